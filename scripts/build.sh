@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Configures and builds into ./build (after installing what is missing).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+cmake --build build -j"$(nproc)"

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+#include "dao/Types.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace dao {
+
+class Recordset;
+struct Connection;
+
+// The open database file. SQL texts may be written in the old engine's dialect
+// (see JetSql.h); values from outside are always bound through Params.
+class Database {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // Opens an existing file; never creates one. Raises dao::Error when the file is
+    // missing, is not a database or cannot be opened.
+    static std::shared_ptr<Database> Open(const QString& path, Mode mode = Mode::ReadWrite);
+    ~Database();
+
+    void Execute(const QString& sql, const Params& params = {});
+    int RecordsAffected() const { return affected_; }
+
+    // A table name alone opens the whole table in stored order.
+    std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrTable, const Params& params = {});
+
+    // A single value of the first row and column, Null when there is no row.
+    QVariant Scalar(const QString& sql, const Params& params = {});
+
+    void Close();
+    bool isOpen() const;
+    QString path() const { return path_; }
+    bool readOnly() const { return mode_ == Mode::ReadOnly; }
+    SQLite::Database& raw();
+    std::shared_ptr<Connection> connection() const { return conn_; }
+
+    // Writes a compacted copy of `from` to `to` (which must not exist).
+    static void CompactDatabase(const QString& from, const QString& to);
+
+    // All or nothing: commits on commit(), rolls back when left without it.
+    // Nests through savepoints.
+    class Transaction {
+    public:
+        explicit Transaction(Database& db);
+        ~Transaction();
+        void commit();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        Database& db_;
+        QString name_;
+        bool done_ = false;
+    };
+
+private:
+    Database() = default;
+    std::shared_ptr<Connection> conn_;
+    QString path_;
+    Mode mode_ = Mode::ReadWrite;
+    int affected_ = 0;
+    int savepoints_ = 0;
+};
+
+}  // namespace dao

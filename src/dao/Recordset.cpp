@@ -1,0 +1,828 @@
+#include "dao/Recordset.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <unordered_map>
+
+#include "dao/Connection.h"
+#include "dao/JetSql.h"
+#include "dao/Vb.h"
+
+namespace dao {
+
+namespace {
+const QString kRowidAlias = QStringLiteral("kv_rowid__");
+}
+
+struct Column {
+    QString name;
+    FieldType type = FieldType::Text;
+    QString baseColumn;  // column of the base table it reads, empty when not writable
+    bool declared = false;  // false for expressions: typed by their first value
+};
+
+struct Row {
+    qint64 rowid = 0;
+    std::vector<QVariant> v;
+    bool deleted = false;
+};
+
+struct TableColumn {
+    QString name;
+    FieldType type;
+    QString defaultExpr;
+    bool pk = false;
+};
+
+// The rows of a query; shared by a recordset and its clones.
+struct RowSet {
+    QString sql;  // as the caller gave it
+    Params params;
+    std::vector<Column> cols;
+    std::vector<Row> rows;
+    int live = 0;
+    QString baseTable;
+    bool updatable = false;
+    std::vector<TableColumn> tableCols;  // of the base table, read on first write
+    std::vector<QVariant> defaults;      // per column of the query, in read form
+    QString autoColumn;                  // the base table's AutoNumber column, if any
+    int autoIndex = -1;                  // its column in the query
+    // Write statements by the set of columns they write ('1' per written column).
+    struct Write {
+        QString sql;
+        std::weak_ptr<SQLite::Statement> st;  // the connection owns it
+    };
+    std::unordered_map<std::string, Write> insertSql, updateSql;
+    QString quotedTable;
+};
+
+namespace {
+
+const QString kSelectPrefix = QStringLiteral("SELECT");
+
+QString quoteId(const QString& id) { return "[" + id + "]"; }
+
+QVariant defaultValue(SQLite::Database& db, const TableColumn& tc) {
+    if (tc.defaultExpr.isEmpty()) return QVariant();
+    try {
+        SQLite::Statement st(db, ("SELECT " + tc.defaultExpr).toStdString());
+        if (!st.executeStep()) return QVariant();
+        return FromStorage(tc.type, ColumnValue(st, 0));
+    } catch (const std::exception&) {
+        return QVariant();
+    }
+}
+
+void loadTableInfo(SQLite::Database& db, RowSet& rs) {
+    if (!rs.tableCols.empty()) return;
+    SQLite::Statement st(db, ("PRAGMA table_info(" + quoteId(rs.baseTable) + ")").toStdString());
+    while (st.executeStep()) {
+        TableColumn tc;
+        tc.name = QString::fromUtf8(st.getColumn(1).getText());
+        const QString decl = QString::fromUtf8(st.getColumn(2).getText());
+        tc.type = TypeFromDeclared(decl);
+        if (!st.getColumn(4).isNull()) tc.defaultExpr = QString::fromUtf8(st.getColumn(4).getText());
+        tc.pk = st.getColumn(5).getInt() == 1;
+        if (tc.pk && decl.trimmed().compare("INTEGER", Qt::CaseInsensitive) == 0)
+            rs.autoColumn = tc.name;
+        rs.tableCols.push_back(tc);
+    }
+    rs.defaults.assign(rs.cols.size(), QVariant());
+    for (size_t i = 0; i < rs.cols.size(); ++i) {
+        const QString& base = rs.cols[i].baseColumn;
+        if (base.isEmpty()) continue;
+        for (const TableColumn& tc : rs.tableCols)
+            if (tc.name.compare(base, Qt::CaseInsensitive) == 0) rs.defaults[i] = defaultValue(db, tc);
+        if (!rs.autoColumn.isEmpty() && base.compare(rs.autoColumn, Qt::CaseInsensitive) == 0)
+            rs.autoIndex = static_cast<int>(i);
+    }
+}
+
+FieldType typeFromValue(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::LongLong: return FieldType::Long;
+        case QMetaType::Double: return FieldType::Double;
+        case QMetaType::QByteArray: return FieldType::Binary;
+        default: return FieldType::Text;
+    }
+}
+
+// Runs the query; on the first load also decides the columns and whether the rows
+// can be written back.
+void load(SQLite::Database& db, RowSet& rs, bool first) {
+    const QString translated = jet::Translate(rs.sql);
+    std::string sqlText = translated.toStdString();
+    if (first) {
+        sqlite3_stmt* h = nullptr;
+        if (sqlite3_prepare_v2(db.getHandle(), sqlText.c_str(), -1, &h, nullptr) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(db.getHandle()));
+            sqlite3_finalize(h);
+            throw Error(msg);
+        }
+        std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> probe(h, sqlite3_finalize);
+        const int n = sqlite3_column_count(h);
+        QString table;
+        bool single = n > 0;
+        rs.cols.clear();
+        for (int i = 0; i < n; ++i) {
+            Column c;
+            c.name = QString::fromUtf8(sqlite3_column_name(h, i));
+            const char* decl = sqlite3_column_decltype(h, i);
+            c.type = decl ? TypeFromDeclared(QString::fromUtf8(decl)) : FieldType::Text;
+            c.declared = decl != nullptr;
+            const char* t = sqlite3_column_table_name(h, i);
+            const char* o = sqlite3_column_origin_name(h, i);
+            if (t && o) {
+                c.baseColumn = QString::fromUtf8(o);
+                const QString tn = QString::fromUtf8(t);
+                if (table.isEmpty()) table = tn;
+                else if (tn.compare(table, Qt::CaseInsensitive) != 0) single = false;
+            }
+            if (!decl) c.baseColumn.clear();
+            rs.cols.push_back(c);
+        }
+        static const QRegularExpression lead(R"(^\s*SELECT\s+(?!DISTINCT\b))",
+                                             QRegularExpression::CaseInsensitiveOption);
+        rs.updatable = false;
+        if (single && !table.isEmpty() && lead.match(translated).hasMatch()) {
+            const QString rewritten = translated.trimmed().mid(6).prepend(
+                QStringLiteral("SELECT %1.rowid AS %2, ").arg(quoteId(table), kRowidAlias));
+            try {
+                SQLite::Statement check(db, rewritten.toStdString());
+                rs.baseTable = table;
+                rs.quotedTable = quoteId(table);
+                rs.updatable = true;
+                sqlText = rewritten.toStdString();
+            } catch (const std::exception&) {
+                // An aliased or compound source: readable, not writable.
+            }
+        }
+        if (!rs.updatable)
+            for (Column& c : rs.cols) c.baseColumn.clear();
+    } else if (rs.updatable) {
+        sqlText = translated.trimmed()
+                      .mid(6)
+                      .prepend(QStringLiteral("SELECT %1.rowid AS %2, ").arg(quoteId(rs.baseTable), kRowidAlias))
+                      .toStdString();
+    }
+    SQLite::Statement st(db, sqlText);
+    BindAll(st, rs.params);
+    const int off = rs.updatable ? 1 : 0;
+    rs.rows.clear();
+    std::vector<bool> typed(rs.cols.size(), false);
+    for (size_t i = 0; i < rs.cols.size(); ++i) typed[i] = rs.cols[i].declared;
+    while (st.executeStep()) {
+        Row r;
+        if (off) r.rowid = st.getColumn(0).getInt64();
+        r.v.reserve(rs.cols.size());
+        for (size_t i = 0; i < rs.cols.size(); ++i) {
+            QVariant raw = ColumnValue(st, static_cast<int>(i) + off);
+            if (!typed[i] && first && !IsNull(raw) && rs.rows.empty()) rs.cols[i].type = typeFromValue(raw);
+            r.v.push_back(typed[i] ? FromStorage(rs.cols[i].type, raw) : raw);
+        }
+        rs.rows.push_back(std::move(r));
+    }
+    // Untyped columns (expressions) are read as their values came.
+    for (size_t i = 0; i < rs.cols.size(); ++i)
+        if (!typed[i])
+            for (Row& r : rs.rows) r.v[i] = FromStorage(rs.cols[i].type, r.v[i]);
+    rs.live = static_cast<int>(rs.rows.size());
+}
+
+bool isIdentStart(QChar c) { return c.isLetter() || c == '_'; }
+bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
+
+// A criterion compiled against the fields of a recordset: field names become
+// named parameters, the caller's '?' placeholders become :pN.
+struct Criterion {
+    QString sql;
+    std::vector<std::pair<QString, int>> fields;  // parameter name, column index
+    int userParams = 0;
+};
+
+Criterion compileCriterion(const QString& criterion, const std::vector<Column>& cols) {
+    auto columnOf = [&](const QString& name) {
+        for (size_t i = 0; i < cols.size(); ++i)
+            if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+        return -1;
+    };
+    Criterion c;
+    const QString s = jet::Translate(criterion);
+    QString out;
+    auto fieldRef = [&](int col) {
+        const QString p = QStringLiteral(":f%1").arg(col);
+        bool seen = false;
+        for (auto& f : c.fields)
+            if (f.second == col) seen = true;
+        if (!seen) c.fields.push_back({p, col});
+        return cols[col].type == FieldType::Text ? "(" + p + " COLLATE NOCASE)" : p;
+    };
+    for (int i = 0; i < s.size();) {
+        const QChar ch = s[i];
+        if (ch == '\'') {
+            int j = i + 1;
+            while (j < s.size()) {
+                if (s[j] == '\'') {
+                    if (j + 1 < s.size() && s[j + 1] == '\'') {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += s.mid(i, j + 1 - i);
+            i = j + 1;
+        } else if (ch == '?') {
+            out += QStringLiteral(":p%1").arg(c.userParams++);
+            ++i;
+        } else if (ch == '[' || isIdentStart(ch)) {
+            // Possibly qualified: Table.Field or [Table].[Field]
+            int j = i;
+            QString last;
+            while (j < s.size()) {
+                if (s[j] == '[') {
+                    const int e = s.indexOf(']', j);
+                    if (e < 0) break;
+                    last = s.mid(j + 1, e - j - 1);
+                    j = e + 1;
+                } else if (isIdentStart(s[j])) {
+                    int e = j;
+                    while (e < s.size() && isIdentChar(s[e])) ++e;
+                    last = s.mid(j, e - j);
+                    j = e;
+                } else {
+                    break;
+                }
+                if (j < s.size() && s[j] == '.' && j + 1 < s.size() && (s[j + 1] == '[' || isIdentStart(s[j + 1])))
+                    ++j;
+                else
+                    break;
+            }
+            const int col = columnOf(last);
+            const bool call = j < s.size() && s[j] == '(';
+            if (col >= 0 && !call) out += fieldRef(col);
+            else out += s.mid(i, j - i);
+            i = j;
+        } else if (ch.isDigit()) {
+            int j = i;
+            while (j < s.size() && (isIdentChar(s[j]) || s[j] == '.')) ++j;
+            out += s.mid(i, j - i);
+            i = j;
+        } else {
+            out += ch;
+            ++i;
+        }
+    }
+    c.sql = "SELECT (" + out + ")";
+    return c;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+Recordset::Recordset(std::shared_ptr<Connection> conn, const QString& sql, const Params& params)
+    : conn_(std::move(conn)), rs_(std::make_shared<RowSet>()) {
+    rs_->sql = sql;
+    rs_->params = params;
+    try {
+        load(conn_->get(), *rs_, true);
+    } catch (const std::exception& e) {
+        Raise(e, sql);
+    }
+    if (conn_->readOnly) {
+        rs_->updatable = false;
+        for (Column& c : rs_->cols) c.baseColumn.clear();
+    }
+    MoveFirst();
+}
+
+Recordset::~Recordset() = default;
+
+void Recordset::requireOpen() const {
+    if (closed_ || !rs_) throw Error(QStringLiteral("Набор записей закрыт."));
+}
+
+void Recordset::requireCurrent() const {
+    requireOpen();
+    if (bof_ || eof_ || pos_ < 0 || pos_ >= static_cast<int>(rs_->rows.size()))
+        throw Error(QStringLiteral("Нет текущей записи."));
+    if (rs_->rows[pos_].deleted) throw Error(QStringLiteral("Запись удалена."));
+}
+
+int Recordset::nextLive(int from, int step) const {
+    const int n = static_cast<int>(rs_->rows.size());
+    for (int i = from; i >= 0 && i < n; i += step)
+        if (!rs_->rows[i].deleted) return i;
+    return -1;
+}
+
+void Recordset::MoveFirst() {
+    requireOpen();
+    const int i = nextLive(0, 1);
+    pos_ = i;
+    bof_ = eof_ = i < 0;
+}
+
+void Recordset::MoveLast() {
+    requireOpen();
+    const int i = nextLive(static_cast<int>(rs_->rows.size()) - 1, -1);
+    pos_ = i;
+    bof_ = eof_ = i < 0;
+}
+
+void Recordset::MoveNext() {
+    requireOpen();
+    if (eof_) return;
+    const int i = nextLive(bof_ ? 0 : pos_ + 1, 1);
+    bof_ = false;
+    if (i < 0) {
+        pos_ = static_cast<int>(rs_->rows.size());
+        eof_ = true;
+    } else {
+        pos_ = i;
+    }
+}
+
+void Recordset::MovePrevious() {
+    requireOpen();
+    if (bof_) return;
+    const int i = nextLive(eof_ ? static_cast<int>(rs_->rows.size()) - 1 : pos_ - 1, -1);
+    eof_ = false;
+    if (i < 0) {
+        pos_ = -1;
+        bof_ = true;
+    } else {
+        pos_ = i;
+    }
+}
+
+bool Recordset::Eof() const { return eof_ || (rs_ && pos_ >= static_cast<int>(rs_->rows.size())); }
+bool Recordset::Bof() const { return bof_; }
+
+int Recordset::RecordCount() const {
+    requireOpen();
+    return rs_->live;
+}
+
+int Recordset::AbsolutePosition() const {
+    if (!rs_ || bof_ || eof_ || pos_ < 0) return -1;
+    int k = 0;
+    for (int i = 0; i < pos_; ++i)
+        if (!rs_->rows[i].deleted) ++k;
+    return k;
+}
+
+void Recordset::SetAbsolutePosition(int p) {
+    requireOpen();
+    int k = 0;
+    for (int i = 0; i < static_cast<int>(rs_->rows.size()); ++i) {
+        if (rs_->rows[i].deleted) continue;
+        if (k++ == p) {
+            pos_ = i;
+            bof_ = eof_ = false;
+            return;
+        }
+    }
+    throw Error(QStringLiteral("Неверная позиция записи."));
+}
+
+int Recordset::LastModified() const {
+    if (lastModified_ < 0 || !rs_ || lastModified_ >= static_cast<int>(rs_->rows.size())) return -1;
+    int k = 0;
+    for (int i = 0; i < lastModified_; ++i)
+        if (!rs_->rows[i].deleted) ++k;
+    return k;
+}
+
+void Recordset::find(const QString& criterion, const Params& params, int start, int step) {
+    requireOpen();
+    Criterion c;
+    try {
+        c = compileCriterion(criterion, rs_->cols);
+        SQLite::Statement st(conn_->get(), c.sql.toStdString());
+        for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
+            Bind(st, st.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
+        const int n = static_cast<int>(rs_->rows.size());
+        for (int i = start; i >= 0 && i < n; i += step) {
+            const Row& r = rs_->rows[i];
+            if (r.deleted) continue;
+            for (const auto& f : c.fields) {
+                const int idx = st.getIndex(f.first.toUtf8().constData());
+                Bind(st, idx, ToStorage(rs_->cols[f.second].type, r.v[f.second]));
+            }
+            bool hit = false;
+            if (st.executeStep()) {
+                SQLite::Column v = st.getColumn(0);
+                hit = !v.isNull() && v.getDouble() != 0.0;
+            }
+            st.reset();
+            if (hit) {
+                pos_ = i;
+                bof_ = eof_ = false;
+                noMatch_ = false;
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        Raise(e, criterion);
+    }
+    noMatch_ = true;
+}
+
+void Recordset::FindFirst(const QString& criterion, const Params& params) { find(criterion, params, 0, 1); }
+void Recordset::FindLast(const QString& criterion, const Params& params) {
+    find(criterion, params, static_cast<int>(rs_ ? rs_->rows.size() : 0) - 1, -1);
+}
+void Recordset::FindNext(const QString& criterion, const Params& params) {
+    find(criterion, params, bof_ ? 0 : pos_ + 1, 1);
+}
+void Recordset::FindPrevious(const QString& criterion, const Params& params) {
+    find(criterion, params, eof_ ? static_cast<int>(rs_->rows.size()) - 1 : pos_ - 1, -1);
+}
+
+std::unique_ptr<Recordset> Recordset::Clone() const {
+    requireOpen();
+    std::unique_ptr<Recordset> c(new Recordset());
+    c->conn_ = conn_;
+    c->rs_ = rs_;
+    c->MoveFirst();
+    return c;
+}
+
+void Recordset::Requery() {
+    requireOpen();
+    try {
+        load(conn_->get(), *rs_, false);
+    } catch (const std::exception& e) {
+        Raise(e, rs_->sql);
+    }
+    mode_ = EditMode::None;
+    lastModified_ = -1;
+    MoveFirst();
+}
+
+void Recordset::Close() {
+    closed_ = true;
+    mode_ = EditMode::None;
+}
+
+bool Recordset::isOpen() const { return !closed_ && rs_ && conn_ && conn_->db; }
+
+bool Recordset::updatable() const { return rs_ && rs_->updatable; }
+
+void Recordset::AddNew() {
+    requireOpen();
+    if (!rs_->updatable) throw Error(QStringLiteral("Набор записей не допускает изменений."));
+    SQLite::Database& db = conn_->get();
+    loadTableInfo(db, *rs_);
+    buffer_ = rs_->defaults;
+    storage_.assign(rs_->cols.size(), QVariant());
+    dirty_.assign(rs_->cols.size(), false);
+    // The AutoNumber is known as soon as the row is started, as the old engine gave it.
+    if (rs_->autoIndex >= 0) {
+        qint64 next = 0;
+        SQLite::Statement& seq = conn_->prepared(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"));
+        seq.bind(1, rs_->baseTable.toStdString());
+        if (seq.executeStep()) next = seq.getColumn(0).getInt64();
+        seq.reset();
+        SQLite::Statement& mx = conn_->prepared("SELECT max(rowid) FROM " + quoteId(rs_->baseTable));
+        if (mx.executeStep() && !mx.getColumn(0).isNull()) next = std::max<qint64>(next, mx.getColumn(0).getInt64());
+        mx.reset();
+        buffer_[rs_->autoIndex] = QVariant(static_cast<int>(next + 1));
+        storage_[rs_->autoIndex] = QVariant(next + 1);
+        dirty_[rs_->autoIndex] = true;
+    }
+    mode_ = EditMode::AddNew;
+}
+
+void Recordset::Edit() {
+    requireCurrent();
+    if (!rs_->updatable) throw Error(QStringLiteral("Набор записей не допускает изменений."));
+    buffer_ = rs_->rows[pos_].v;
+    storage_.assign(rs_->cols.size(), QVariant());
+    dirty_.assign(rs_->cols.size(), false);
+    mode_ = EditMode::Edit;
+}
+
+void Recordset::CancelUpdate() {
+    mode_ = EditMode::None;
+    buffer_.clear();
+    dirty_.clear();
+}
+
+void Recordset::Update() {
+    requireOpen();
+    if (mode_ == EditMode::None) throw Error(QStringLiteral("Операция Update без AddNew или Edit."));
+    SQLite::Database& db = conn_->get();
+    std::string mask(rs_->cols.size(), '0');
+    Params values;
+    for (size_t i = 0; i < rs_->cols.size(); ++i)
+        if (dirty_[i] && !rs_->cols[i].baseColumn.isEmpty()) {
+            mask[i] = '1';
+            values.push_back(storage_[i]);
+        }
+    auto columnList = [&](const QString& suffix) {
+        QStringList names;
+        for (size_t i = 0; i < mask.size(); ++i)
+            if (mask[i] == '1') names << quoteId(rs_->cols[i].baseColumn) + suffix;
+        return names;
+    };
+    const QString& table = rs_->quotedTable;
+    try {
+        if (mode_ == EditMode::AddNew) {
+            RowSet::Write& w = rs_->insertSql[mask];
+            QString& sql = w.sql;
+            if (sql.isEmpty()) {
+                const QStringList names = columnList(QString());
+                if (names.isEmpty()) {
+                    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+                } else {
+                    QStringList marks;
+                    for (int k = 0; k < names.size(); ++k) marks << "?";
+                    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(", "), marks.join(", "));
+                }
+            }
+            std::shared_ptr<SQLite::Statement> sp = w.st.lock();
+            if (sp) {
+                sp->reset();
+                sp->clearBindings();
+            } else {
+                sp = conn_->preparedPtr(sql);
+                w.st = sp;
+            }
+            SQLite::Statement& st = *sp;
+            BindAll(st, values);
+            st.exec();
+            st.reset();
+            // The buffer already holds the stored values in read form: no re-read.
+            Row r;
+            r.rowid = db.getLastInsertRowid();
+            r.v = std::move(buffer_);
+            rs_->rows.push_back(std::move(r));
+            ++rs_->live;
+            lastModified_ = static_cast<int>(rs_->rows.size()) - 1;
+            // An empty recordset had no current row: the new one is not made current,
+            // but the position must not read as past the end of a grown list.
+            if (eof_ && bof_) pos_ = -1;
+        } else {
+            requireCurrent();
+            Row& r = rs_->rows[pos_];
+            if (!values.empty()) {
+                QString& sql = rs_->updateSql[mask].sql;
+                if (sql.isEmpty())
+                    sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, columnList("=?").join(", "));
+                SQLite::Statement& st = conn_->prepared(sql);
+                BindAll(st, values);
+                st.bind(static_cast<int>(values.size()) + 1, static_cast<int64_t>(r.rowid));
+                st.exec();
+                st.reset();
+            }
+            r.v = std::move(buffer_);
+            lastModified_ = pos_;
+        }
+    } catch (const std::exception& e) {
+        Raise(e, QString());
+    }
+    mode_ = EditMode::None;
+    buffer_.clear();
+    dirty_.clear();
+}
+
+void Recordset::Delete() {
+    requireCurrent();
+    if (!rs_->updatable) throw Error(QStringLiteral("Набор записей не допускает изменений."));
+    Row& r = rs_->rows[pos_];
+    try {
+        SQLite::Statement st(conn_->get(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteId(rs_->baseTable)).toStdString());
+        st.bind(1, static_cast<int64_t>(r.rowid));
+        st.exec();
+    } catch (const std::exception& e) {
+        Raise(e, QString());
+    }
+    r.deleted = true;
+    --rs_->live;
+    mode_ = EditMode::None;
+}
+
+int Recordset::FieldCount() const { return rs_ ? static_cast<int>(rs_->cols.size()) : 0; }
+
+QString Recordset::FieldName(int i) const {
+    requireOpen();
+    if (i < 0 || i >= FieldCount()) throw Error(QStringLiteral("Поле %1 не найдено.").arg(i));
+    return rs_->cols[i].name;
+}
+
+int Recordset::FieldIndex(const QString& name) const {
+    if (!rs_) return -1;
+    for (size_t i = 0; i < rs_->cols.size(); ++i)
+        if (rs_->cols[i].name == name) return static_cast<int>(i);
+    for (size_t i = 0; i < rs_->cols.size(); ++i)
+        if (rs_->cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+int Recordset::colIndex(const QString& name) const {
+    const int i = FieldIndex(name);
+    if (i < 0) throw Error(QStringLiteral("Элемент не найден в этой коллекции: %1").arg(name));
+    return i;
+}
+
+FieldType Recordset::Type(int i) const {
+    requireOpen();
+    if (i < 0 || i >= FieldCount()) throw Error(QStringLiteral("Поле %1 не найдено.").arg(i));
+    return rs_->cols[i].type;
+}
+
+FieldType Recordset::Type(const QString& name) const { return Type(colIndex(name)); }
+
+QVariant Recordset::Value(int i) const {
+    requireOpen();
+    if (i < 0 || i >= FieldCount()) throw Error(QStringLiteral("Поле %1 не найдено.").arg(i));
+    if (mode_ != EditMode::None) return buffer_[i];
+    requireCurrent();
+    return rs_->rows[pos_].v[i];
+}
+
+QVariant Recordset::Value(const QString& name) const { return Value(colIndex(name)); }
+
+void Recordset::SetValue(int i, const QVariant& v) {
+    requireOpen();
+    if (mode_ == EditMode::None) throw Error(QStringLiteral("Операция требует AddNew или Edit."));
+    if (i < 0 || i >= FieldCount()) throw Error(QStringLiteral("Поле %1 не найдено.").arg(i));
+    if (rs_->cols[i].baseColumn.isEmpty())
+        throw Error(QStringLiteral("Поле %1 нельзя изменить.").arg(rs_->cols[i].name));
+    // Convert now so that a bad value is refused at once and reads back as stored.
+    storage_[i] = ToStorage(rs_->cols[i].type, v);
+    buffer_[i] = FromStorage(rs_->cols[i].type, storage_[i]);
+    dirty_[i] = true;
+}
+
+void Recordset::SetValue(const QString& name, const QVariant& v) { SetValue(colIndex(name), v); }
+
+void Recordset::SetText(const QString& name, const QString& text) {
+    const int i = colIndex(name);
+    if (text.trimmed().isEmpty() && rs_->cols[i].type != FieldType::Text) SetValue(i, QVariant());
+    else SetValue(i, QVariant(text));
+}
+
+QString Recordset::sql() const { return rs_ ? rs_->sql : QString(); }
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+QString dateToText(const QDateTime& dt) {
+    if (dt.time() == QTime(0, 0)) return dt.date().toString(Qt::ISODate);
+    return dt.date().toString(Qt::ISODate) + " " + dt.time().toString("HH:mm:ss");
+}
+
+std::optional<QDateTime> parseDate(const QString& text) {
+    const QString s = text.trimmed();
+    static const char* formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
+                                    "dd.MM.yyyy H:mm:ss",  "dd.MM.yyyy H:mm",     "dd.MM.yyyy",
+                                    "d.M.yyyy",            "dd.MM.yy"};
+    for (const char* f : formats) {
+        QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
+        if (dt.isValid()) return dt;
+        const QDate d = QDate::fromString(s, QString::fromLatin1(f));
+        if (d.isValid()) return QDateTime(d, QTime(0, 0));
+    }
+    return std::nullopt;
+}
+
+bool isTextVariant(const QVariant& v) { return v.typeId() == QMetaType::QString; }
+
+std::optional<double> asNumber(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::Int: return v.toInt();
+        case QMetaType::LongLong: return static_cast<double>(v.toLongLong());
+        case QMetaType::Double: return v.toDouble();
+        default: break;
+    }
+    if (isTextVariant(v)) return vb::ParseNumber(v.toString());
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? -1.0 : 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return d;
+}
+
+[[noreturn]] void mismatch() { throw Error(QStringLiteral("Несоответствие типа")); }
+[[noreturn]] void overflow() { throw Error(QStringLiteral("Переполнение")); }
+
+qint64 wholeNumber(double d, qint64 lo, qint64 hi) {
+    if (!std::isfinite(d)) overflow();
+    const double r = vb::RoundHalfEven(d);
+    if (r < static_cast<double>(lo) || r > static_cast<double>(hi)) overflow();
+    return static_cast<qint64>(r);
+}
+
+}  // namespace
+
+QVariant ToStorage(FieldType t, const QVariant& v) {
+    if (IsNull(v)) return QVariant();
+    switch (t) {
+        case FieldType::Byte:
+        case FieldType::Integer:
+        case FieldType::Long: {
+            const auto d = asNumber(v);
+            if (!d) mismatch();
+            if (t == FieldType::Byte) return QVariant(wholeNumber(*d, 0, 255));
+            if (t == FieldType::Integer) return QVariant(wholeNumber(*d, -32768, 32767));
+            return QVariant(wholeNumber(*d, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        }
+        case FieldType::Single: {
+            const auto d = asNumber(v);
+            if (!d || !std::isfinite(*d)) mismatch();
+            if (std::fabs(*d) > std::numeric_limits<float>::max()) overflow();
+            return QVariant(static_cast<double>(static_cast<float>(*d)));
+        }
+        case FieldType::Double: {
+            const auto d = asNumber(v);
+            if (!d || !std::isfinite(*d)) mismatch();
+            return QVariant(*d);
+        }
+        case FieldType::Date: {
+            if (v.typeId() == QMetaType::QDateTime) return dateToText(v.toDateTime());
+            if (v.typeId() == QMetaType::QDate) return v.toDate().toString(Qt::ISODate);
+            const auto dt = parseDate(v.toString());
+            if (!dt) mismatch();
+            return dateToText(*dt);
+        }
+        case FieldType::Boolean: {
+            if (v.typeId() == QMetaType::Bool) return QVariant(v.toBool() ? 1 : 0);
+            if (isTextVariant(v)) {
+                const QString s = v.toString().trimmed();
+                if (s.compare("True", Qt::CaseInsensitive) == 0 || s.compare("Истина", Qt::CaseInsensitive) == 0 ||
+                    s.compare("Да", Qt::CaseInsensitive) == 0)
+                    return QVariant(1);
+                if (s.compare("False", Qt::CaseInsensitive) == 0 || s.compare("Ложь", Qt::CaseInsensitive) == 0 ||
+                    s.compare("Нет", Qt::CaseInsensitive) == 0)
+                    return QVariant(0);
+            }
+            const auto d = asNumber(v);
+            if (!d) mismatch();
+            return QVariant(*d != 0.0 ? 1 : 0);
+        }
+        case FieldType::Text: {
+            switch (v.typeId()) {
+                case QMetaType::Double: return vb::DoubleText(v.toDouble());
+                case QMetaType::Float: return vb::SingleText(v.toFloat());
+                case QMetaType::Bool: return vb::BoolText(v.toBool());
+                case QMetaType::QDateTime: return vb::DateText(v.toDateTime());
+                case QMetaType::QDate: return vb::DateOnlyText(v.toDate());
+                default: return v.toString();
+            }
+        }
+        case FieldType::Binary:
+            if (v.typeId() != QMetaType::QByteArray) mismatch();
+            return v;
+    }
+    return v;
+}
+
+QVariant FromStorage(FieldType t, const QVariant& stored) {
+    if (IsNull(stored)) return QVariant();
+    switch (t) {
+        case FieldType::Byte:
+        case FieldType::Integer:
+        case FieldType::Long: {
+            if (stored.typeId() == QMetaType::LongLong) return QVariant(static_cast<int>(stored.toLongLong()));
+            const auto d = asNumber(stored);
+            if (!d) return stored;
+            return QVariant(static_cast<int>(vb::RoundHalfEven(*d)));
+        }
+        case FieldType::Single:
+        case FieldType::Double: {
+            const auto d = asNumber(stored);
+            if (!d) return stored;
+            return QVariant(*d);
+        }
+        case FieldType::Date: {
+            if (stored.typeId() == QMetaType::QDateTime) return stored;
+            const auto dt = parseDate(stored.toString());
+            return dt ? QVariant(*dt) : stored;
+        }
+        case FieldType::Boolean: {
+            const auto d = asNumber(stored);
+            return QVariant(d ? *d != 0.0 : false);
+        }
+        case FieldType::Text:
+            if (stored.typeId() == QMetaType::QString) return stored;
+            if (stored.typeId() == QMetaType::Double) return vb::DoubleText(stored.toDouble());
+            return QVariant(stored.toString());
+        case FieldType::Binary: return stored;
+    }
+    return stored;
+}
+
+}  // namespace dao

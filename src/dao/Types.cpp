@@ -1,0 +1,51 @@
+#include "dao/Types.h"
+
+#include <QRegularExpression>
+
+namespace dao {
+
+int TypeCode(FieldType t) {
+    switch (t) {
+        case FieldType::Boolean: return 1;
+        case FieldType::Byte: return 2;
+        case FieldType::Integer: return 3;
+        case FieldType::Long: return 4;
+        case FieldType::Single: return 6;
+        case FieldType::Double: return 7;
+        case FieldType::Date: return 8;
+        case FieldType::Text: return 10;
+        case FieldType::Binary: return 11;
+    }
+    return 10;
+}
+
+bool IsNumericType(FieldType t) {
+    switch (t) {
+        case FieldType::Byte:
+        case FieldType::Integer:
+        case FieldType::Long:
+        case FieldType::Single:
+        case FieldType::Double: return true;
+        default: return false;
+    }
+}
+
+FieldType TypeFromDeclared(const QString& declared) {
+    QString d = declared.trimmed().toUpper();
+    const int paren = d.indexOf('(');
+    if (paren >= 0) d = d.left(paren).trimmed();
+    if (d == "BYTE" || d == "TINYINT") return FieldType::Byte;
+    if (d == "SHORT" || d == "SMALLINT" || d == "INTEGER2") return FieldType::Integer;
+    if (d == "LONG" || d == "INTEGER" || d == "INT" || d == "COUNTER" || d == "BIGINT")
+        return FieldType::Long;
+    if (d == "SINGLE" || d == "REAL" || d == "FLOAT4") return FieldType::Single;
+    if (d == "DOUBLE" || d == "FLOAT" || d == "NUMERIC" || d == "DECIMAL" || d == "CURRENCY")
+        return FieldType::Double;
+    if (d == "DATETIME" || d == "DATE" || d == "TIME" || d == "TIMESTAMP") return FieldType::Date;
+    if (d == "BOOLEAN" || d == "BIT" || d == "YESNO" || d == "LOGICAL") return FieldType::Boolean;
+    if (d == "LONGBINARY" || d == "BLOB" || d == "OLEOBJECT" || d == "BINARY" || d == "IMAGE")
+        return FieldType::Binary;
+    return FieldType::Text;
+}
+
+}  // namespace dao

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <stdexcept>
+#include <vector>
+
+namespace dao {
+
+// Declared type of a field, as the old engine named them. Values are read as:
+// Byte/Integer/Long -> int, Single/Double -> double, Date -> QDateTime,
+// Text -> QString, Boolean -> bool, Binary -> QByteArray; Null -> invalid QVariant.
+enum class FieldType { Byte, Integer, Long, Single, Double, Date, Text, Boolean, Binary };
+
+// The old engine's numeric type codes (2 Byte, 3 Integer, 4 Long, 6 Single,
+// 7 Double, 8 Date/Time, 10 Text, 1 Boolean, 11 binary).
+int TypeCode(FieldType t);
+bool IsNumericType(FieldType t);
+FieldType TypeFromDeclared(const QString& declared);
+
+inline bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+inline QVariant Null() { return QVariant(); }
+
+// Any failure of the engine layer: the message is fit to be shown to the user.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), msg_(message) {}
+    const QString& message() const { return msg_; }
+
+private:
+    QString msg_;
+};
+
+// Values bound by position to the '?' placeholders of an SQL text.
+using Params = std::vector<QVariant>;
+
+}  // namespace dao

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "dao/Database.h"
+#include "dao/JetSql.h"
+#include "dao/Recordset.h"
+
+using dao::Database;
+using dao::FieldType;
+using dao::Recordset;
+
+namespace {
+
+// A small file with one table of each kind the program uses: an AutoNumber table
+// with text, and a data table whose Key has no default.
+class DaoFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path_ = dir_.filePath("t.mdb");
+        {
+            QFile f(path_);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        db_ = Database::Open(path_);
+        db_->Execute(
+            "CREATE TABLE Men (Code INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(255) COLLATE NOCASE)");
+        db_->Execute(
+            "CREATE TABLE Vectors (N LONG, A1 SINGLE DEFAULT 0, F1 LONG DEFAULT 0, "
+            "View BOOLEAN NOT NULL DEFAULT 1, Direction BYTE, Key LONG, Remark TEXT COLLATE NOCASE, "
+            "D DATETIME, Pic LONGBINARY)");
+        for (const char* n : {"Петров", "иванов", "Сидоров", "Ёлкин", "алексеев"})
+            db_->Execute("INSERT INTO Men (Name) VALUES (?)", {QString::fromUtf8(n)});
+        for (int n = 1; n <= 3; ++n)
+            db_->Execute("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (?, ?, ?, 1, 7)",
+                         {n, 10.5 * n, 30 * n});
+    }
+
+    QTemporaryDir dir_;
+    QString path_;
+    std::shared_ptr<Database> db_;
+};
+
+TEST_F(DaoFixture, MovesAndCountsOverTheRows) {
+    auto rs = db_->OpenRecordset("Select * From Vectors WHERE Key=7 Order By N");
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_FALSE(rs->Eof());
+    EXPECT_EQ(rs->Value("N").toInt(), 1);
+    rs->MoveLast();
+    EXPECT_EQ(rs->Value("N").toInt(), 3);
+    rs->MoveNext();
+    EXPECT_TRUE(rs->Eof());
+    rs->MoveNext();  // staying past the end is harmless
+    EXPECT_TRUE(rs->Eof());
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Value("N").toInt(), 3);
+    rs->MoveFirst();
+    rs->MovePrevious();
+    EXPECT_TRUE(rs->Bof());
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("n").toInt(), 1) << "field names ignore case";
+
+    auto empty = db_->OpenRecordset("Select * From Vectors WHERE Key=0");
+    EXPECT_TRUE(empty->Eof());
+    EXPECT_TRUE(empty->Bof());
+    EXPECT_EQ(empty->RecordCount(), 0);
+    EXPECT_THROW(empty->Value("N"), dao::Error);
+}
+
+TEST_F(DaoFixture, FindFirstLeavesTheRowOnNoMatch) {
+    auto rs = db_->OpenRecordset("Select * From Vectors Order By N");
+    rs->FindFirst("N=2");
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_DOUBLE_EQ(rs->Value("A1").toDouble(), 21.0);
+    rs->FindFirst("N=99");
+    EXPECT_TRUE(rs->NoMatch());
+    EXPECT_EQ(rs->Value("N").toInt(), 2);
+    rs->FindNext("Key=7");
+    EXPECT_EQ(rs->Value("N").toInt(), 3);
+    rs->FindPrevious("Key=7 And F1<90");
+    EXPECT_EQ(rs->Value("N").toInt(), 2);
+    rs->FindLast("View=True");
+    EXPECT_EQ(rs->Value("N").toInt(), 3);
+    rs->FindFirst("Vectors.N = ?", {1});
+    EXPECT_EQ(rs->Value("N").toInt(), 1);
+}
+
+TEST_F(DaoFixture, FindComparesCyrillicTextWithoutCase) {
+    auto men = db_->OpenRecordset("Men");
+    men->FindFirst("Name='ПЕТРОВ'");
+    ASSERT_FALSE(men->NoMatch());
+    EXPECT_EQ(men->Value("Name").toString(), QString::fromUtf8("Петров"));
+    men->FindFirst("Name=?", {QString::fromUtf8("ёЛКИН")});
+    ASSERT_FALSE(men->NoMatch());
+    EXPECT_EQ(men->Value("Code").toInt(), 4);
+    men->FindFirst("Name Like 'с*'");
+    EXPECT_EQ(men->Value("Name").toString(), QString::fromUtf8("Сидоров"));
+    men->FindFirst("Name = 'O''Brien'");
+    EXPECT_TRUE(men->NoMatch());
+}
+
+TEST_F(DaoFixture, OrderByNameIsRussianAndIgnoresCase) {
+    auto rs = db_->OpenRecordset("SELECT Name FROM Men ORDER BY Name");
+    QStringList got;
+    for (; !rs->Eof(); rs->MoveNext()) got << rs->Value("Name").toString();
+    EXPECT_EQ(got.join(","), QString::fromUtf8("алексеев,Ёлкин,иванов,Петров,Сидоров"));
+}
+
+TEST_F(DaoFixture, ClonesShareRowsButNotPosition) {
+    auto rs = db_->OpenRecordset("Select * From Vectors Order By N");
+    rs->MoveLast();
+    auto clone = rs->Clone();
+    EXPECT_EQ(clone->Value("N").toInt(), 1);
+    EXPECT_EQ(rs->Value("N").toInt(), 3);
+    clone->Edit();
+    clone->SetValue("F1", 45);
+    clone->Update();
+    rs->MoveFirst();
+    EXPECT_EQ(rs->Value("F1").toInt(), 45) << "an edit through a clone shows in the original";
+}
+
+TEST_F(DaoFixture, AddNewGivesDefaultsAndAKeyThatIsFoundLater) {
+    auto men = db_->OpenRecordset("SELECT * FROM Men");
+    men->MoveLast();
+    men->AddNew();
+    const int key = men->Value("Code").toInt();
+    EXPECT_EQ(key, 6) << "the AutoNumber is readable as soon as the row is started";
+    men->SetValue("Name", QString::fromUtf8("Новиков"));
+    men->Update();
+    EXPECT_EQ(men->Value("Code").toInt(), 5) << "the current row stays where it was";
+    EXPECT_EQ(men->RecordCount(), 6);
+    men->FindFirst("Code=6");
+    ASSERT_FALSE(men->NoMatch());
+    EXPECT_EQ(men->Value("Name").toString(), QString::fromUtf8("Новиков"));
+
+    auto v = db_->OpenRecordset("Select * From Vectors WHERE Key=7 Order By N");
+    v->AddNew();
+    v->SetValue("N", 4);
+    v->SetValue("Key", 7);
+    v->Update();
+    v->FindFirst("N=4");
+    ASSERT_FALSE(v->NoMatch());
+    EXPECT_EQ(v->Value("View"), QVariant(true)) << "default applied by the table";
+    EXPECT_EQ(v->Value("F1").toInt(), 0);
+    EXPECT_TRUE(dao::IsNull(v->Value("Direction")));
+}
+
+TEST_F(DaoFixture, AutoNumbersOnlyGrow) {
+    db_->Execute("DELETE * FROM Men WHERE Code=5");
+    auto men = db_->OpenRecordset("Men");
+    men->AddNew();
+    EXPECT_EQ(men->Value("Code").toInt(), 6);
+}
+
+TEST_F(DaoFixture, NullIsNeitherZeroNorEmpty) {
+    db_->Execute("INSERT INTO Vectors (N, A1, Remark, Key) VALUES (10, 0, '', 7)");
+    db_->Execute("INSERT INTO Vectors (N, Key) VALUES (11, NULL)");
+    auto rs = db_->OpenRecordset("Select * From Vectors WHERE N>=10 Order By N");
+    EXPECT_FALSE(dao::IsNull(rs->Value("A1")));
+    EXPECT_EQ(rs->Value("A1").toDouble(), 0.0);
+    EXPECT_FALSE(dao::IsNull(rs->Value("Remark")));
+    EXPECT_TRUE(dao::IsNull(rs->Value("Direction")));
+    rs->MoveNext();
+    EXPECT_TRUE(dao::IsNull(rs->Value("Key")));
+    EXPECT_TRUE(dao::IsNull(rs->Value("Remark")));
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Vectors WHERE ISNULL(Key)").toInt(), 1);
+}
+
+TEST_F(DaoFixture, TypedTextConvertsByFieldTypeOrIsRefused) {
+    auto rs = db_->OpenRecordset("Select * From Vectors Order By N");
+    rs->Edit();
+    rs->SetText("F1", "2,5");
+    rs->SetText("A1", "0,1");
+    rs->Update();
+    EXPECT_EQ(rs->Value("F1").toInt(), 2) << "half to even";
+    EXPECT_EQ(rs->Value("A1").toDouble(), static_cast<double>(0.1f)) << "Single precision";
+    rs->Edit();
+    EXPECT_THROW(rs->SetText("F1", "abc"), dao::Error);
+    EXPECT_THROW(rs->SetText("Direction", "300"), dao::Error) << "Byte overflow";
+    rs->CancelUpdate();
+    EXPECT_EQ(db_->Scalar("SELECT typeof(F1) FROM Vectors WHERE N=1").toString(), "integer");
+    EXPECT_EQ(rs->Type("F1"), FieldType::Long);
+    EXPECT_EQ(rs->Type("A1"), FieldType::Single);
+    EXPECT_EQ(rs->Type("View"), FieldType::Boolean);
+    EXPECT_EQ(rs->Type("Direction"), FieldType::Byte);
+    EXPECT_EQ(rs->Type("Remark"), FieldType::Text);
+    EXPECT_EQ(rs->Type("D"), FieldType::Date);
+    EXPECT_EQ(rs->Type("Pic"), FieldType::Binary);
+    EXPECT_EQ(dao::TypeCode(rs->Type("A1")), 6);
+}
+
+TEST_F(DaoFixture, DatesAreStoredAsIsoText) {
+    auto rs = db_->OpenRecordset("Select * From Vectors Order By N");
+    rs->Edit();
+    rs->SetValue("D", QDateTime(QDate(2026, 12, 17), QTime(0, 0)));
+    rs->Update();
+    rs->MoveNext();
+    rs->Edit();
+    rs->SetText("D", "17.12.2026 14:05");
+    rs->Update();
+    EXPECT_EQ(db_->Scalar("SELECT D FROM Vectors WHERE N=1").toString(), "2026-12-17");
+    EXPECT_EQ(db_->Scalar("SELECT D FROM Vectors WHERE N=2").toString(), "2026-12-17 14:05:00");
+    EXPECT_EQ(rs->Value("D").toDateTime().time(), QTime(14, 5));
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Vectors WHERE D >= #12/17/2026#").toInt(), 2);
+}
+
+TEST_F(DaoFixture, DeleteRemovesTheRowAndMovingGoesOn) {
+    auto rs = db_->OpenRecordset("Select * From Vectors Order By N");
+    rs->MoveNext();
+    rs->Delete();
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_THROW(rs->Value("N"), dao::Error);
+    rs->MoveNext();
+    EXPECT_EQ(rs->Value("N").toInt(), 3);
+    rs->MovePrevious();
+    EXPECT_EQ(rs->Value("N").toInt(), 1);
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Vectors").toInt(), 2);
+}
+
+TEST_F(DaoFixture, RequerySeesOtherWrites) {
+    auto rs = db_->OpenRecordset("Select * From Vectors WHERE Key=7 Order By N");
+    db_->Execute("UPDATE Vectors SET Key=8 WHERE N=1");
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->Requery();
+    EXPECT_EQ(rs->RecordCount(), 2);
+    EXPECT_EQ(rs->Value("N").toInt(), 2);
+}
+
+TEST_F(DaoFixture, JoinsAreReadOnly) {
+    db_->Execute("INSERT INTO Men (Name) VALUES ('x')");
+    auto rs = db_->OpenRecordset(
+        "SELECT Vectors.N, Men.Name FROM Vectors INNER JOIN Men ON Vectors.N = Men.Code ORDER BY N");
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_FALSE(rs->updatable());
+    EXPECT_THROW(rs->Edit(), dao::Error);
+    auto expr = db_->OpenRecordset("SELECT count(*) AS C, max(A1) AS M FROM Vectors");
+    EXPECT_EQ(expr->Value("C").toInt(), 3);
+    EXPECT_EQ(expr->Type("C"), FieldType::Long);
+    EXPECT_DOUBLE_EQ(expr->Value("M").toDouble(), 31.5);
+}
+
+TEST_F(DaoFixture, JetDialectRuns) {
+    db_->Execute("DELETE * FROM Vectors WHERE View=True And N=1");
+    EXPECT_EQ(db_->RecordsAffected(), 1);
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Men WHERE Name = \"ИВАНОВ\"").toInt(), 1);
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Men WHERE Name Like '[!А]*'").toInt(), 4);
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Men WHERE Name <> 'сидоров'").toInt(), 4);
+}
+
+TEST_F(DaoFixture, TransactionIsAllOrNothing) {
+    {
+        Database::Transaction t(*db_);
+        db_->Execute("DELETE FROM Vectors");
+        EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Vectors").toInt(), 0);
+    }
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Vectors").toInt(), 3);
+    {
+        Database::Transaction outer(*db_);
+        db_->Execute("DELETE FROM Vectors WHERE N=1");
+        {
+            Database::Transaction inner(*db_);
+            db_->Execute("DELETE FROM Vectors WHERE N=2");
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Vectors").toInt(), 2);
+}
+
+TEST_F(DaoFixture, BadSqlRaisesWithTheText) {
+    try {
+        db_->Execute("SELEKT nonsense");
+        FAIL() << "no error";
+    } catch (const dao::Error& e) {
+        EXPECT_TRUE(e.message().contains("SELEKT nonsense"));
+    }
+    auto rs = db_->OpenRecordset("Vectors");
+    EXPECT_THROW(rs->FindFirst("N = = 2"), dao::Error);
+    EXPECT_THROW(db_->OpenRecordset("SELECT * FROM Missing"), dao::Error);
+}
+
+TEST_F(DaoFixture, CompactionCopiesEveryRow) {
+    const QString to = dir_.filePath("Temp.mdb");
+    db_->Close();
+    Database::CompactDatabase(path_, to);
+    auto copy = Database::Open(to);
+    EXPECT_EQ(copy->Scalar("SELECT count(*) FROM Men").toInt(), 5);
+    EXPECT_THROW(Database::CompactDatabase(path_, to), dao::Error) << "never overwrites";
+}
+
+TEST_F(DaoFixture, ClosedDatabaseRaisesInsteadOfCrashing) {
+    auto rs = db_->OpenRecordset("Vectors");
+    db_->Close();
+    EXPECT_THROW(rs->Requery(), dao::Error);
+    EXPECT_THROW(db_->Execute("DELETE FROM Vectors"), dao::Error);
+}
+
+TEST(DaoOpen, MissingCorruptAndReadOnlyFilesGiveErrors) {
+    QTemporaryDir dir;
+    EXPECT_THROW(Database::Open(dir.filePath("none.mdb")), dao::Error);
+    EXPECT_FALSE(QFile::exists(dir.filePath("none.mdb"))) << "nothing is created";
+
+    const QString junk = dir.filePath("junk.mdb");
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    EXPECT_THROW(Database::Open(junk), dao::Error);
+    EXPECT_THROW(Database::Open(junk, Database::Mode::ReadOnly), dao::Error);
+}
+
+struct LikeCase {
+    const char* text;
+    const char* pattern;
+    bool match;
+};
+
+class LikeTable : public ::testing::TestWithParam<LikeCase> {};
+
+TEST_P(LikeTable, MatchesAsTheOldEngine) {
+    const LikeCase& c = GetParam();
+    EXPECT_EQ(dao::jet::Like(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match)
+        << c.text << " Like " << c.pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, LikeTable,
+    ::testing::Values(LikeCase{"Ёлка", "*", true}, LikeCase{"", "*", true}, LikeCase{"ёЛКА", "Ёлка", true},
+                      LikeCase{"АхБ", "А?Б", true}, LikeCase{"АБ", "А?Б", false},
+                      LikeCase{"Борис", "[!А]*", true}, LikeCase{"анна", "[!А]*", false},
+                      LikeCase{"Т-3", "Т-#", true}, LikeCase{"Т-Я", "Т-#", false},
+                      LikeCase{"Волжская", "*ЖСК*", true}, LikeCase{"O'Brien", "O'*", true},
+                      LikeCase{"вб", "[а-в]б", true}, LikeCase{"гб", "[а-в]б", false},
+                      LikeCase{"a*b", "a[*]b", true}, LikeCase{"abc", "a[bc", false},
+                      LikeCase{"[", "[", false}, LikeCase{"abc", "ab", false}));
+
+TEST(JetTranslate, RewritesOnlyOutsideLiterals) {
+    EXPECT_EQ(dao::jet::Translate("DELETE * FROM Prirar"), "DELETE FROM Prirar");
+    EXPECT_EQ(dao::jet::Translate("SELECT * FROM T WHERE D=#1/2/2026# AND V=True AND R='True #1/2/2026#'"),
+              "SELECT * FROM T WHERE D='2026-01-02' AND V=1 AND R='True #1/2/2026#'");
+    EXPECT_EQ(dao::jet::Translate("SELECT [True] FROM T WHERE ISNULL(Key)"),
+              "SELECT [True] FROM T WHERE jet_isnull(Key)");
+}
+
+}  // namespace

@@ -1,0 +1,35 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+#include <QStandardPaths>
+#include <stdexcept>
+
+namespace testsupport {
+
+void isolateUserFiles() {
+    static QTemporaryDir home;
+    const QString h = home.path();
+    QDir(h).mkpath("config");
+    QDir(h).mkpath("data");
+    QDir(h).mkpath("cache");
+    qputenv("HOME", h.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (h + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (h + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (h + "/cache").toUtf8());
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, h + "/config");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, h + "/config");
+}
+
+ProgramDir::ProgramDir() {
+    if (!dir_.isValid()) throw std::runtime_error("no temporary folder");
+    if (!QFile::copy(QStringLiteral(KORVANTA_DELIVERED_DB), dbPath()))
+        throw std::runtime_error("cannot copy the delivered database");
+    QFile::setPermissions(dbPath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+}
+
+QString ProgramDir::dbPath() const { return dir_.filePath("Korvanta.mdb"); }
+
+}  // namespace testsupport

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+// Points HOME, XDG folders and QSettings at a private temporary folder, so that no
+// test reads or writes the user's real settings. Called once before QApplication.
+void isolateUserFiles();
+
+// A temporary program folder holding a fresh copy of the delivered database.
+class ProgramDir {
+public:
+    ProgramDir();
+    QString path() const { return dir_.path(); }
+    QString dbPath() const;  // <folder>/Korvanta.mdb
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+}  // namespace testsupport
