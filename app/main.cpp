@@ -1,6 +1,11 @@
 #include <QApplication>
 
+#include "forms/Dialogs.h"
+#include "frame/Program.h"
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Корванта"));
+    forms::installTranslations(app);
+    return frame::RunProgram(app);
 }

@@ -729,7 +729,8 @@ qint64 wholeNumber(double d, qint64 lo, qint64 hi) {
 }  // namespace
 
 QVariant ToStorage(FieldType t, const QVariant& v) {
-    if (IsNull(v)) return QVariant();
+    // A Yes/No field has no Null: the old engine stored No.
+    if (IsNull(v)) return t == FieldType::Boolean ? QVariant(0) : QVariant();
     switch (t) {
         case FieldType::Byte:
         case FieldType::Integer:

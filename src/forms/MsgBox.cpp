@@ -1,0 +1,141 @@
+#include "forms/MsgBox.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "forms/UserInteraction.h"
+
+namespace forms {
+
+namespace {
+
+constexpr char kResultProperty[] = "vbResult";
+
+QMessageBox::Icon iconOf(int flags) {
+    switch (flags & 0x70) {
+        case vbCritical:
+            return QMessageBox::Critical;
+        case vbQuestion:
+            return QMessageBox::Question;
+        case vbExclamation:
+            return QMessageBox::Warning;
+        case vbInformation:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+QMessageBox::ButtonRole roleOf(int result) {
+    switch (result) {
+        case vbOK:
+            return QMessageBox::AcceptRole;
+        case vbCancel:
+            return QMessageBox::RejectRole;
+        case vbYes:
+            return QMessageBox::YesRole;
+        case vbNo:
+            return QMessageBox::NoRole;
+        // The old box had no Escape for Abort/Retry/Ignore: none of them may take the
+        // reject role, or Qt would make it the escape button.
+        case vbAbort:
+            return QMessageBox::DestructiveRole;
+        default:
+            return QMessageBox::AcceptRole;
+    }
+}
+
+// The button that Escape and the close box press: Cancel, or OK when it is alone.
+int escapeResult(const QList<int>& buttons) {
+    if (buttons.contains(vbCancel)) return vbCancel;
+    if (buttons == QList<int>{vbOK}) return vbOK;
+    return 0;
+}
+
+}  // namespace
+
+QList<int> messageBoxButtons(int flags) {
+    switch (flags & 0x7) {
+        case vbOKCancel:
+            return {vbOK, vbCancel};
+        case vbAbortRetryIgnore:
+            return {vbAbort, vbRetry, vbIgnore};
+        case vbYesNoCancel:
+            return {vbYes, vbNo, vbCancel};
+        case vbYesNo:
+            return {vbYes, vbNo};
+        case vbRetryCancel:
+            return {vbRetry, vbCancel};
+        default:
+            return {vbOK};
+    }
+}
+
+int defaultMessageResult(int flags) {
+    const QList<int> buttons = messageBoxButtons(flags);
+    const int index = (flags & 0xF00) / vbDefaultButton2;
+    return index < buttons.size() ? buttons[index] : buttons.front();
+}
+
+QString buttonText(int result) {
+    switch (result) {
+        case vbOK:
+            return QStringLiteral("ОК");
+        case vbCancel:
+            return QStringLiteral("Отмена");
+        case vbAbort:
+            return QStringLiteral("Прервать");
+        case vbRetry:
+            return QStringLiteral("Повтор");
+        case vbIgnore:
+            return QStringLiteral("Пропустить");
+        case vbYes:
+            return QStringLiteral("Да");
+        case vbNo:
+            return QStringLiteral("Нет");
+        default:
+            return {};
+    }
+}
+
+std::unique_ptr<QMessageBox> createMessageBox(const QString& prompt, int flags,
+                                              const QString& title, QWidget* parent) {
+    auto box = std::make_unique<QMessageBox>(parent);
+    box->setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
+    box->setText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    box->setTextFormat(Qt::PlainText);
+    box->setIcon(iconOf(flags));
+
+    const QList<int> buttons = messageBoxButtons(flags);
+    const int defaultResult = defaultMessageResult(flags);
+    const int escape = escapeResult(buttons);
+    for (int result : buttons) {
+        QPushButton* button = box->addButton(buttonText(result), roleOf(result));
+        button->setProperty(kResultProperty, result);
+        if (result == defaultResult) box->setDefaultButton(button);
+        if (result == escape) box->setEscapeButton(button);
+    }
+    return box;
+}
+
+int messageBoxResult(const QMessageBox& box) {
+    if (const QAbstractButton* clicked = box.clickedButton()) {
+        bool ok = false;
+        const int result = clicked->property(kResultProperty).toInt(&ok);
+        if (ok) return result;
+    }
+    // Closed without a button of ours (only possible where an escape button exists).
+    const QAbstractButton* escape = box.escapeButton();
+    return escape ? escape->property(kResultProperty).toInt() : vbCancel;
+}
+
+int MsgBox(const QString& prompt, int flags, const QString& title) {
+    return interaction().messageBox(prompt, flags, title);
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText) {
+    return interaction().inputBox(prompt, title, defaultText);
+}
+
+}  // namespace forms

@@ -1,0 +1,106 @@
+#include "forms/Printer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <memory>
+
+namespace forms {
+
+namespace {
+
+enum class Mode { System, NoPrinter, PdfFile };
+
+struct State {
+    std::unique_ptr<QPrinter> printer;
+    Mode mode = Mode::System;
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+// The print engine must go before the application and its plugins do.
+void dropPrinter() { state().printer.reset(); }
+
+}  // namespace
+
+QPrinter& printer() {
+    State& s = state();
+    if (!s.printer) {
+        s.printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // Without a system printer Qt falls back to PDF with the locale's paper; the
+        // program's pages are laid out for A4.
+        if (s.printer->outputFormat() == QPrinter::PdfFormat)
+            s.printer->setPageSize(QPageSize(QPageSize::A4));
+        qAddPostRoutine(dropPrinter);
+    }
+    return *s.printer;
+}
+
+bool hasPrinter() {
+    switch (state().mode) {
+        case Mode::NoPrinter:
+            return false;
+        case Mode::PdfFile:
+            return true;
+        case Mode::System:
+            break;
+    }
+    return !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+QString defaultPrinterName() {
+    switch (state().mode) {
+        case Mode::NoPrinter:
+            return {};
+        case Mode::PdfFile:
+            return QString::fromLatin1(kPdfPrinterName);
+        case Mode::System:
+            break;
+    }
+    const QString name = QPrinterInfo::defaultPrinterName();
+    if (!name.isEmpty()) return name;
+    const QStringList all = QPrinterInfo::availablePrinterNames();
+    return all.isEmpty() ? QString() : all.front();
+}
+
+int printerOrientation() {
+    return printer().pageLayout().orientation() == QPageLayout::Landscape ? vbPRORLandscape
+                                                                          : vbPRORPortrait;
+}
+
+void setPrinterOrientation(int orientation) {
+    printer().setPageOrientation(orientation == vbPRORLandscape ? QPageLayout::Landscape
+                                                                : QPageLayout::Portrait);
+}
+
+void setPrinterOutputFile(const QString& pdfPath) {
+    QPrinter& p = printer();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(pdfPath);
+    state().mode = Mode::PdfFile;
+}
+
+void simulateNoPrinter() {
+    // Printing must fail as it did without a printer: a PDF engine aimed at a folder
+    // cannot open its file and refuses to begin. (Without any file it would refuse too,
+    // but stay marked active, and no later setting could be changed.)
+    QPrinter& p = printer();
+    p.setOutputFormat(QPrinter::PdfFormat);
+    p.setOutputFileName(QDir::rootPath());
+    state().mode = Mode::NoPrinter;
+}
+
+void clearPrinterOverride() {
+    QPrinter& p = printer();
+    p.setOutputFileName(QString());
+    p.setOutputFormat(QPrinter::NativeFormat);
+    state().mode = Mode::System;
+}
+
+}  // namespace forms

@@ -1,0 +1,40 @@
+#pragma once
+
+// The program's one printer. Its settings (chosen printer, orientation) are one
+// setting for the whole program: a change made by the printer dialog or the preview
+// holds for every later printout. A test directs the output to a PDF file or makes
+// the machine look as if it had no printer.
+
+#include <QString>
+
+class QPrinter;
+
+namespace forms {
+
+inline constexpr int vbPRORPortrait = 1;
+inline constexpr int vbPRORLandscape = 2;
+
+// The name defaultPrinterName() gives while the output goes to a PDF file.
+inline constexpr char kPdfPrinterName[] = "PDF";
+
+// Made on first use (needs the application object); lives until the application ends.
+QPrinter& printer();
+
+// True when a printer is installed, or while the output goes to a PDF file.
+bool hasPrinter();
+// The system's default printer, "" when none.
+QString defaultPrinterName();
+
+// 1 portrait, 2 landscape, as the old printer object counted.
+int printerOrientation();
+void setPrinterOrientation(int orientation);
+
+// Test overrides. setPrinterOutputFile makes hasPrinter() true and sends every page
+// of the program's printer to that PDF file; simulateNoPrinter makes hasPrinter()
+// false and any attempt to print fail; clearPrinterOverride returns to the system's
+// printers. The printer's orientation survives all three.
+void setPrinterOutputFile(const QString& pdfPath);
+void simulateNoPrinter();
+void clearPrinterOverride();
+
+}  // namespace forms

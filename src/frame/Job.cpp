@@ -1,0 +1,122 @@
+#include "frame/Job.h"
+
+#include <map>
+
+#include "frame/State.h"
+
+namespace frame {
+
+namespace {
+
+struct Hook {
+    bool* flag = nullptr;
+    std::function<void()> fn;
+};
+
+std::map<int, Hook>& initHooks() {
+    static std::map<int, Hook> h;
+    return h;
+}
+std::map<int, Hook>& refreshHooks() {
+    static std::map<int, Hook> h;
+    return h;
+}
+
+void runHooks(const std::map<int, Hook>& hooks) {
+    // Copy first: a hook may open or close windows and so change the table.
+    const std::map<int, Hook> copy = hooks;
+    for (const auto& [order, hook] : copy)
+        if (hook.fn && (!hook.flag || *hook.flag)) hook.fn();
+}
+
+RecordsetPtr openDirectional(const char* table) {
+    return gDB->OpenRecordset(QStringLiteral("Select * From %1 WHERE Key=%2 AND Direction=%3 Order By N")
+                                  .arg(QLatin1String(table))
+                                  .arg(gKey)
+                                  .arg(gDirection));
+}
+
+QString nameOf(dao::Recordset& book, const QVariant& code) {
+    // A reference row deleted after the job was made leaves the name empty, rather
+    // than taking whatever row the book stood on.
+    book.FindFirst(QStringLiteral("Code=?"), {code});
+    if (book.NoMatch()) return QString();
+    return book.Value("Name").toString();
+}
+
+}  // namespace
+
+void OpenJobTables() {
+    rsConfig = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config WHERE Key=%1").arg(gKey));
+    rsVectors = openDirectional("Vectors");
+    rsMode = gDB->OpenRecordset(QStringLiteral("Select * From Mode WHERE Key=%1 Order By N").arg(gKey));
+    rsSpeed = openDirectional("Speed");
+    rsLowFreq = openDirectional("LowFreq");
+    rsHighFreq = openDirectional("HighFreq");
+    rsGruz = gDB->OpenRecordset(QStringLiteral("Select * From Gruz WHERE Key=%1 Order By N").arg(gKey));
+    rsChuv = openDirectional("Chuv");
+}
+
+void OpenDirectionTables() {
+    rsVectors = openDirectional("Vectors");
+    rsSpeed = openDirectional("Speed");
+    rsLowFreq = openDirectional("LowFreq");
+    rsHighFreq = openDirectional("HighFreq");
+    rsChuv = openDirectional("Chuv");
+}
+
+void ReadJobHeader() {
+    dao::Recordset& c = *rsConfig;
+    gDate = c.Value("Date").toDateTime();
+    gStanciaName = nameOf(*rsStancia, c.Value("Stancia"));
+    gAgregatName = nameOf(*rsAgregat, c.Value("Agregat"));
+    gTypeName = nameOf(*rsType, c.Value("Type"));
+    gRemark = c.Value("Remark").toString();
+    gMenName = nameOf(*rsMen, c.Value("Men"));
+
+    gPointOnCount = 0;
+    for (int i = 1; i <= 8; ++i) {
+        const QString n = QString::number(i);
+        gPointName[i] = c.Value("Name" + n).toString();
+        gPointColor[i] = c.Value("Color" + n).toInt();
+        gPointStyle[i] = c.Value("Style" + n).toInt();
+        gPointOn[i] = c.Value("Visible" + n).toBool();
+        gPointWidth[i] = c.Value("Width" + n).toInt();
+        if (gPointOn[i]) ++gPointOnCount;
+    }
+    for (int i = 0; i <= 4; ++i) {
+        const QString n = QString::number(i + 1);
+        const QVariant name = c.Value("ScaleName" + n), color = c.Value("ScaleColor" + n),
+                       width = c.Value("ScaleWidth" + n), style = c.Value("ScaleStyle" + n),
+                       value = c.Value("ScaleValue" + n);
+        gScaleName[i] = dao::IsNull(name) ? QString() : name.toString();
+        gScaleColor[i] = dao::IsNull(color) ? 0 : color.toInt();
+        gScaleWidth[i] = dao::IsNull(width) ? 1 : width.toInt();
+        gScaleStyle[i] = dao::IsNull(style) ? 1 : style.toInt();
+        gScaleValue[i] = dao::IsNull(value) ? 0.0f : static_cast<float>(value.toDouble());
+        gScaleView[i] = c.Value("ScaleView" + n).toBool();
+    }
+}
+
+void LoadJob() {
+    OpenJobTables();
+    ReadJobHeader();
+}
+
+void InitWindows() { runHooks(initHooks()); }
+
+void RefreshVectorViews() {
+    if (rsVectors) rsVectors->Requery();
+    runHooks(refreshHooks());
+}
+
+void SetInitHook(InitOrder order, bool* openFlag, std::function<void()> hook) {
+    initHooks()[static_cast<int>(order)] = Hook{openFlag, std::move(hook)};
+}
+void ClearInitHook(InitOrder order) { initHooks().erase(static_cast<int>(order)); }
+void SetRefreshHook(RefreshOrder order, bool* openFlag, std::function<void()> hook) {
+    refreshHooks()[static_cast<int>(order)] = Hook{openFlag, std::move(hook)};
+}
+void ClearRefreshHook(RefreshOrder order) { refreshHooks().erase(static_cast<int>(order)); }
+
+}  // namespace frame

@@ -1,0 +1,286 @@
+#include "frame/Program.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLockFile>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+#include "Version.h"
+#include "calc/RegimeParams.h"
+#include "calc/VectorMath.h"
+#include "dao/Database.h"
+#include "forms/MsgBox.h"
+#include "forms/Printer.h"
+#include "frame/Job.h"
+#include "frame/Settings.h"
+#include "frame/State.h"
+#include "frame/frmList.h"
+#include "frame/frmMain.h"
+#include "frame/frmStart.h"
+
+namespace frame {
+
+namespace {
+
+QString& folderOverride() {
+    static QString f;
+    return f;
+}
+
+std::unique_ptr<QLockFile>& instanceLock() {
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+bool& ended() {
+    static bool e = false;
+    return e;
+}
+
+const QString kAttention = QStringLiteral("Внимание");
+
+void readStartupSettings() {
+    using namespace settings;
+    gSafeForm = GetBool(kConfig, "SafeForm", false);
+    gSafeTable = GetBool(kConfig, "SafeTable", true);
+    gPrnVector = GetBool(kConfig, "PrnVector", true);
+    gPrnScale = GetBool(kConfig, "PrnScale", true);
+    gPrnMode = GetBool(kConfig, "PrnMode", true);
+    gPrnMas = GetBool(kConfig, "PrnMas", true);
+    gPrnSpica = GetBool(kConfig, "PrnSpica", true);
+    gKK = GetSingle(kConfig, "KK", 0.65f);
+    gVarAo = GetSingle(kConfig, "VarAo", 5.0f);
+    gVarFo = GetSingle(kConfig, "VarFo", 30.0f);
+    gVarLF = GetSingle(kConfig, "VarLF", 0.15f);
+    gVarHF = GetSingle(kConfig, "VarHF", 0.5f);
+    gVarSp = GetSingle(kConfig, "VarSp", 0.5f);
+    gColorBackTopR = GetRange(kConfig, "ColorBackTopR", 103, 0, 255);
+    gColorBackTopG = GetRange(kConfig, "ColorBackTopG", 111, 0, 255);
+    gColorBackTopB = GetRange(kConfig, "ColorBackTopB", 131, 0, 255);
+    gColorBackBottomR = GetRange(kConfig, "ColorBackBottomR", 255, 0, 255);
+    gColorBackBottomG = GetRange(kConfig, "ColorBackBottomG", 255, 0, 255);
+    gColorBackBottomB = GetRange(kConfig, "ColorBackBottomB", 255, 0, 255);
+    gLastOpenWorkKey = GetLong(kConfig, "LastOpenWorkKey", 0);
+}
+
+void openGlobalRecordsets() {
+    rsConfig = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config"));
+    rsStancia = gDB->OpenRecordset(QStringLiteral("Stancia"));
+    rsAgregat = gDB->OpenRecordset(QStringLiteral("Agregat"));
+    rsType = gDB->OpenRecordset(QStringLiteral("Type"));
+    rsMen = gDB->OpenRecordset(QStringLiteral("Men"));
+    rsPrirar = gDB->OpenRecordset(QStringLiteral("Prirar"));
+    rsZakaz = gDB->OpenRecordset(QStringLiteral("Zakaz"));
+    rsVersion = gDB->OpenRecordset(QStringLiteral("Version"));
+    rsCorelation = gDB->OpenRecordset(QStringLiteral("Corelation"));
+    rsPrirarMax = gDB->OpenRecordset(QStringLiteral("PrirarMax"));
+    rsBearning = gDB->OpenRecordset(QStringLiteral("Bearning"));
+}
+
+void stampVersion() {
+    // The table holds one row; a file that lost it gets it back.
+    if (rsVersion->Eof()) rsVersion->AddNew();
+    else rsVersion->Edit();
+    rsVersion->SetValue("Version", VersionText());
+    rsVersion->Update();
+}
+
+}  // namespace
+
+QString ProgramFolder() {
+    if (!folderOverride().isEmpty()) return folderOverride();
+    const QString env = qEnvironmentVariable("KORVANTA_PROGRAM_DIR");
+    if (!env.isEmpty()) return QDir(env).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+void SetProgramFolder(const QString& folder) { folderOverride() = folder; }
+
+QString HelpFilePath() { return QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.html")); }
+
+QString VersionText() {
+    return QStringLiteral("%1.%2.%3")
+        .arg(korvanta::kVersionMajor)
+        .arg(korvanta::kVersionMinor)
+        .arg(korvanta::kVersionRevision);
+}
+
+QString ProductTitle() { return kProductName + " " + VersionText(); }
+
+bool AcquireSingleInstance() {
+    auto lock = std::make_unique<QLockFile>(QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.lock")));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        instanceLock() = std::move(lock);
+        return true;
+    }
+    // Only a live holder means another copy; a folder we cannot write to is the
+    // compaction's to report.
+    return lock->error() != QLockFile::LockFailedError;
+}
+
+void ReleaseSingleInstance() { instanceLock().reset(); }
+
+void GetScreenCaps(int& width, int& height, int& bitsPixel) {
+    const QScreen* s = QGuiApplication::primaryScreen();
+    width = s ? s->geometry().width() : 0;
+    height = s ? s->geometry().height() : 0;
+    bitsPixel = s ? s->depth() : 0;
+}
+
+bool NoPrinter() { return !forms::hasPrinter(); }
+
+void CompactDatabase() {
+    const QString temp = QDir(ProgramFolder()).filePath(QStringLiteral("Temp.mdb"));
+    // A copy left by an earlier run that died mid-way: the original was never
+    // touched, so the copy is only in the way.
+    if (QFileInfo::exists(temp) && !QFile::remove(temp))
+        throw dao::Error(QStringLiteral("Не удалось удалить файл %1.").arg(temp));
+    try {
+        dao::Database::CompactDatabase(gDBPath, temp);
+        // The copy must be a sound database before it may take the original's place.
+        auto check = dao::Database::Open(temp, dao::Database::Mode::ReadOnly);
+        const QString ok = check->Scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        check->Close();
+        if (ok != QLatin1String("ok"))
+            throw dao::Error(QStringLiteral("Сжатая копия базы данных повреждена: %1").arg(ok));
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(gDBPath).constData()) != 0) {
+        QFile::remove(temp);
+        throw dao::Error(QStringLiteral("Не удалось заменить файл базы данных %1.").arg(gDBPath));
+    }
+}
+
+void InitProgram() {
+    int width = 0, height = 0, bits = 0;
+    GetScreenCaps(width, height, bits);
+    gColorDepth = bits;
+    if (width < 800)
+        forms::MsgBox(QStringLiteral("Для лучшего представления данных,\r\n"
+                                     "рекомендуется установить разрешение экрана как минимум 800х600 точек."),
+                      forms::vbInformation | forms::vbOKOnly, kAttention);
+    if (gColorDepth < 24)
+        forms::MsgBox(QStringLiteral("Для более изящного представления графических данных советуем Вам, "
+                                     "установить Вашу видеокарту для отображения как минимум 24 битовых цвета."),
+                      forms::vbInformation, kAttention);
+    if (NoPrinter())
+        forms::MsgBox(QStringLiteral("На Вашем компьютере не установлен ни один принтер. Без установленного в "
+                                     "системе принтера, в Вашем распоряжении программа с ограниченными "
+                                     "функциями. Для полноценной работы произведите установку принтера на "
+                                     "компьютер и после запустите программу."),
+                      forms::vbExclamation, kAttention);
+
+    gDBPath = QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.mdb"));
+    CompactDatabase();
+    // The reports read through this same connection: one engine, one file.
+    gDB = dao::Database::Open(gDBPath);
+    openGlobalRecordsets();
+    stampVersion();
+    gMasMode = 0;
+    gMasValue = 1.0;
+    readStartupSettings();
+    calc::fillSinCosTables(gSinT, gCosT);
+    gDirectionName = {QString(),
+                      QStringLiteral("Вертикальное"),
+                      QStringLiteral("Поперечное"),
+                      QStringLiteral("Осевое"),
+                      QStringLiteral("ВБ-НБ"),
+                      QStringLiteral("ЛБ-ПБ"),
+                      QStringLiteral("Неопределенное")};
+    gScaleSteps = {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000};
+    gAutoScale = true;
+    calc::InitParamNames(gParamName, gParamShortName);
+    gFilterStancia = gFilterAgregat = gFilterType = gFilterMen = QStringLiteral("*");
+
+    rsConfig->FindFirst(QStringLiteral("Key=?"), {gLastOpenWorkKey});
+    if (!rsConfig->NoMatch() && gLastOpenWorkKey != 0) {
+        gKey = gLastOpenWorkKey;
+        LoadJob();
+        UnloadStart();
+        frmMain::Show();
+    } else {
+        frmList::ShowModeless();
+    }
+}
+
+void CloseDatabase() {
+    try {
+        if (gDB && gDB->isOpen()) gDB->Execute(QStringLiteral("DELETE * FROM Prirar"));
+    } catch (...) {
+    }
+    for (RecordsetPtr* r : {&rsConfig, &rsVectors, &rsSpeed, &rsLowFreq, &rsHighFreq, &rsChuv, &rsMode, &rsGruz,
+                            &rsMen, &rsStancia, &rsAgregat, &rsType, &rsBearning, &rsPrirar, &rsZakaz,
+                            &rsVersion, &rsCorelation, &rsPrirarMax, &rsTemp}) {
+        try {
+            if (*r) (*r)->Close();
+        } catch (...) {
+        }
+        r->reset();
+    }
+    try {
+        if (gDB) gDB->Close();
+    } catch (...) {
+    }
+    gDB.reset();
+}
+
+void UnloadStart() {
+    if (!gStartLoaded) return;
+    if (auto* s = forms::existing<frmStart>()) s->close();
+}
+
+bool StartProgram() {
+    ended() = false;
+    if (!AcquireSingleInstance()) return false;
+    auto* splash = forms::instance<frmStart>();
+    splash->show();
+    try {
+        InitProgram();
+    } catch (const std::exception& e) {
+        UnloadStart();
+        forms::MsgBox(QString::fromUtf8(e.what()), forms::vbCritical, kProductName);
+        CloseDatabase();
+        ReleaseSingleInstance();
+        return false;
+    }
+    return true;
+}
+
+int RunProgram(QApplication& app) {
+    app.setQuitOnLastWindowClosed(false);
+    if (!AcquireSingleInstance()) return 0;
+    ReleaseSingleInstance();
+    int code = 0;
+    // Initialisation runs once the splash is on the screen, as its activation did.
+    auto* splash = forms::instance<frmStart>();
+    splash->show();
+    QTimer::singleShot(0, [&] {
+        if (!StartProgram()) {
+            code = 1;
+            QCoreApplication::exit(1);
+        }
+    });
+    const int loop = app.exec();
+    ReleaseSingleInstance();
+    return code ? code : loop;
+}
+
+void EndProgram(int code) {
+    ended() = true;
+    ReleaseSingleInstance();
+    QCoreApplication::exit(code);
+}
+
+bool ProgramEnded() { return ended(); }
+
+}  // namespace frame

@@ -1,0 +1,56 @@
+#pragma once
+
+// The life of the process: single instance, start-up, the database compaction,
+// the global recordsets and the two roads by which the program ends.
+
+#include <QString>
+
+class QApplication;
+
+namespace frame {
+
+inline const QString kProductName = QStringLiteral("Корванта");
+
+// The folder of the executable, or the one a test (or the environment variable
+// KORVANTA_PROGRAM_DIR) points at.
+QString ProgramFolder();
+void SetProgramFolder(const QString& folder);
+QString HelpFilePath();
+
+// "1.0.1" and "Корванта 1.0.1".
+QString VersionText();
+QString ProductTitle();
+
+// False when another copy already runs on this program folder.
+bool AcquireSingleInstance();
+void ReleaseSingleInstance();
+
+void GetScreenCaps(int& width, int& height, int& bitsPixel);
+bool NoPrinter();
+
+// Compacts gDBPath into Temp.mdb and puts the copy in its place by one atomic
+// rename; on any failure the original file is left as it was. Raises dao::Error.
+void CompactDatabase();
+
+// The whole initialisation; raises dao::Error when the database cannot be used.
+// Ends by showing the main window (last job found) or the job list.
+void InitProgram();
+
+// Ignores every error: empties Prirar, closes every recordset and the database.
+void CloseDatabase();
+
+void UnloadStart();
+
+// Process entry: single instance, splash, initialisation; returns the exit code
+// after the event loop ends.
+int RunProgram(QApplication& app);
+
+// Starts what RunProgram starts, without the event loop (tests drive it). Returns
+// false when start-up failed (its message was shown) or another copy runs.
+bool StartProgram();
+
+// Ends the program (leaves the event loop); tests see it through ProgramEnded().
+void EndProgram(int code = 0);
+bool ProgramEnded();
+
+}  // namespace frame

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include "forms/WindowRegistry.h"
+
+namespace {
+
+bool gTableVectorsLoaded = false;
+bool gDiagramLoaded = false;
+bool gSetupLoaded = false;
+
+class frmTableVectors : public forms::Form<frmTableVectors> {
+    Q_OBJECT
+  public:
+    frmTableVectors() : Form(&gTableVectorsLoaded) { ++made; }
+    ~frmTableVectors() override { flagAtDestruction = gTableVectorsLoaded; }
+    static inline int made = 0;
+    static inline bool flagAtDestruction = true;
+};
+
+class frmDiagram : public forms::Form<frmDiagram, QWidget> {
+    Q_OBJECT
+  public:
+    frmDiagram() : Form(&gDiagramLoaded) {}
+    bool refuseClose = false;
+
+  protected:
+    void closeEvent(QCloseEvent* e) override {
+        if (refuseClose) e->ignore();
+    }
+};
+
+class frmSetup : public forms::Form<frmSetup, QDialog> {
+    Q_OBJECT
+  public:
+    explicit frmSetup(QWidget* parent) : Form(&gSetupLoaded, parent) {}
+};
+
+// A tool window without an open flag.
+class frmServisTranslation : public forms::Form<frmServisTranslation> {
+    Q_OBJECT
+  public:
+    frmServisTranslation() : Form(nullptr) {}
+};
+
+void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+TEST(WindowRegistry, CreatedOnceOnFirstUseWithItsFlagSet) {
+    const int before = frmTableVectors::made;
+    EXPECT_EQ(forms::existing<frmTableVectors>(), nullptr);
+    EXPECT_FALSE(gTableVectorsLoaded);
+    EXPECT_EQ(frmTableVectors::made, before);  // asking made nothing
+
+    auto* w = forms::instance<frmTableVectors>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(gTableVectorsLoaded);
+    EXPECT_EQ(forms::instance<frmTableVectors>(), w);
+    EXPECT_EQ(forms::existing<frmTableVectors>(), w);
+    EXPECT_EQ(frmTableVectors::made, before + 1);
+    EXPECT_EQ(forms::existing<frmDiagram>(), nullptr);  // another type is not confused
+
+    // Closing unloads at once, before the deferred deletion.
+    w->show();
+    EXPECT_TRUE(w->close());
+    EXPECT_FALSE(gTableVectorsLoaded);
+    EXPECT_EQ(forms::existing<frmTableVectors>(), nullptr);
+    runDeferredDeletes();
+    EXPECT_FALSE(frmTableVectors::flagAtDestruction);
+
+    // The next use makes a fresh window.
+    auto* again = forms::instance<frmTableVectors>();
+    EXPECT_EQ(frmTableVectors::made, before + 2);
+    EXPECT_TRUE(gTableVectorsLoaded);
+    delete again;
+    EXPECT_FALSE(gTableVectorsLoaded);
+    EXPECT_EQ(forms::existing<frmTableVectors>(), nullptr);
+}
+
+TEST(WindowRegistry, ARefusedCloseOrAHideKeepsTheWindowLoaded) {
+    auto* w = forms::instance<frmDiagram>();
+    w->show();
+    w->refuseClose = true;
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(gDiagramLoaded);
+    EXPECT_EQ(forms::existing<frmDiagram>(), w);
+
+    // A window that only hides on close stays loaded, as a hidden window did.
+    w->refuseClose = false;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    EXPECT_TRUE(w->close());
+    EXPECT_TRUE(gDiagramLoaded);
+    EXPECT_EQ(forms::existing<frmDiagram>(), w);
+    delete w;
+    EXPECT_FALSE(gDiagramLoaded);
+}
+
+TEST(WindowRegistry, ParentDeletionUnloadsOwnedWindows) {
+    auto* owner = new QWidget;
+    auto* setup = forms::instance<frmSetup>(owner);
+    EXPECT_EQ(setup->parentWidget(), owner);
+    EXPECT_TRUE(gSetupLoaded);
+    delete owner;
+    EXPECT_FALSE(gSetupLoaded);
+    EXPECT_EQ(forms::existing<frmSetup>(), nullptr);
+}
+
+// A dialog ended by its buttons unloads at once, shown modeless or run modal.
+TEST(WindowRegistry, DialogEndedByAcceptOrRejectUnloads) {
+    QWidget owner;
+    auto* modeless = forms::instance<frmSetup>(&owner);
+    modeless->show();
+    modeless->accept();
+    EXPECT_FALSE(gSetupLoaded);
+    EXPECT_EQ(forms::existing<frmSetup>(), nullptr);
+    runDeferredDeletes();
+
+    QPointer<frmSetup> modal = forms::instance<frmSetup>(&owner);
+    QTimer::singleShot(0, modal, &QDialog::reject);
+    EXPECT_EQ(modal->exec(), QDialog::Rejected);
+    EXPECT_FALSE(gSetupLoaded);
+    EXPECT_TRUE(modal.isNull());  // exec() deleted it on the way out
+}
+
+TEST(WindowRegistry, OpenWindowsInLoadOrder) {
+    auto* tool = forms::instance<frmServisTranslation>();
+    auto* diagram = forms::instance<frmDiagram>();
+    auto* vectors = forms::instance<frmTableVectors>();
+
+    auto open = forms::openForms();
+    ASSERT_EQ(open.size(), 3);
+    EXPECT_EQ(open[0], tool);
+    EXPECT_EQ(open[1], diagram);
+    EXPECT_EQ(open[2], vectors);
+
+    // A window that goes while the list is walked leaves an empty guard behind.
+    delete diagram;
+    EXPECT_TRUE(open[1].isNull());
+    EXPECT_EQ(forms::openForms().size(), 2);
+
+    delete tool;
+    delete vectors;
+    EXPECT_TRUE(forms::openForms().isEmpty());
+}
+
+// An MDI child closed through its frame unloads with it, and bringing a child to the
+// front activates it in its area.
+TEST(WindowRegistry, MdiChildUnloadsThroughItsFrame) {
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    auto* vectors = forms::instance<frmTableVectors>();
+    QMdiSubWindow* sub = area.addSubWindow(vectors);
+    vectors->show();
+    auto* diagram = forms::instance<frmDiagram>();
+    area.addSubWindow(diagram);
+    diagram->show();
+
+    forms::bringToFront(vectors);
+    EXPECT_EQ(area.activeSubWindow(), sub);
+
+    EXPECT_TRUE(sub->close());
+    EXPECT_FALSE(gTableVectorsLoaded);
+    EXPECT_EQ(forms::existing<frmTableVectors>(), nullptr);
+    runDeferredDeletes();
+    EXPECT_TRUE(gDiagramLoaded);
+    delete diagram;
+}
+
+#include "WindowRegistryTest.moc"

@@ -1,0 +1,184 @@
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+
+#include "FrameFixture.h"
+#include "frame/frmList.h"
+#include "frame/frmMain.h"
+
+namespace {
+
+QByteArray digest(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+using StartupTest = FrameFixture;
+
+TEST_F(StartupTest, FirstStartShowsTheJobListAndEndsWithoutSettings) {
+    ASSERT_TRUE(frame::StartProgram());
+    EXPECT_NE(forms::existing<frmList>(), nullptr);
+    EXPECT_EQ(forms::existing<frmMain>(), nullptr);
+    EXPECT_FALSE(gStartLoaded) << "the splash closes when the list shows";
+    EXPECT_EQ(gKey, 0);
+    EXPECT_EQ(gFilterMen, "*");
+    EXPECT_EQ(gDirectionName[6], "Неопределенное");
+    EXPECT_EQ(gScaleSteps[11], 5000);
+    EXPECT_FALSE(gParamName[26].isEmpty());
+    EXPECT_DOUBLE_EQ(gMasValue, 1.0);
+    EXPECT_EQ(gDB->Scalar("SELECT Version FROM Version").toString(), frame::VersionText());
+
+    forms::existing<frmList>()->close();
+    EXPECT_TRUE(frame::ProgramEnded());
+    EXPECT_EQ(gDB, nullptr) << "the database is closed";
+    EXPECT_TRUE(storedKeys().isEmpty()) << storedKeys().join(",").toStdString();
+}
+
+TEST_F(StartupTest, LastJobReopensAndClosingTheMainWindowSavesIt) {
+    const int key = addJob("Балансировка ротора");
+    prepare("INSERT INTO Prirar (N, M) VALUES (1, 2)");
+    settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
+
+    ASSERT_TRUE(frame::StartProgram());
+    frmMain* main = forms::existing<frmMain>();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(forms::existing<frmList>(), nullptr);
+    EXPECT_TRUE(gMainLoaded);
+    EXPECT_EQ(main->windowTitle(), "Корванта " + frame::VersionText());
+    EXPECT_EQ(gKey, key);
+    EXPECT_EQ(gDirection, 1);
+    EXPECT_EQ(gRemark, "Балансировка ротора");
+    EXPECT_EQ(gStanciaName, "Рязанская ГРЭС");
+    EXPECT_EQ(gPointOnCount, 8) << "a new job shows all eight points";
+
+    main->close();
+    EXPECT_TRUE(frame::ProgramEnded());
+    EXPECT_FALSE(gMainLoaded);
+    EXPECT_EQ(settings::GetLong(settings::kConfig, "LastOpenWorkKey", -1), key);
+    auto db = dao::Database::Open(dir_.dbPath());
+    EXPECT_EQ(db->Scalar("SELECT count(*) FROM Prirar").toInt(), 0) << "Prirar is emptied at the end";
+}
+
+TEST_F(StartupTest, ForecastRunningSavesTheOpenJobNotZero) {
+    const int key = addJob("Прогноз");
+    settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
+    ASSERT_TRUE(frame::StartProgram());
+    gSavedKey = gKey;
+    gKey = 0;
+    gViewGruzLoaded = true;
+    forms::existing<frmMain>()->close();
+    EXPECT_EQ(settings::GetLong(settings::kConfig, "LastOpenWorkKey", -1), key);
+}
+
+struct LastKeyCase {
+    const char* name;
+    const char* stored;
+};
+
+class MissingLastJob : public FrameFixture, public ::testing::WithParamInterface<LastKeyCase> {};
+
+TEST_P(MissingLastJob, ShowsTheJobList) {
+    addJob("Есть");
+    settings::SaveSetting(settings::kConfig, "LastOpenWorkKey", GetParam().stored);
+    ASSERT_TRUE(frame::StartProgram());
+    EXPECT_NE(forms::existing<frmList>(), nullptr);
+    EXPECT_EQ(forms::existing<frmMain>(), nullptr);
+    EXPECT_EQ(gKey, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MissingLastJob,
+                         ::testing::Values(LastKeyCase{"Deleted", "99"}, LastKeyCase{"Zero", "0"},
+                                           LastKeyCase{"NotANumber", "abc"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(StartupTest, CompactionReplacesTheFileAndKeepsEveryRow) {
+    const int key = addJob("Сжатие");
+    {
+        auto db = dao::Database::Open(dir_.dbPath());
+        dao::Database::Transaction t(*db);
+        for (int n = 1; n <= 2000; ++n)
+            db->Execute("INSERT INTO Vectors (N, A1, Direction, Key) VALUES (?, 1.5, 1, ?)", {n, key});
+        t.commit();
+        db->Execute("DELETE FROM Vectors WHERE N > 10");
+        db->Close();
+    }
+    const qint64 before = QFileInfo(dir_.dbPath()).size();
+    ASSERT_TRUE(frame::StartProgram());
+    EXPECT_LT(QFileInfo(dir_.dbPath()).size(), before);
+    EXPECT_FALSE(QFileInfo::exists(dir_.file("Temp.mdb")));
+    EXPECT_EQ(gDB->Scalar("SELECT count(*) FROM Vectors").toInt(), 10);
+    EXPECT_EQ(gDB->Scalar("SELECT count(*) FROM Bearning").toInt(), 38);
+}
+
+TEST_F(StartupTest, LeftoverTempFileIsNotFatal) {
+    QFile junk(dir_.file("Temp.mdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("left over from a crash");
+    junk.close();
+    EXPECT_TRUE(frame::StartProgram());
+    EXPECT_FALSE(QFileInfo::exists(dir_.file("Temp.mdb")));
+}
+
+TEST_F(StartupTest, FailedCompactionKeepsTheOriginalByteForByte) {
+    // A Temp.mdb that cannot be removed stops the compaction before anything else.
+    ASSERT_TRUE(QDir(dir_.path()).mkpath("Temp.mdb/inner"));
+    const QByteArray before = digest(dir_.dbPath());
+    EXPECT_FALSE(frame::StartProgram());
+    EXPECT_EQ(digest(dir_.dbPath()), before);
+    EXPECT_EQ(gDB, nullptr);
+    ASSERT_FALSE(user_->calls(forms::ScriptedInteraction::Kind::MessageBox).isEmpty());
+    EXPECT_EQ(user_->last().flags & 0x70, forms::vbCritical);
+}
+
+TEST_F(StartupTest, NonDatabaseFileEndsWithAMessageAndIsLeftAlone) {
+    QFile::remove(dir_.dbPath());
+    {
+        QFile f(dir_.dbPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(8192, 'z'));
+    }
+    const QByteArray before = digest(dir_.dbPath());
+    EXPECT_FALSE(frame::StartProgram());
+    EXPECT_EQ(digest(dir_.dbPath()), before);
+    EXPECT_FALSE(QFileInfo::exists(dir_.file("Temp.mdb")));
+    EXPECT_TRUE(user_->last().text.contains("Korvanta.mdb"));
+}
+
+TEST_F(StartupTest, MissingDatabaseEndsWithAMessageAndCreatesNothing) {
+    QFile::remove(dir_.dbPath());
+    EXPECT_FALSE(frame::StartProgram());
+    EXPECT_FALSE(QFileInfo::exists(dir_.dbPath()));
+    EXPECT_TRUE(user_->last().text.contains("не найден"));
+}
+
+TEST_F(StartupTest, WarnsWithTheExactTextsWhenThereIsNoPrinter) {
+    forms::simulateNoPrinter();
+    ASSERT_TRUE(frame::StartProgram());
+    const auto boxes = user_->calls(forms::ScriptedInteraction::Kind::MessageBox);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().text.startsWith("На Вашем компьютере не установлен ни один принтер."));
+    EXPECT_EQ(boxes.last().title, "Внимание");
+    EXPECT_EQ(boxes.last().flags & 0x70, forms::vbExclamation);
+}
+
+#ifdef KORVANTA_BINARY
+TEST_F(StartupTest, SecondCopyEndsAtOnceAndTouchesNothing) {
+    QLockFile held(dir_.file("Korvanta.lock"));
+    ASSERT_TRUE(held.tryLock(0));
+    const QByteArray before = digest(dir_.dbPath());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVANTA_PROGRAM_DIR", dir_.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(KORVANTA_BINARY), {});
+    ASSERT_TRUE(p.waitForFinished(10000)) << "the second copy did not end";
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(digest(dir_.dbPath()), before);
+}
+#endif
+
+}  // namespace
