@@ -191,3 +191,20 @@ TEST(SinCosTables, HoldWholeDegreesWithoutTheTurn) {
 }
 
 }  // namespace
+
+#include "calc/PolarState.h"
+#include "frame/State.h"
+
+namespace {
+
+TEST(PolarState, ResultsLandInTheGlobalsAndZeroKeepsThePhase) {
+    gPolarF = 0;
+    calc::DiffVector(0, 0, 1, 1, 1);  // the vector's own phase: ToPolar(-1, -1)
+    EXPECT_FLOAT_EQ(gPolarA, 1.4142135f);
+    EXPECT_EQ(gPolarF, 225);
+    calc::ToPolar(0, 0);
+    EXPECT_EQ(gPolarA, 0.0f);
+    EXPECT_EQ(gPolarF, 225);
+}
+
+}  // namespace
