@@ -1,0 +1,693 @@
+#include "forms/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <algorithm>
+#include <stdexcept>
+
+#include "dao/Recordset.h"
+#include "dao/Vb.h"
+#include "forms/MsgBox.h"
+#include "forms/RecordsetModel.h"
+
+namespace forms {
+
+namespace {
+
+// A plain line editor. Only a cell the user typed into is handed to the model, so
+// opening and leaving a cell changes nothing, while retyping the same text is an
+// edit (the window's cell checks run on it).
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = static_cast<QLineEdit*>(editor);
+        if (line->isModified()) return;  // never overwrite what is being typed
+        line->setText(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        auto* line = static_cast<QLineEdit*>(editor);
+        if (line->isModified()) model->setData(index, line->text(), Qt::EditRole);
+    }
+};
+
+QString errorText(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const dao::Error*>(&e)) return d->message();
+    return QString::fromUtf8(e.what());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Columns
+
+void GridColumn::setCaption(const QString& caption) {
+    caption_ = caption;
+    grid_->columnChanged(index_);
+}
+
+void GridColumn::setDataField(const QString& field) {
+    field_ = field;
+    grid_->columnChanged(index_);
+}
+
+void GridColumn::setNumberFormat(const QString& format) {
+    format_ = format;
+    grid_->columnChanged(index_);
+}
+
+void GridColumn::setVisible(bool visible) {
+    visible_ = visible;
+    grid_->columnChanged(index_);
+}
+
+void GridColumn::setLocked(bool locked) { locked_ = locked; }
+
+double GridColumn::Width() const {
+    if (twips_ >= 0) return twips_;
+    return vb::PixelsToTwips(grid_->horizontalHeader()->defaultSectionSize());
+}
+
+void GridColumn::setWidth(double twips) {
+    twips_ = std::max(0.0, twips);
+    grid_->columnChanged(index_);
+}
+
+void GridColumn::setAlignment(int alignment) {
+    alignment_ = std::clamp(alignment, dbgLeft, dbgGeneral);
+    grid_->columnChanged(index_);
+}
+
+QString GridColumn::Text() const {
+    const int row = grid_->activeRow();
+    return row < 0 ? QString() : grid_->model_->editText(row, index_);
+}
+
+QVariant GridColumn::Value() const {
+    const int row = grid_->activeRow();
+    if (row < 0) return QVariant();
+    if (grid_->writing_) {
+        // Inside BeforeUpdate: the value about to be written.
+        const dao::Recordset* rs = grid_->source_ ? grid_->source_->Recordset() : nullptr;
+        const int f = grid_->model_->fieldOf(index_);
+        if (rs && f >= 0 && rs->editMode() != dao::Recordset::EditMode::None) return rs->Value(f);
+    }
+    return grid_->model_->stored(row, index_);
+}
+
+void GridColumn::setText(const QString& text) { grid_->setCellText(index_, text); }
+
+GridColumn& GridColumns::Item(int i) const {
+    if (i < 0 || i >= Count())
+        throw std::out_of_range("grid column " + std::to_string(i) + " out of range");
+    return *cols_[i];
+}
+
+GridColumn* GridColumns::Find(const QString& dataField) const {
+    for (const auto& c : cols_)
+        if (c->DataField().compare(dataField, Qt::CaseInsensitive) == 0) return c.get();
+    return nullptr;
+}
+
+GridColumn& GridColumns::Add(const QString& caption, const QString& dataField,
+                             const QString& numberFormat) {
+    if (automatic_) {
+        cols_.clear();
+        automatic_ = false;
+    }
+    auto c = std::unique_ptr<GridColumn>(new GridColumn(grid_, Count()));
+    c->caption_ = caption;
+    c->field_ = dataField;
+    c->format_ = numberFormat;
+    cols_.push_back(std::move(c));
+    grid_->columnsChanged();
+    return *cols_.back();
+}
+
+void GridColumns::Clear() {
+    cols_.clear();
+    automatic_ = false;
+    grid_->columnsChanged();
+}
+
+// ---------------------------------------------------------------------------
+// Grid
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent), columns_(this) {
+    model_ = new RecordsetModel(this);
+    setModel(model_);
+    setItemDelegate(new GridDelegate(this));
+    setEditTriggers(AnyKeyPressed | DoubleClicked | EditKeyPressed);
+    setSelectionMode(ExtendedSelection);
+    setSelectionBehavior(SelectItems);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumWidth(18);
+    setRowHeight(vb::PixelsToTwips(fontMetrics().height() + 6));
+
+    title_ = new QLabel(this);
+    title_->setAlignment(Qt::AlignCenter);
+    title_->setAutoFillBackground(true);
+    title_->setBackgroundRole(QPalette::Button);
+    title_->setMargin(2);
+    title_->hide();
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int col, int, int size) { onSectionResized(col, size); });
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setDataSource(DataControl* source) {
+    if (source_) disconnect(source_, nullptr, this, nullptr);
+    source_ = source;
+    if (source_) {
+        connect(source_, &DataControl::Refreshed, this, &DataGrid::reload);
+        connect(source_, &DataControl::Reposition, this, &DataGrid::onReposition);
+        connect(source_, &DataControl::Error, this, &DataGrid::report);
+        connect(source_, &QObject::destroyed, this, [this] {
+            source_ = nullptr;
+            reload();
+        });
+    }
+    reload();
+}
+
+QString DataGrid::Caption() const { return title_->text(); }
+
+void DataGrid::setCaption(const QString& caption) {
+    title_->setText(caption);
+    title_->setVisible(!caption.isEmpty());
+    updateGeometries();
+}
+
+void DataGrid::setAllowAddNew(bool allow) {
+    allowAddNew_ = allow;
+    const dao::Recordset* rs = source_ ? source_->Recordset() : nullptr;
+    model_->setNewLine(allow && rs && rs->updatable());
+}
+
+void DataGrid::setAllowUpdate(bool allow) { allowUpdate_ = allow; }
+
+void DataGrid::setAllowDelete(bool allow) { allowDelete_ = allow; }
+
+double DataGrid::RowHeight() const {
+    return vb::PixelsToTwips(verticalHeader()->defaultSectionSize());
+}
+
+void DataGrid::setRowHeight(double twips) {
+    const int px = std::max(1, vb::TwipsToPixels(twips));
+    if (px < verticalHeader()->minimumSectionSize()) verticalHeader()->setMinimumSectionSize(px);
+    verticalHeader()->setDefaultSectionSize(px);
+}
+
+void DataGrid::setMarqueeStyle(int style) {
+    marquee_ = style;
+    // 3 and 4 (row with a raised cell) highlight the whole row.
+    const bool rows = style == dbgHighlightRow || style == 4;
+    setSelectionBehavior(rows ? SelectRows : SelectItems);
+}
+
+void DataGrid::setBackColor(const QColor& color) {
+    QPalette p = palette();
+    p.setColor(QPalette::Base,
+               color.isValid() ? color : QApplication::palette(this).color(QPalette::Base));
+    setPalette(p);
+}
+
+bool DataGrid::RecordSelectors() const { return !verticalHeader()->isHidden(); }
+
+void DataGrid::setRecordSelectors(bool shown) { verticalHeader()->setVisible(shown); }
+
+int DataGrid::Row() const { return currentIndex().isValid() ? currentIndex().row() : -1; }
+
+int DataGrid::Col() const { return currentIndex().isValid() ? currentIndex().column() : -1; }
+
+void DataGrid::setCurrentCell(int row, int col) { setCurrentIndex(model_->index(row, col)); }
+
+int DataGrid::RecordCount() const { return model_->records(); }
+
+bool DataGrid::isNewRowLine(int row) const { return model_->isNewLine(row); }
+
+int DataGrid::pendingRow() const { return model_->pendingRow(); }
+
+int DataGrid::activeRow() const { return activeRow_ >= 0 ? activeRow_ : Row(); }
+
+int DataGrid::firstVisibleColumn() const {
+    for (int c = 0; c < columns_.Count(); ++c)
+        if (columns_[c].Visible()) return c;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Data
+
+void DataGrid::reload() {
+    ++generation_;
+    dao::Recordset* rs = source_ ? source_->Recordset() : nullptr;
+    if (rs && (columns_.cols_.empty() || columns_.automatic_)) {
+        // No columns of its own: every field under its name.
+        columns_.cols_.clear();
+        for (int i = 0; i < rs->FieldCount(); ++i) {
+            auto c = std::unique_ptr<GridColumn>(new GridColumn(this, i));
+            c->caption_ = c->field_ = rs->FieldName(i);
+            columns_.cols_.push_back(std::move(c));
+        }
+        columns_.automatic_ = true;
+    }
+    layingOut_ = true;
+    try {
+        model_->load(rs);
+    } catch (const dao::Error& e) {
+        model_->load(nullptr);
+        rs = nullptr;
+        report(e.message());
+    }
+    model_->setNewLine(allowAddNew_ && rs && rs->updatable());
+    layingOut_ = false;
+    applyColumnLayout();
+
+    int row = rs ? rs->AbsolutePosition() : -1;
+    if (row < 0 && model_->newLine() && (model_->records() == 0 || (rs && rs->Eof())))
+        row = model_->records();
+    if (row >= 0 && row < model_->rowCount() && model_->columnCount() > 0) {
+        syncing_ = true;
+        setCurrentIndex(model_->index(row, firstVisibleColumn()));
+        syncing_ = false;
+    }
+}
+
+void DataGrid::onReposition() {
+    if (syncing_ || writing_ || !source_) return;
+    const dao::Recordset* rs = source_->Recordset();
+    if (!rs) return;
+    int pos = rs->AbsolutePosition();
+    if (pos < 0) {
+        if (!rs->Eof() || !model_->newLine()) return;
+        pos = model_->records();
+    }
+    if (pos == Row() || pos >= model_->rowCount() || model_->columnCount() == 0) return;
+    syncing_ = true;
+    setCurrentIndex(model_->index(pos, Col() >= 0 ? Col() : firstVisibleColumn()));
+    syncing_ = false;
+}
+
+void DataGrid::syncPosition(int row) {
+    if (!source_ || !source_->Recordset()) return;
+    syncing_ = true;
+    source_->setPosition(row < model_->records() ? row : -1);
+    syncing_ = false;
+}
+
+void DataGrid::report(const QString& message) {
+    if (Error) {
+        try {
+            Error(message);
+        } catch (const std::exception&) {
+            // A failing report must not end the program either.
+        }
+        return;
+    }
+    MsgBox(message, vbExclamation);
+}
+
+bool DataGrid::runCancelable(const std::function<void(bool&)>& handler) {
+    bool cancel = false;
+    try {
+        handler(cancel);
+    } catch (const std::exception& e) {
+        report(errorText(e));
+        cancel = true;
+    }
+    return cancel;
+}
+
+bool DataGrid::canEdit(int row, int col) const {
+    if (writing_ || !source_ || col < 0 || col >= columns_.Count()) return false;
+    const dao::Recordset* rs = source_->Recordset();
+    if (!rs || !rs->updatable() || columns_[col].Locked() || model_->fieldOf(col) < 0) return false;
+    if (model_->isNewLine(row)) return allowAddNew_;
+    return allowUpdate_ && row >= 0 && row < model_->records();
+}
+
+bool DataGrid::cellEdited(int row, int col, const QString& text) {
+    if (writing_ || col < 0 || col >= columns_.Count()) return false;
+    const int other = model_->pendingRow();
+    if (other >= 0 && other != row && !commitRow()) return false;
+    const int gen = generation_;
+    const QVariant old = model_->isPending(row, col) ? QVariant(model_->editText(row, col))
+                                                     : model_->stored(row, col);
+    QString typed = text;
+    activeRow_ = row;
+    bool cancel = false;
+    if (BeforeColUpdate)
+        cancel = runCancelable([&](bool& c) { BeforeColUpdate(col, old, typed, c); });
+    activeRow_ = -1;
+    if (cancel || gen != generation_) return false;
+    model_->setPending(row, col, typed);
+    emit AfterColUpdate(col);
+    return true;
+}
+
+void DataGrid::setCellText(int col, const QString& text) {
+    const int row = activeRow();
+    if (row < 0 || row >= model_->rowCount() || col < 0 || col >= columns_.Count()) return;
+    if (writing_) {
+        // Inside BeforeUpdate the row sits in the recordset's edit buffer.
+        dao::Recordset* rs = source_ ? source_->Recordset() : nullptr;
+        const int f = model_->fieldOf(col);
+        if (rs && f >= 0 && rs->editMode() != dao::Recordset::EditMode::None)
+            rs->SetText(model_->fieldName(f), text);
+    } else {
+        const int other = model_->pendingRow();
+        if (other >= 0 && other != row && !commitRow()) return;
+    }
+    model_->setPending(row, col, text);
+}
+
+bool DataGrid::commitPendingRow() {
+    if (state() == EditingState && !writing_) {
+        // The open editor's text belongs to the row as well.
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    return commitRow();
+}
+
+bool DataGrid::commitRow() {
+    const int row = model_->pendingRow();
+    if (row < 0) return true;
+    if (writing_) return false;
+    const bool added = model_->isNewLine(row);
+    const int gen = generation_;
+    int failedCol = -1;
+    if (!writeRow(row, failedCol)) {
+        if (gen == generation_ && model_->pendingRow() == row && Row() != row)
+            returnTo(row, failedCol >= 0 ? failedCol : std::max(Col(), 0));
+        return false;
+    }
+    if (gen == generation_) syncPosition(Row());
+    emit AfterUpdate();
+    if (added) emit AfterInsert();
+    return true;
+}
+
+void DataGrid::cancelPendingRow() {
+    if (!writing_) model_->clearPending();
+}
+
+bool DataGrid::writeRow(int row, int& failedCol) {
+    dao::Recordset* rs = source_ ? source_->Recordset() : nullptr;
+    if (!rs) {
+        model_->clearPending();
+        return false;
+    }
+    const bool added = model_->isNewLine(row);
+    const int gen = generation_;
+    const std::map<int, QString> cells = model_->pending();
+    writing_ = true;
+    activeRow_ = row;
+    bool cancel = false;
+    QString failure;
+    try {
+        if (added) {
+            rs->AddNew();
+        } else {
+            rs->SetAbsolutePosition(row);
+            rs->Edit();
+        }
+        for (const auto& [col, text] : cells) {
+            const int f = model_->fieldOf(col);
+            if (f < 0) continue;
+            failedCol = col;
+            try {
+                rs->SetText(model_->fieldName(f), text);
+            } catch (const dao::Error& e) {
+                // The typed text never reaches the table: the row stays unwritten.
+                throw dao::Error(QStringLiteral("Столбец «%1»: значение «%2» не подходит (%3).")
+                                     .arg(columns_[col].Caption(), text, e.message()));
+            }
+        }
+        failedCol = -1;
+        if (BeforeUpdate) BeforeUpdate(cancel);
+        if (gen == generation_) {
+            if (cancel) {
+                rs->CancelUpdate();
+            } else {
+                // A handler that moved the recordset must not redirect the write.
+                if (!added && rs->AbsolutePosition() != row) rs->SetAbsolutePosition(row);
+                rs->Update();
+            }
+        }
+    } catch (const std::exception& e) {
+        failure = errorText(e);
+    }
+    writing_ = false;
+    activeRow_ = -1;
+    // A handler that refreshed the data control took the rows (and the buffer) away.
+    if (gen != generation_) return false;
+    if (!failure.isEmpty()) {
+        if (rs->editMode() != dao::Recordset::EditMode::None) rs->CancelUpdate();
+        report(failure);
+        return false;
+    }
+    if (cancel) return false;
+    try {
+        if (added) rs->SetAbsolutePosition(rs->LastModified());
+        std::vector<QVariant> values = model_->readCurrent(*rs);
+        model_->clearPending();
+        if (added)
+            model_->appendRecord(std::move(values));
+        else
+            model_->setRecord(row, std::move(values));
+    } catch (const dao::Error& e) {
+        // Written, but not readable back: show the table as it now is.
+        report(e.message());
+        reload();
+    }
+    return true;
+}
+
+void DataGrid::returnTo(int row, int col) {
+    QTimer::singleShot(0, this, [this, row, col, gen = generation_] {
+        if (gen != generation_ || model_->pendingRow() != row || row >= model_->rowCount()) return;
+        setCurrentIndex(model_->index(row, std::clamp(col, 0, model_->columnCount() - 1)));
+    });
+}
+
+void DataGrid::deleteRows(std::vector<int> rows) {
+    if (!allowDelete_ || writing_ || !source_) return;
+    if (!source_->Recordset() || !source_->Recordset()->updatable()) return;
+    if (!commitPendingRow()) return;
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const int gen = generation_;
+    int deleted = 0;
+    for (const int row : rows) {
+        if (row < 0 || row >= model_->records()) continue;
+        syncPosition(row);
+        activeRow_ = row;
+        const bool cancel = BeforeDelete ? runCancelable(BeforeDelete) : false;
+        activeRow_ = -1;
+        if (gen != generation_) break;
+        if (cancel) continue;
+        dao::Recordset* rs = source_->Recordset();
+        try {
+            rs->SetAbsolutePosition(row);
+            rs->Delete();
+        } catch (const dao::Error& e) {
+            report(e.message());
+            break;
+        }
+        model_->removeRecord(row);
+        ++deleted;
+    }
+    if (gen == generation_) syncPosition(Row());
+    // The rows are gone before anyone hears of it, so a handler may refresh freely.
+    for (int i = 0; i < deleted; ++i) emit AfterDelete();
+}
+
+// ---------------------------------------------------------------------------
+// Columns on the header
+
+void DataGrid::columnsChanged() {
+    layingOut_ = true;
+    model_->columnsReset();
+    layingOut_ = false;
+    applyColumnLayout();
+}
+
+void DataGrid::columnChanged(int col) {
+    if (col < 0 || col >= columns_.Count()) return;
+    model_->columnChanged(col);
+    const GridColumn& c = columns_[col];
+    layingOut_ = true;
+    if (c.Visible() && c.twips_ >= 0) {
+        setColumnHidden(col, false);
+        setColumnWidth(col, vb::TwipsToPixels(c.twips_));
+    }
+    setColumnHidden(col, !c.Visible());
+    layingOut_ = false;
+}
+
+void DataGrid::applyColumnLayout() {
+    layingOut_ = true;
+    for (int c = 0; c < columns_.Count(); ++c) {
+        const GridColumn& col = columns_[c];
+        setColumnHidden(c, false);
+        if (col.twips_ >= 0) setColumnWidth(c, vb::TwipsToPixels(col.twips_));
+        setColumnHidden(c, !col.Visible());
+    }
+    layingOut_ = false;
+}
+
+void DataGrid::onSectionResized(int col, int size) {
+    if (layingOut_ || size <= 0 || col < 0 || col >= columns_.Count()) return;
+    if (!columns_[col].Visible()) return;
+    columns_.cols_[col]->twips_ = vb::PixelsToTwips(size);
+    emit ColResize(col);
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+bool DataGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    const bool opening = index.isValid() && state() != EditingState && !writing_ &&
+                         (trigger == AllEditTriggers || (editTriggers() & trigger)) &&
+                         (model_->flags(index) & Qt::ItemIsEditable) && !indexWidget(index);
+    if (!opening) return QTableView::edit(index, trigger, event);
+    const int row = index.row();
+    const int gen = generation_;
+    syncPosition(row);
+    activeRow_ = row;
+    bool cancel = false;
+    if (BeforeColEdit) cancel = runCancelable([&](bool& c) { BeforeColEdit(index.column(), c); });
+    if (!cancel && gen == generation_ && model_->isNewLine(row) && model_->pendingRow() != row &&
+        BeforeInsert)
+        cancel = runCancelable(BeforeInsert);
+    activeRow_ = -1;
+    if (cancel || gen != generation_) return false;
+    return QTableView::edit(index, trigger, event);
+}
+
+void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    changingRow_ = true;
+    QTableView::currentChanged(current, previous);
+    changingRow_ = false;
+    const int was = previous.isValid() ? previous.row() : -1;
+    const int now = current.isValid() ? current.row() : -1;
+    if (now != was) {
+        const int pending = model_->pendingRow();
+        if (pending >= 0 && pending != now && !writing_) commitRow();
+        if (!syncing_) syncPosition(now);
+    }
+    emit RowColChange(was, previous.isValid() ? previous.column() : -1);
+}
+
+// Enter in the editor writes the row; an editor closed by a row change leaves that
+// to currentChanged.
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    QTableView::closeEditor(editor, hint);
+    if (hint == QAbstractItemDelegate::SubmitModelCache && !changingRow_) commitRow();
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+    if (state() == EditingState) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Delete: {
+            std::vector<int> rows;
+            for (const QModelIndex& i : selectionModel()->selectedRows())
+                if (i.row() < model_->records()) rows.push_back(i.row());
+            if (!rows.empty()) {
+                deleteRows(rows);
+                event->accept();
+                return;
+            }
+            break;
+        }
+        case Qt::Key_Escape:
+            if (model_->pendingRow() >= 0) {
+                cancelPendingRow();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (model_->pendingRow() >= 0) {
+                commitRow();
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// Typing into a cell that cannot be edited must not jump to another row.
+void DataGrid::keyboardSearch(const QString&) {}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    emit MouseUp(event->button(), event->modifiers(),
+                 viewport()->mapTo(this, event->position().toPoint()));
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    emit DblClick();
+}
+
+// The title bar sits above the column headers: the viewport and both headers move
+// down by its height.
+void DataGrid::updateGeometries() {
+    if (inGeometry_) return;
+    QTableView::updateGeometries();
+    if (!title_ || title_->isHidden()) return;
+    inGeometry_ = true;
+    const int titleHeight = title_->sizeHint().height();
+    const int left = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    const int top = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+    setViewportMargins(left, top + titleHeight, 0, 0);
+    const QRect vg = viewport()->geometry();
+    verticalHeader()->setGeometry(vg.left() - left, vg.top(), left, vg.height());
+    horizontalHeader()->setGeometry(vg.left(), vg.top() - top, vg.width(), top);
+    for (QAbstractButton* corner : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        corner->setGeometry(vg.left() - left, vg.top() - top, left, top);
+    const QRect cr = contentsRect();
+    const QScrollBar* vbar = verticalScrollBar();
+    const int barWidth = vbar && vbar->isVisible() ? vbar->width() : 0;
+    title_->setGeometry(cr.left(), cr.top(), cr.width() - barWidth, titleHeight);
+    title_->raise();
+    inGeometry_ = false;
+}
+
+}  // namespace forms

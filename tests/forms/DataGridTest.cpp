@@ -1,0 +1,641 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "dao/Vb.h"
+#include "forms/DataControl.h"
+#include "forms/DataGrid.h"
+#include "forms/MsgBox.h"
+#include "forms/RecordsetModel.h"
+#include "forms/ScriptedInteraction.h"
+
+using namespace forms;
+
+namespace {
+
+// A small file with a vectors-like table (numeric fields with defaults, a Yes/No
+// with a default) and a regimes-like table (numbers, a date and a text), and a log
+// that counts the writes the grid makes.
+class DataGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString path = dir_.filePath("grid.mdb");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        db_ = dao::Database::Open(path);
+        db_->Execute(
+            "CREATE TABLE Vectors (N LONG, A1 SINGLE DEFAULT 0, F1 LONG DEFAULT 0, "
+            "View BOOLEAN NOT NULL DEFAULT 1, Direction BYTE, Key LONG)");
+        db_->Execute(
+            "CREATE TABLE Mode (N LONG, Param1 SINGLE, Time DATETIME, "
+            "Mode TEXT(255) COLLATE NOCASE, Key LONG)");
+        db_->Execute("CREATE TABLE Log (What TEXT)");
+        db_->Execute(
+            "CREATE TRIGGER VectorsUpdated AFTER UPDATE ON Vectors "
+            "BEGIN INSERT INTO Log VALUES ('update'); END");
+        db_->Execute(
+            "CREATE TRIGGER VectorsInserted AFTER INSERT ON Vectors "
+            "BEGIN INSERT INTO Log VALUES ('insert'); END");
+        for (int n = 1; n <= 3; ++n) {
+            db_->Execute("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (?, ?, ?, 1, 7)",
+                         {n, 10.5 * n, 30 * n});
+            db_->Execute("INSERT INTO Mode (N, Param1, Mode, Key) VALUES (?, ?, ?, 7)",
+                         {n, 1.5 * n, QString("режим %1").arg(n)});
+        }
+        db_->Execute("DELETE FROM Log");
+
+        dc_.setObjectName("datData");
+        dc_.setDatabase(db_);
+        grid_.setObjectName("dbGrid");
+        grid_.Error = [this](const QString& message) { errors_ << message; };
+        grid_.resize(700, 300);
+    }
+
+    void TearDown() override { db_->Close(); }
+
+    // The vectors grid as its window builds it.
+    void bindVectors() {
+        grid_.Columns().Add("№ режима", "N", "General Number");
+        grid_.Columns().Add("А", "A1", "Standard");
+        grid_.Columns().Add("Ф", "F1", "General Number");
+        grid_.setDataSource(&dc_);
+        dc_.setRecordSource("SELECT * FROM Vectors WHERE Key=? ORDER BY N", {7});
+        ASSERT_TRUE(dc_.Refresh());
+        show();
+    }
+
+    void bindModes() {
+        grid_.Columns().Add("№ режима", "N");
+        grid_.Columns().Add("M1", "Param1");
+        grid_.Columns().Add("Дата, время", "Time");
+        grid_.Columns().Add("Краткое описание режима", "Mode");
+        grid_.setDataSource(&dc_);
+        dc_.setRecordSource("SELECT * FROM Mode WHERE Key=7 ORDER BY N");
+        ASSERT_TRUE(dc_.Refresh());
+        show();
+    }
+
+    void show() {
+        grid_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid_));
+    }
+
+    // Types into a cell as a user would: the first key, sent to the grid, opens the
+    // editor; the rest go to the editor, which then has the focus.
+    void type(int row, int col, const QString& text) {
+        grid_.setCurrentCell(row, col);
+        QTest::keyClick(&grid_, text.at(0).toLatin1());
+        if (QWidget* editor = this->editor()) QTest::keyClicks(editor, text.mid(1));
+    }
+    QWidget* editor() const {
+        return grid_.EditActive() ? grid_.indexWidget(grid_.currentIndex()) : nullptr;
+    }
+    // A key to whatever has it: the editor while it is open, else the grid.
+    void key(Qt::Key k) {
+        QWidget* target = editor();
+        QTest::keyClick(target ? target : &grid_, k);
+        QCoreApplication::processEvents();
+    }
+    void enter() { key(Qt::Key_Return); }
+
+    QString shown(int row, int col) const {
+        return grid_.model()->index(row, col).data().toString();
+    }
+    QVariant scalar(const QString& sql, const dao::Params& params = {}) {
+        return db_->Scalar(sql, params);
+    }
+    int writes(const QString& what) {
+        return scalar("SELECT count(*) FROM Log WHERE What=?", {what}).toInt();
+    }
+
+    QTemporaryDir dir_;
+    std::shared_ptr<dao::Database> db_;
+    DataControl dc_;
+    DataGrid grid_;
+    QStringList errors_;
+};
+
+TEST_F(DataGridTest, TypedCellsAreHeldUntilTheRowIsLeftThenWrittenInOneUpdate) {
+    bindVectors();
+    QSignalSpy afterUpdate(&grid_, &DataGrid::AfterUpdate);
+    type(0, 1, "12,5");
+    type(0, 2, "45");  // moving to the next cell keeps the row open
+    EXPECT_EQ(grid_.pendingRow(), 0);
+    EXPECT_DOUBLE_EQ(scalar("SELECT A1 FROM Vectors WHERE N=1").toDouble(), 10.5);
+    EXPECT_EQ(writes("update"), 0);
+
+    grid_.setCurrentCell(1, 0);
+    EXPECT_EQ(grid_.pendingRow(), -1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT A1 FROM Vectors WHERE N=1").toDouble(), 12.5);
+    EXPECT_EQ(scalar("SELECT F1 FROM Vectors WHERE N=1").toInt(), 45);
+    EXPECT_EQ(writes("update"), 1) << "both cells in one Update";
+    EXPECT_EQ(afterUpdate.count(), 1);
+    EXPECT_EQ(shown(0, 1), "12,50");
+
+    // Enter writes the row without leaving it.
+    type(1, 2, "7");
+    enter();
+    EXPECT_EQ(scalar("SELECT F1 FROM Vectors WHERE N=2").toInt(), 7);
+    EXPECT_EQ(grid_.Row(), 1);
+    EXPECT_EQ(writes("update"), 2);
+    EXPECT_EQ(afterUpdate.count(), 2);
+
+    // Escape on the grid drops the row's typed cells.
+    type(2, 1, "99");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid_.pendingRow(), 2);
+    key(Qt::Key_Escape);  // closes the editor the Tab opened
+    key(Qt::Key_Escape);
+    EXPECT_EQ(grid_.pendingRow(), -1);
+    grid_.setCurrentCell(0, 0);
+    EXPECT_DOUBLE_EQ(scalar("SELECT A1 FROM Vectors WHERE N=3").toDouble(), 31.5);
+    EXPECT_EQ(shown(2, 1), "31,50");
+    EXPECT_EQ(writes("update"), 2);
+
+    // A window that closes writes what is typed, the open editor's text included.
+    type(2, 2, "61");
+    ASSERT_TRUE(grid_.EditActive());
+    EXPECT_TRUE(grid_.commitPendingRow());
+    EXPECT_EQ(scalar("SELECT F1 FROM Vectors WHERE N=3").toInt(), 61);
+    EXPECT_EQ(writes("update"), 3);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+TEST_F(DataGridTest, BeforeColUpdateCanRefuseOrReplaceTheTypedValue) {
+    bindVectors();
+    QList<QVariant> olds;
+    grid_.BeforeColUpdate = [&](int col, const QVariant& old, QString& text, bool& cancel) {
+        olds << old;
+        if (col == 2)
+            cancel = true;  // the phase is refused
+        else if (!vb::IsNumeric(text))
+            text = "0";  // letters become 0
+        // A cell check may fill the other cells of the row as well.
+        if (col == 0) grid_.Columns()[2].setText("15");
+    };
+    type(0, 2, "99");
+    grid_.setCurrentCell(0, 1);
+    EXPECT_EQ(shown(0, 2), "30");
+    EXPECT_EQ(grid_.pendingRow(), -1) << "a refused cell leaves the row untouched";
+    EXPECT_EQ(olds.value(0).toInt(), 30) << "the old value is the stored one";
+
+    QSignalSpy afterCol(&grid_, &DataGrid::AfterColUpdate);
+    type(0, 1, "abc");
+    grid_.setCurrentCell(1, 1);
+    EXPECT_EQ(afterCol.count(), 1);
+    EXPECT_DOUBLE_EQ(scalar("SELECT A1 FROM Vectors WHERE N=1").toDouble(), 0.0);
+    EXPECT_DOUBLE_EQ(olds.value(1).toDouble(), 10.5);
+
+    // Retyping the same text is an edit too: the check runs on it.
+    type(1, 0, "2");
+    enter();
+    EXPECT_EQ(olds.size(), 3);
+    EXPECT_EQ(scalar("SELECT F1 FROM Vectors WHERE N=2").toInt(), 15);
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+TEST_F(DataGridTest, NewRowLineAddsARowWithTheTableDefaultsAndTheStampedFields) {
+    bindVectors();
+    QSignalSpy afterInsert(&grid_, &DataGrid::AfterInsert);
+    QSignalSpy afterUpdate(&grid_, &DataGrid::AfterUpdate);
+    int inserts = 0;
+    grid_.BeforeInsert = [&](bool&) { ++inserts; };
+    grid_.BeforeUpdate = [&](bool&) {
+        dao::Recordset* rs = dc_.Recordset();
+        ASSERT_EQ(rs->editMode(), dao::Recordset::EditMode::AddNew);
+        EXPECT_DOUBLE_EQ(rs->Value("A1").toDouble(), 5.0) << "typed cells are in the buffer";
+        if (dao::IsNull(rs->Value("N"))) rs->SetValue("N", rs->RecordCount() + 1);
+        rs->SetValue("Direction", 2);
+        rs->SetValue("Key", 7);
+    };
+    ASSERT_EQ(grid_.model()->rowCount(), 4);
+    ASSERT_TRUE(grid_.isNewRowLine(3));
+    type(3, 1, "5");
+    type(3, 1, "5");  // a second edit of the same line asks BeforeInsert no more
+    enter();
+
+    EXPECT_EQ(inserts, 1);
+    EXPECT_EQ(writes("insert"), 1);
+    EXPECT_EQ(writes("update"), 0);
+    EXPECT_EQ(afterUpdate.count(), 1);
+    EXPECT_EQ(afterInsert.count(), 1);
+    auto rs = db_->OpenRecordset("SELECT * FROM Vectors WHERE N=4");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(rs->Value("A1").toDouble(), 5.0);
+    EXPECT_EQ(rs->Value("F1").toInt(), 0) << "default of the table";
+    EXPECT_TRUE(rs->Value("View").toBool()) << "default of the table";
+    EXPECT_EQ(rs->Value("Direction").toInt(), 2);
+    EXPECT_EQ(rs->Value("Key").toInt(), 7);
+
+    // The grid shows the written row (defaults included) and a fresh new-row line.
+    EXPECT_EQ(grid_.RecordCount(), 4);
+    EXPECT_EQ(grid_.model()->rowCount(), 5);
+    EXPECT_EQ(shown(3, 0), "4");
+    EXPECT_EQ(shown(3, 2), "0");
+    EXPECT_EQ(grid_.Row(), 3);
+    EXPECT_EQ(dc_.Recordset()->Value("N").toInt(), 4) << "data control on the written row";
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
+}
+
+TEST_F(DataGridTest, TextThatIsNoNumberNeverReachesANumericField) {
+    bindModes();
+    // An existing row: the write is refused, the row keeps its typed cells and the
+    // cursor comes back to it.
+    grid_.setCurrentCell(0, 3);
+    grid_.Columns()[3].setText(QString::fromUtf8("новое описание"));  // as if typed
+    type(0, 1, "abc");
+    grid_.setCurrentCell(2, 0);
+    ASSERT_EQ(errors_.size(), 1);
+    EXPECT_TRUE(errors_[0].contains("M1")) << errors_[0].toStdString();
+    EXPECT_TRUE(errors_[0].contains("abc")) << errors_[0].toStdString();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Mode WHERE typeof(Param1)='text'").toInt(), 0);
+    EXPECT_DOUBLE_EQ(scalar("SELECT Param1 FROM Mode WHERE N=1").toDouble(), 1.5);
+    EXPECT_EQ(scalar("SELECT Mode FROM Mode WHERE N=1").toString(), QString::fromUtf8("режим 1"))
+        << "nothing of the row is written";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid_.Row(), 0);
+    EXPECT_EQ(grid_.pendingRow(), 0);
+    EXPECT_EQ(shown(0, 1), "abc");
+
+    // Corrected, the row goes in.
+    type(0, 1, "2,25");
+    grid_.setCurrentCell(2, 0);
+    EXPECT_EQ(errors_.size(), 1) << errors_.join('\n').toStdString();
+    EXPECT_DOUBLE_EQ(scalar("SELECT Param1 FROM Mode WHERE N=1").toDouble(), 2.25);
+    EXPECT_EQ(scalar("SELECT Mode FROM Mode WHERE N=1").toString(),
+              QString::fromUtf8("новое описание"));
+
+    // A new row with a bad date is not stored at all.
+    type(3, 0, "4");
+    type(3, 2, "xyz");
+    enter();
+    EXPECT_EQ(errors_.size(), 2);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Mode").toInt(), 3);
+    key(Qt::Key_Escape);
+    EXPECT_EQ(grid_.pendingRow(), -1);
+    EXPECT_EQ(grid_.model()->rowCount(), 4);
+}
+
+TEST_F(DataGridTest, WithoutAnErrorHandlerTheMessageGoesToAMessageBox) {
+    ScopedScriptedInteraction user;
+    grid_.Error = nullptr;
+    bindModes();
+    type(0, 1, "x");
+    enter();
+    ASSERT_EQ(user->calls(ScriptedInteraction::Kind::MessageBox).size(), 1);
+    EXPECT_EQ(user->last().flags & vbExclamation, vbExclamation);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Mode WHERE typeof(Param1)='text'").toInt(), 0);
+}
+
+TEST_F(DataGridTest, AllowAndLockDecideWhatCanBeTyped) {
+    bindVectors();
+    struct Case {
+        const char* what;
+        bool allowUpdate;
+        bool allowAddNew;
+        bool lockA;
+        int row;
+        bool editable;
+    };
+    const Case cases[] = {
+        {"open grid, existing row", true, true, false, 0, true},
+        {"open grid, new-row line", true, true, false, 3, true},
+        {"locked column", true, true, true, 0, false},
+        {"locked column on the new-row line", true, true, true, 3, false},
+        {"no update, existing row", false, true, false, 1, false},
+        {"no update, new-row line", false, true, false, 3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid_.setAllowUpdate(c.allowUpdate);
+        grid_.setAllowAddNew(c.allowAddNew);
+        grid_.Columns()[1].setLocked(c.lockA);
+        type(c.row, 1, "77");
+        EXPECT_EQ(grid_.EditActive(), c.editable);
+        key(Qt::Key_Escape);
+        key(Qt::Key_Escape);
+        EXPECT_EQ(grid_.pendingRow(), -1);
+        EXPECT_EQ(grid_.Row(), c.row) << "a refused key does not move the cursor";
+    }
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vectors WHERE A1=77").toInt(), 0);
+    EXPECT_EQ(writes("update") + writes("insert"), 0);
+
+    // Without adding there is no new-row line.
+    grid_.setAllowAddNew(false);
+    EXPECT_EQ(grid_.model()->rowCount(), 3);
+    EXPECT_FALSE(grid_.isNewRowLine(3));
+    grid_.setAllowAddNew(true);
+    EXPECT_EQ(grid_.model()->rowCount(), 4);
+    EXPECT_EQ(grid_.model()->headerData(3, Qt::Vertical).toString(), "*");
+}
+
+TEST_F(DataGridTest, BeforeColEditAndBeforeInsertCanRefuseTheEdit) {
+    bindVectors();
+    grid_.BeforeColEdit = [&](int col, bool& cancel) {
+        // The data control stands on the row being edited.
+        cancel = col == 2 && dc_.Recordset()->Value("N").toInt() == 2;
+    };
+    grid_.BeforeInsert = [](bool& cancel) { cancel = true; };
+    type(1, 2, "5");
+    EXPECT_FALSE(grid_.EditActive());
+    type(0, 2, "5");
+    EXPECT_TRUE(grid_.EditActive());
+    key(Qt::Key_Escape);
+    type(3, 1, "5");
+    EXPECT_FALSE(grid_.EditActive());
+    EXPECT_EQ(grid_.pendingRow(), -1);
+}
+
+TEST_F(DataGridTest, BeforeUpdateCancelOrErrorLeavesTheRowUnwritten) {
+    bindVectors();
+    bool refuse = true;
+    grid_.BeforeUpdate = [&](bool& cancel) {
+        if (refuse)
+            cancel = true;
+        else
+            dc_.Recordset()->SetValue("Direction", "not a number");  // raises dao::Error
+    };
+    type(0, 1, "1");
+    grid_.setCurrentCell(2, 0);
+    EXPECT_EQ(writes("update"), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid_.Row(), 0) << "back on the row that was not written";
+    EXPECT_TRUE(errors_.isEmpty());
+
+    refuse = false;
+    grid_.setCurrentCell(2, 0);
+    EXPECT_EQ(writes("update"), 0);
+    EXPECT_EQ(errors_.size(), 1) << errors_.join('\n').toStdString();
+    EXPECT_EQ(dc_.Recordset()->editMode(), dao::Recordset::EditMode::None);
+}
+
+TEST_F(DataGridTest, ColumnsShowTheirCaptionsFormatsAlignmentAndVisibility) {
+    bindVectors();
+    EXPECT_EQ(grid_.model()->headerData(1, Qt::Horizontal).toString(), "А");
+    EXPECT_EQ(shown(0, 1), "10,50");
+    EXPECT_EQ(shown(2, 1), "31,50");
+    EXPECT_EQ(shown(0, 2), "30");
+
+    grid_.Columns()[1].setCaption("Опора 1(A)");
+    grid_.Columns()[1].setNumberFormat("0.000");
+    EXPECT_EQ(grid_.model()->headerData(1, Qt::Horizontal).toString(), "Опора 1(A)");
+    EXPECT_EQ(shown(0, 1), "10,500");
+
+    auto alignment = [&](int col) {
+        return Qt::Alignment(grid_.model()->index(0, col).data(Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alignment(1), Qt::AlignRight) << "general: numbers to the right";
+    grid_.Columns()[1].setAlignment(dbgCenter);
+    EXPECT_EQ(alignment(1), Qt::AlignHCenter);
+    grid_.Columns()[1].setAlignment(dbgLeft);
+    EXPECT_EQ(alignment(1), Qt::AlignLeft);
+
+    // A hidden column is not shown and keeps its width for when it comes back.
+    grid_.Columns()[2].setWidth(1500);
+    grid_.Columns()[2].setVisible(false);
+    EXPECT_TRUE(grid_.isColumnHidden(2));
+    EXPECT_FALSE(grid_.Columns()[2].Visible());
+    EXPECT_DOUBLE_EQ(grid_.Columns()[2].Width(), 1500);
+    grid_.setCurrentCell(0, 1);
+    key(Qt::Key_Tab);
+    EXPECT_EQ(grid_.Col(), 0) << "Tab skips the hidden column to the next row";
+    grid_.Columns()[2].setVisible(true);
+    EXPECT_FALSE(grid_.isColumnHidden(2));
+    EXPECT_EQ(grid_.columnWidth(2), 100);
+
+    // Hidden and widths survive a refresh, which rebuilds the header.
+    grid_.Columns()[0].setVisible(false);
+    dc_.Refresh();
+    EXPECT_TRUE(grid_.isColumnHidden(0));
+    EXPECT_EQ(grid_.columnWidth(2), 100);
+
+    EXPECT_EQ(grid_.Columns().Find("f1"), &grid_.Columns()[2]);
+    EXPECT_EQ(grid_.Columns().Find("Key"), nullptr);
+    EXPECT_THROW(grid_.Columns()[3], std::out_of_range);
+}
+
+TEST_F(DataGridTest, WidthsAndRowHeightAreInTwips) {
+    bindVectors();
+    QSignalSpy resized(&grid_, &DataGrid::ColResize);
+    grid_.Columns()[0].setWidth(1000);
+    EXPECT_EQ(grid_.columnWidth(0), 67);
+    EXPECT_DOUBLE_EQ(grid_.Columns()[0].Width(), 1000) << "the width set is the width read";
+    EXPECT_EQ(resized.count(), 0) << "only a resize by the user is reported";
+
+    grid_.horizontalHeader()->resizeSection(1, 80);  // as by dragging the header
+    EXPECT_DOUBLE_EQ(grid_.Columns()[1].Width(), 1200);
+    ASSERT_EQ(resized.count(), 1);
+    EXPECT_EQ(resized[0][0].toInt(), 1);
+
+    grid_.setRowHeight(300);
+    EXPECT_EQ(grid_.rowHeight(0), 20);
+    EXPECT_EQ(grid_.rowHeight(3), 20);
+    EXPECT_DOUBLE_EQ(grid_.RowHeight(), 300);
+}
+
+TEST_F(DataGridTest, DeleteKeyDeletesTheSelectedRowsUnlessRefused) {
+    bindVectors();
+    QSignalSpy afterDelete(&grid_, &DataGrid::AfterDelete);
+    QList<int> asked;
+    bool refuse = true;
+    grid_.BeforeDelete = [&](bool& cancel) {
+        asked << dc_.Recordset()->Value("N").toInt();  // the row about to go
+        cancel = refuse;
+    };
+    grid_.selectRow(1);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(asked, QList<int>{2});
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vectors").toInt(), 3);
+    EXPECT_EQ(grid_.RecordCount(), 3);
+    EXPECT_EQ(afterDelete.count(), 0);
+
+    refuse = false;
+    grid_.selectRow(0);
+    grid_.selectionModel()->select(grid_.model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vectors").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT N FROM Vectors").toInt(), 2);
+    EXPECT_EQ(grid_.RecordCount(), 1);
+    EXPECT_EQ(shown(0, 0), "2");
+    EXPECT_EQ(afterDelete.count(), 2);
+    ASSERT_EQ(grid_.Row(), 0);
+    EXPECT_EQ(dc_.Recordset()->Value("N").toInt(), 2) << "data control on a live row";
+
+    // With whole rows highlighted, the current row is the selected one.
+    db_->Execute("INSERT INTO Vectors (N, Key) VALUES (5, 7)");
+    dc_.Refresh();
+    grid_.setMarqueeStyle(dbgHighlightRow);
+    grid_.setCurrentCell(1, 1);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vectors WHERE N=5").toInt(), 0);
+    EXPECT_EQ(afterDelete.count(), 3);
+
+    // Not allowed: the key does nothing and nobody is asked.
+    grid_.setAllowDelete(false);
+    asked.clear();
+    grid_.selectRow(0);
+    key(Qt::Key_Delete);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vectors").toInt(), 1);
+}
+
+TEST_F(DataGridTest, RefreshShowsRowsWrittenFromOutside) {
+    bindVectors();
+    db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (4, 1234.5, 0, 7)");
+    EXPECT_EQ(grid_.RecordCount(), 3);
+    ASSERT_TRUE(dc_.Refresh());
+    EXPECT_EQ(grid_.RecordCount(), 4);
+    EXPECT_EQ(shown(3, 1), "1\u00A0234,50");
+    EXPECT_EQ(grid_.Row(), 0);
+
+    // A refresh drops what was typed and not yet written.
+    type(1, 1, "8");
+    key(Qt::Key_Tab);
+    ASSERT_EQ(grid_.pendingRow(), 1);
+    ASSERT_TRUE(dc_.Refresh());
+    EXPECT_EQ(grid_.pendingRow(), -1);
+    EXPECT_EQ(shown(1, 1), "21,00");
+    EXPECT_EQ(writes("update"), 0);
+
+    // Written through the data control's own recordset: UpdateControls shows it.
+    dao::Recordset* rs = dc_.Recordset();
+    rs->Edit();
+    rs->SetValue("F1", 5);
+    rs->Update();
+    dc_.UpdateControls();
+    EXPECT_EQ(shown(0, 2), "5");
+
+    // A new query replaces the rows.
+    dc_.setRecordSource("SELECT * FROM Vectors WHERE Key=? ORDER BY N DESC", {7});
+    ASSERT_TRUE(dc_.Refresh());
+    EXPECT_EQ(shown(0, 0), "4");
+    EXPECT_EQ(dc_.RecordSource(), "SELECT * FROM Vectors WHERE Key=? ORDER BY N DESC");
+}
+
+TEST_F(DataGridTest, ABadQueryLeavesAnEmptyGridAndAMessage) {
+    bindVectors();
+    QSignalSpy failed(&dc_, &DataControl::Error);
+    dc_.setRecordSource("SELECT * FROM NoSuchTable");
+    EXPECT_FALSE(dc_.Refresh());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(errors_.size(), 1);
+    EXPECT_EQ(dc_.Recordset(), nullptr);
+    EXPECT_EQ(grid_.model()->rowCount(), 0);
+    type(0, 0, "1");  // nothing to type into, nothing breaks
+    EXPECT_EQ(grid_.pendingRow(), -1);
+}
+
+TEST_F(DataGridTest, AQueryOverSeveralTablesIsReadOnly) {
+    grid_.setDataSource(&dc_);
+    dc_.setRecordSource(
+        "SELECT Vectors.N, Mode.Mode FROM Vectors INNER JOIN Mode ON Vectors.N = Mode.N "
+        "ORDER BY Vectors.N");
+    ASSERT_TRUE(dc_.Refresh());
+    show();
+    // No columns given: every field under its name, no new-row line.
+    ASSERT_EQ(grid_.Columns().Count(), 2);
+    EXPECT_EQ(grid_.Columns()[1].DataField(), "Mode");
+    EXPECT_EQ(grid_.model()->rowCount(), 3);
+    EXPECT_EQ(shown(1, 1), QString::fromUtf8("режим 2"));
+    type(0, 0, "9");
+    EXPECT_FALSE(grid_.EditActive());
+}
+
+TEST_F(DataGridTest, TheCurrentRowFollowsBothWays) {
+    bindVectors();
+    QSignalSpy reposition(&dc_, &DataControl::Reposition);
+    QSignalSpy rowCol(&grid_, &DataGrid::RowColChange);
+    grid_.setCurrentCell(2, 1);
+    EXPECT_EQ(dc_.Recordset()->Value("N").toInt(), 3);
+    EXPECT_GE(reposition.count(), 1);
+    ASSERT_GE(rowCol.count(), 1);
+    EXPECT_EQ(rowCol.last()[0].toInt(), 0);
+    // The new-row line has no current record.
+    grid_.setCurrentCell(3, 1);
+    EXPECT_TRUE(dc_.Recordset()->Eof());
+    EXPECT_THROW(dc_.Recordset()->Value("N"), dao::Error);
+    // Moves of the data control move the grid.
+    dc_.MoveFirst();
+    EXPECT_EQ(grid_.Row(), 0);
+    dc_.MoveNext();
+    EXPECT_EQ(grid_.Row(), 1);
+    EXPECT_EQ(grid_.Col(), 1);
+}
+
+TEST_F(DataGridTest, CaptionHeaderClickAndMouseUp) {
+    bindVectors();
+    auto* title = grid_.findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->isHidden()) << "an empty caption shows no title bar";
+    grid_.setCaption("Таблица векторов");
+    EXPECT_EQ(grid_.Caption(), "Таблица векторов");
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), "Таблица векторов");
+    EXPECT_LE(title->geometry().bottom(), grid_.horizontalHeader()->geometry().top());
+    EXPECT_LE(grid_.horizontalHeader()->geometry().bottom(), grid_.viewport()->geometry().top());
+    grid_.setCaption("");
+    EXPECT_TRUE(title->isHidden());
+
+    QSignalSpy head(&grid_, &DataGrid::HeadClick);
+    QHeaderView* header = grid_.horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(2) + 5, 5));
+    ASSERT_EQ(head.count(), 1);
+    EXPECT_EQ(head[0][0].toInt(), 2);
+
+    QSignalSpy up(&grid_, &DataGrid::MouseUp);
+    const QRect cell = grid_.visualRect(grid_.model()->index(1, 1));
+    QTest::mouseClick(grid_.viewport(), Qt::RightButton, {}, cell.center());
+    ASSERT_EQ(up.count(), 1);
+    EXPECT_EQ(up[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+    EXPECT_EQ(up[0][2].toPoint(), grid_.viewport()->mapTo(&grid_, cell.center()));
+}
+
+TEST(CellText, FollowsTheColumnFormat) {
+    using dao::FieldType;
+    const QDateTime day(QDate(2026, 12, 17), QTime(0, 0));
+    const QDateTime moment(QDate(2026, 12, 17), QTime(14, 5));
+    struct Case {
+        QVariant value;
+        FieldType type;
+        const char* format;
+        QString expected;
+    };
+    const Case cases[] = {
+        {1234.5, FieldType::Single, "Standard", "1\u00A0234,50"},
+        {-0.125, FieldType::Double, "Standard", "-0,13"},
+        {static_cast<double>(0.1f), FieldType::Single, "", "0,1"},
+        {static_cast<double>(0.1f), FieldType::Single, "General Number", "0,1"},
+        {static_cast<double>(2.675f), FieldType::Single, "0.00", "2,68"},
+        {1.0 / 3.0, FieldType::Double, "", "0,333333333333333"},
+        {30, FieldType::Long, "General Number", "30"},
+        {1234, FieldType::Long, "Standard", "1\u00A0234,00"},
+        {day, FieldType::Date, "", "17.12.2026"},
+        {moment, FieldType::Date, "", "17.12.2026 14:05:00"},
+        {day, FieldType::Date, "Long Date", "17 декабря 2026 г."},
+        {QVariant(), FieldType::Single, "Standard", ""},
+        {QString("abc"), FieldType::Text, "Standard", "abc"},
+        {true, FieldType::Boolean, "", "True"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString() + " / " + c.format);
+        EXPECT_EQ(cellDisplayText(c.value, c.type, c.format), c.expected);
+    }
+    // The editor starts from the value, not from its formatted text.
+    EXPECT_EQ(cellEditText(1234.5, FieldType::Single), "1234,5");
+    EXPECT_EQ(cellEditText(moment, FieldType::Date), "17.12.2026 14:05:00");
+}
+
+}  // namespace
