@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -242,6 +243,7 @@ void UnloadStart() {
 bool StartProgram() {
     ended() = false;
     if (!AcquireSingleInstance()) return false;
+    frmList::InstallCommands();
     auto* splash = forms::instance<frmStart>();
     splash->show();
     try {
@@ -278,7 +280,9 @@ int RunProgram(QApplication& app) {
 void EndProgram(int code) {
     ended() = true;
     ReleaseSingleInstance();
-    QCoreApplication::exit(code);
+    // Outside an event loop (start-up failing, tests) exit() would only leave the
+    // application quitting, so that every later modal loop returned at once.
+    if (QThread::currentThread()->loopLevel() > 0) QCoreApplication::exit(code);
 }
 
 bool ProgramEnded() { return ended(); }

@@ -1,23 +1,114 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeWidget>
+#include <array>
+#include <functional>
 
+#include "forms/DataControl.h"
+#include "forms/DataGrid.h"
 #include "forms/WindowRegistry.h"
 #include "frame/State.h"
 
-// The list of jobs.
+// The list of jobs, as a table or as a tree (station, unit, job), with the commands that
+// act on jobs: open, new, edit header, delete, copy, merge another database, filter.
+//
+// Two ways in:
+//   - ShowModeless() at start-up when no job can be reopened; closing the list then
+//     (no main window) closes the database and ends the program;
+//   - ShowModal(owner) from the main window's job-list command. It returns when the list
+//     has closed, also after Open or New; the main window then refreshes its status bar
+//     and runs frame::InitWindows(), whatever the list did.
 class frmList : public forms::Form<frmList, QDialog> {
     Q_OBJECT
 public:
-    frmList();
+    explicit frmList(QWidget* owner = nullptr);
 
-    // Shown without a main window at start-up.
     static frmList* ShowModeless();
+    static void ShowModal(QWidget* owner);
 
+    // Installs the main window's commands served here, once at start-up:
+    // "mnuFileRem" (the open job's header, frmOpis::EditOpenJob) and "frmFilter" (the
+    // filter dialog, modal).
+    static void InstallCommands();
+
+    // Rebuilds the list and the tree from the four filters and the sort expression. No
+    // row or node is selected afterwards.
+    void SortTable();
+    // Caption "Список работ [n]" and the job buttons: enabled for a non-empty list, then
+    // narrowed to the selection (nothing selected: no job command).
     void EnabledButton();
+    // Makes the selected job the current one: gKey and the six header values. False, and
+    // nothing changed, when no job is selected.
+    bool ReadData();
+    void SizeStatusBar();
+    void OutStatusBar();
+    // The job buttons by the tree's selection: enabled exactly on a job node, which then
+    // becomes the list's current row.
+    void TreeClickRule();
+
+    // The merge of the database chosen by "Добавить"; frmWait starts it. It closes the
+    // wait window on every road.
+    void AddDatabase();
+    // The file chosen in the "Добавить" dialog, kept until its next use.
+    QString MergeFile() const { return mergeFile_; }
+    // The merge puts itself in here: it runs with the list and the chosen path, shows its
+    // own messages and rebuilds the list (SortTable, EnabledButton).
+    using MergeHandler = std::function<void(frmList& list, const QString& path)>;
+    static void SetMergeHandler(MergeHandler handler);
+
+    QString SortExpression() const { return sort_; }
+    int JobCount() const { return jobCount_; }
+    bool TreeShown() const;
+
+    // The list's query; the current row of its recordset is the job the list stands on.
+    forms::DataControl* datConfig;
+    forms::DataGrid* dbGrid;
+    QTreeWidget* TreeView;
+    QStatusBar* StatusBar;
+    std::array<QLabel*, 6> Panels{};  // object names Date, Stancia, Agregat, TypeAgr, Remark, Men
+    QPushButton* cmdOpen;
+    QPushButton* cmdNew;
+    QPushButton* cmdDel;
+    QPushButton* cmdEdit;
+    QPushButton* cmdCopy;
+    QPushButton* cmdAdd;
+    QPushButton* cmdFilter;
+    QPushButton* cmdHelp;
+    QPushButton* cmdCancel;
+    QPushButton* cmdView;
 
 protected:
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void cmdOpen_Click();
+    void cmdNew_Click();
+    void cmdEdit_Click();
+    void cmdDel_Click();
+    void cmdCopy_Click();
+    void cmdAdd_Click();
+    void cmdFilter_Click();
+    void cmdHelp_Click();
+    void cmdView_Click();
+    void dbGrid_HeadClick(int column);
+    void showView(bool tree);
+    void updateJobButtons();
+    void setJobButtons(bool enabled);
+    // Puts the list's current row on the selected job; its key, or 0 when none.
+    int selectedKey();
+    void afterRebuild();
+    void closeRule();
+
+    QString sort_;
+    int jobCount_ = 0;
+    QString mergeFile_;
+    bool closed_ = false;
 };

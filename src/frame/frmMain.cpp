@@ -1,12 +1,29 @@
 #include "frame/frmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
+#include "frame/Commands.h"
 #include "frame/Job.h"
 #include "frame/Program.h"
 #include "frame/Settings.h"
+
+namespace {
+
+QHash<QString, frmMain::Command>& registry() {
+    static QHash<QString, frmMain::Command> r;
+    return r;
+}
+
+}  // namespace
 
 frmMain::frmMain() : Form(&gMainLoaded) {
     setObjectName(QStringLiteral("frmMain"));
@@ -15,12 +32,27 @@ frmMain::frmMain() : Form(&gMainLoaded) {
     MDIArea->setBackground(QColor(128, 128, 128));
     setCentralWidget(MDIArea);
     resize(1024, 720);
+    connect(MDIArea, &QMdiArea::subWindowActivated, this, [this] { syncCurrentChild(); });
+    // Children closed while the main window is not active report no activation.
+    MDIArea->viewport()->installEventFilter(this);
+
+    buildMenus();
+    buildToolbar();
+    buildStatusbar();
+    refreshCommands();
 
     OutProductName();
     helpFile = frame::HelpFilePath();
     LoadConfig();
     OutputStatusbar();
     SetDirection(1);
+    if (frame::NoPrinter()) {
+        for (QAction* a :
+             {mnuFilePrintView, mnuFilePrint, mnuFilePrinter, Button("PrintView"), Button("Print")})
+            SetWanted(a, false);
+    }
+    StatusBar->setCursor(Qt::PointingHandCursor);
+    AddRecentFiles();
 }
 
 frmMain* frmMain::Show() {
@@ -29,10 +61,140 @@ frmMain* frmMain::Show() {
     return m;
 }
 
+// --- Installed commands ---------------------------------------------------------
+
+void frmMain::SetCommand(const QString& name, Command procedure) {
+    if (procedure)
+        registry().insert(name, std::move(procedure));
+    else
+        registry().remove(name);
+    if (frmMain* m = forms::existing<frmMain>()) m->refreshCommands();
+}
+
+void frmMain::SetCommand(const QString& name, std::function<void()> procedure) {
+    if (!procedure) {
+        ClearCommand(name);
+        return;
+    }
+    SetCommand(name, Command([p = std::move(procedure)](int) { p(); }));
+}
+
+void frmMain::ClearCommand(const QString& name) { SetCommand(name, Command()); }
+
+bool frmMain::HasCommand(const QString& name) { return registry().contains(name); }
+
+bool frmMain::RunCommand(const QString& name, int arg) {
+    const auto it = registry().constFind(name);
+    if (it == registry().constEnd()) return false;
+    // A copy: the procedure may install or remove commands while it runs.
+    const Command procedure = it.value();
+    procedure(arg);
+    return true;
+}
+
+// --- Enabling -------------------------------------------------------------------------
+
+bool frmMain::available(QAction* action) const {
+    const auto it = commands_.constFind(action);
+    if (it == commands_.constEnd()) return true;
+    if (it->mirror && !available(it->mirror)) return false;
+    for (const QString& n : it->needs) {
+        bool any = false;
+        for (const QString& alternative : n.split(u'|'))
+            if (HasCommand(alternative)) any = true;
+        if (!any) return false;
+    }
+    return true;
+}
+
+bool frmMain::Wanted(QAction* action) const {
+    const auto it = commands_.constFind(action);
+    return it == commands_.constEnd() || it->wanted;
+}
+
+void frmMain::applyEnabled(QAction* action) {
+    const auto it = commands_.constFind(action);
+    bool on = available(action) && Wanted(action);
+    // Qt leaves the shortcuts of a disabled menu's items working: the items follow
+    // their menus themselves.
+    for (QMenu* m = it == commands_.constEnd() ? nullptr : it->menu; m && on;) {
+        on = Wanted(m->menuAction());
+        const auto up = commands_.constFind(m->menuAction());
+        m = up == commands_.constEnd() ? nullptr : up->menu;
+    }
+    action->setEnabled(on);
+}
+
+void frmMain::refreshCommands() {
+    // Menus first, so that their items see the menus' state.
+    for (auto it = commands_.constBegin(); it != commands_.constEnd(); ++it)
+        if (it.key()->menu()) applyEnabled(it.key());
+    for (auto it = commands_.constBegin(); it != commands_.constEnd(); ++it)
+        if (!it.key()->menu()) applyEnabled(it.key());
+    for (QAction* a : windowList_) a->setEnabled(Wanted(mnuWindow->menuAction()));
+}
+
+void frmMain::SetWanted(QAction* action, bool enabled) {
+    if (!action) return;
+    commands_[action].wanted = enabled;
+    if (action->menu())
+        refreshCommands();
+    else
+        applyEnabled(action);
+}
+
+void frmMain::SetWanted(QMenu* menu, bool enabled) {
+    if (menu) SetWanted(menu->menuAction(), enabled);
+}
+
+QMdiSubWindow* frmMain::AddChild(QWidget* window) {
+    QMdiSubWindow* sub = MDIArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(window->windowIcon());
+    // A window that closes itself takes its frame along.
+    connect(window, &QObject::destroyed, sub, [sub] { sub->close(); });
+    return sub;
+}
+
+// --- The current child window -------------------------------------------------------
+
+void frmMain::syncCurrentChild() {
+    QMdiSubWindow* now = MDIArea->currentSubWindow();
+    // Qt reports no active child while another top-level window has the focus; the
+    // current one stays current until another child takes its place or it closes.
+    if (now && (!MDIArea->subWindowList().contains(now) || !now->widget())) now = nullptr;
+    if (now == currentSub_ && (now || !currentChild_)) {
+        RefreshWindowList();
+        return;
+    }
+    const QString oldName = currentName_;
+    QPointer<QWidget> oldChild = currentChild_;
+    currentSub_ = now;
+    currentChild_ = now ? now->widget() : nullptr;
+    currentName_ = currentChild_ ? currentChild_->objectName() : QString();
+    if (!oldName.isNull()) {
+        frame::SwitchChildGroups(frame::GroupsOfWindow(oldName), false);
+        emit ChildDeactivated(oldChild.data());
+    }
+    if (currentChild_) {
+        frame::SwitchChildGroups(frame::GroupsOfWindow(currentName_), true);
+        emit ChildActivated(currentChild_.data());
+    }
+    RefreshWindowList();
+}
+
+// --- Procedures -------------------------------------------------------------------------
+
 void frmMain::OutProductName() { setWindowTitle(frame::ProductTitle()); }
 
 void frmMain::SetDirection(int direction) {
     gDirection = direction;
+    for (int i = 1; i <= 6; ++i) mnuViewDirect[i]->setChecked(i == gDirection);
+    if (QAction* b = Button(QStringLiteral("Direction"))) {
+        b->setProperty("Image", gDirection + 34);
+        b->setIcon(DirectionImage(gDirection));
+    }
+    Toolbar->update();
     frame::OpenDirectionTables();
     frame::InitWindows();
 }
@@ -40,10 +202,26 @@ void frmMain::SetDirection(int direction) {
 void frmMain::LoadConfig() {
     using namespace settings;
     gAutoN = GetBool(kConfig, "AutoN", true);
-    gViewV = GetBool(kConfig, "ViewV", false);
-    gViewP = GetBool(kConfig, "ViewP", true);
-    gViewM = GetBool(kConfig, "ViewM", true);
-    gViewA = GetBool(kConfig, "ViewA", false);
+    SetDiagramLayer(LayerVector, GetBool(kConfig, "ViewV", false));
+    SetDiagramLayer(LayerPrirar, GetBool(kConfig, "ViewP", true));
+    SetDiagramLayer(LayerMode, GetBool(kConfig, "ViewM", true));
+    SetDiagramLayer(LayerValue, GetBool(kConfig, "ViewA", false));
+    SetToolbarVisible(GetBool(kConfig, "ViewToolbar", true));
+    SetStatusbarVisible(GetBool(kConfig, "ViewStatusbar", true));
+    SetToolbarGroup(GroupAdd, GetBool(kConfig, "ToolbarAdd", true));
+    SetToolbarGroup(GroupDiagram, GetBool(kConfig, "ToolbarDiagram", true));
+    SetToolbarGroup(GroupPrint, GetBool(kConfig, "ToolbarPrint", true));
+    SetToolbarGroup(GroupEdit, GetBool(kConfig, "ToolbarEdit", true));
+    SetToolbarGroup(GroupStandard, GetBool(kConfig, "ToolbarStandard", true));
+    SetToolbarGroup(GroupTable, GetBool(kConfig, "ToolbarTable", true));
+    SetToolbarGroup(GroupWindows, GetBool(kConfig, "ToolbarWindows", true));
+    static const char* const panels[] = {"StatusbarDate",       "StatusbarStancia",
+                                         "StatusbarAgregat",    "StatusbarTypeAgr",
+                                         "StatusbarDateRemark", "StatusbarDateMen"};
+    for (int i = 1; i <= 6; ++i) SetStatusPanel(i, GetBool(kConfig, panels[i - 1], true));
+    SetHelper(GetBool(kConfig, "Helper", false));
+    // A source outside 1..4 (a hand-edited store) reads as the vectors.
+    mnuGraphik[GetRange(kConfig, "Graphik", 1, 1, 4)]->setChecked(true);
 }
 
 void frmMain::SaveConfig() {
@@ -52,12 +230,29 @@ void frmMain::SaveConfig() {
     SaveBool(kConfig, "ViewA", gViewA);
     SaveBool(kConfig, "ViewP", gViewP);
     SaveBool(kConfig, "ViewM", gViewM);
+    SaveBool(kConfig, "ViewToolbar", mnuViewToolbar->isChecked());
+    SaveBool(kConfig, "ViewStatusbar", mnuViewStatusbar->isChecked());
+    SaveBool(kConfig, "ToolbarAdd", mnuToolbarAdd->isChecked());
+    SaveBool(kConfig, "ToolbarDiagram", mnuToolbarDiagram->isChecked());
+    SaveBool(kConfig, "ToolbarPrint", mnuToolbarPrint->isChecked());
+    SaveBool(kConfig, "ToolbarEdit", mnuToolbarEdit->isChecked());
+    SaveBool(kConfig, "ToolbarStandard", mnuToolbarStandard->isChecked());
+    SaveBool(kConfig, "ToolbarTable", mnuToolbarTable->isChecked());
+    SaveBool(kConfig, "ToolbarWindows", mnuToolbarWindows->isChecked());
+    static const char* const panels[] = {"StatusbarDate",       "StatusbarStancia",
+                                         "StatusbarAgregat",    "StatusbarTypeAgr",
+                                         "StatusbarDateRemark", "StatusbarDateMen"};
+    for (int i = 1; i <= 6; ++i) SaveBool(kConfig, panels[i - 1], mnuStatusbar[i]->isChecked());
+    SaveBool(kConfig, "Helper", mnuHelpHelper->isChecked());
     // While the balancing forecast runs gKey is 0: the open job's key is kept aside.
     SaveLong(kConfig, "LastOpenWorkKey", OpenJobKey());
     Sync();
 }
 
-void frmMain::OutputStatusbar() {}
+void frmMain::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow()) PrinterInfo();
+}
 
 void frmMain::closeEvent(QCloseEvent* e) {
     // The child windows go first, each with its own unload.

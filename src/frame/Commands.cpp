@@ -1,0 +1,174 @@
+#include "frame/Commands.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include "forms/WindowRegistry.h"
+#include "frame/Program.h"
+#include "frame/frmMain.h"
+
+namespace frame {
+
+namespace {
+
+void setButtons(frmMain* m, std::initializer_list<const char*> keys, bool enable) {
+    for (const char* key : keys)
+        if (QAction* b = m->Button(QString::fromLatin1(key))) m->SetWanted(b, enable);
+}
+
+// The window-open flag of each window that "Закрыть все" closes, in its order.
+struct Closable {
+    const char* name;
+    bool* flag;
+};
+const Closable kClosedByCloseAll[] = {
+    {"frmTableVectors", &gTableVectorsLoaded},
+    {"frmTablePrirar", &gTablePrirarLoaded},
+    {"frmTableMode", &gTableModeLoaded},
+    {"frmTableGruz", &gTableGruzLoaded},
+    {"frmTableChuv", &gTableChuvLoaded},
+    {"frmTableSpeed", &gTableSpeedLoaded},
+    {"frmTableLowFreq", &gTableLowFreqLoaded},
+    {"frmTableHighFreq", &gTableHighFreqLoaded},
+    {"frmDiagram", &gDiagramLoaded},
+    {"frmViewLine", &gViewLineLoaded},
+    {"frmViewGraphik", &gViewGraphikLoaded},
+    {"frmViewPicture", &gViewPictureLoaded},
+    {"frmViewVector", &gViewVectorLoaded},
+    {"frmViewMode", &gViewModeLoaded},
+    {"frmViewGruz", &gViewGruzLoaded},
+    {"frmServisVectorAdd", &gServisVectorAddLoaded},
+    {"frmServisVectorMinus", &gServisVectorMinusLoaded},
+    {"frmServisVectorSub", &gServisVectorSubLoaded},
+    {"frmServisTranslation", &gServisTranslationLoaded},
+    {"frmTableCorelation", &gTableCorelationLoaded},
+    {"frmTablePrirarMax", &gTablePrirarMaxLoaded},
+};
+
+QWidget* openWindowNamed(const QString& name) {
+    for (const QPointer<QWidget>& w : forms::openForms())
+        if (w && w->objectName() == name) return w;
+    return nullptr;
+}
+
+// An MDI child closes with its frame, so the frame does not stay behind empty.
+void closeWindow(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) {
+            sub->close();
+            return;
+        }
+    w->close();
+}
+
+}  // namespace
+
+void EnableCommands(bool enable) {
+    frmMain* m = forms::existing<frmMain>();
+    if (!m) return;
+    m->SetWanted(m->mnuEditCopy, enable);
+    m->SetWanted(m->mnuWindow, enable);
+    setButtons(m, {"Copy", "WinCascad", "WinHorizont", "WinVertikal", "WinClose"}, enable);
+    // Without a printer the print commands stay off for the whole run.
+    if (NoPrinter()) return;
+    m->SetWanted(m->mnuFilePrintView, enable);
+    m->SetWanted(m->mnuFilePrint, enable);
+    setButtons(m, {"PrintView", "Print"}, enable);
+}
+
+void EnablePaste(bool enable) {
+    frmMain* m = forms::existing<frmMain>();
+    if (!m) return;
+    m->SetWanted(m->mnuEditPaste, enable);
+    setButtons(m, {"Paste"}, enable);
+}
+
+void EnableDiagramCommands(bool enable) {
+    frmMain* m = forms::existing<frmMain>();
+    if (!m) return;
+    m->SetWanted(m->mnuDiagram, enable);
+    setButtons(m, {"Vector", "Prirar", "Mode", "Value", "Scale", "FullScreen"}, enable);
+}
+
+void EnablePictureCommands(bool enable) {
+    frmMain* m = forms::existing<frmMain>();
+    if (!m) return;
+    m->SetWanted(m->mnuFileOpen, enable);
+    m->SetWanted(m->mnuEditCut, enable);
+    m->SetWanted(m->mnuEditPaste, enable);
+    setButtons(m, {"Open", "Cut", "Paste"}, enable);
+}
+
+void EnableFilterCommands(bool enable) {
+    frmMain* m = forms::existing<frmMain>();
+    if (!m) return;
+    m->SetWanted(m->mnuFileFilter, enable);
+    setButtons(m, {"Filter"}, enable);
+}
+
+ChildGroups GroupsOfWindow(const QString& name) {
+    ChildGroups g;
+    static const QStringList withPaste = {"frmTableVectors", "frmTableMode",    "frmTableGruz",
+                                          "frmTableSpeed",   "frmTableLowFreq", "frmTableHighFreq"};
+    static const QStringList plain = {"frmTablePrirar", "frmTablePrirarMax", "frmTableCorelation",
+                                      "frmViewLine", "frmViewGraphik"};
+    if (withPaste.contains(name)) {
+        g.child = g.paste = true;
+    } else if (plain.contains(name)) {
+        g.child = true;
+    } else if (name == QLatin1String("frmTableChuv")) {
+        g.child = g.filterOff = true;
+    } else if (name == QLatin1String("frmDiagram")) {
+        g.child = g.diagram = true;
+    } else if (name == QLatin1String("frmViewPicture")) {
+        g.child = g.picture = true;
+    }
+    return g;
+}
+
+void SwitchChildGroups(const ChildGroups& g, bool enable) {
+    if (g.picture) EnablePictureCommands(enable);
+    if (g.filterOff && !enable) EnableFilterCommands(false);
+    if (g.child) EnableCommands(enable);
+    if (g.paste) EnablePaste(enable);
+    if (g.diagram) EnableDiagramCommands(enable);
+}
+
+void WindowsClose() {
+    for (const Closable& c : kClosedByCloseAll) {
+        if (!*c.flag) continue;
+        if (QWidget* w = openWindowNamed(QString::fromLatin1(c.name))) closeWindow(w);
+    }
+}
+
+void ShowEditDataChuv() { frmMain::RunCommand(QStringLiteral("ShowEditDataChuv")); }
+
+void ArrangeWindows(QMdiArea* area, int arrangement) {
+    if (!area) return;
+    if (arrangement == 0) {
+        area->cascadeSubWindows();
+        return;
+    }
+    // Qt tiles in a grid only; the two tilings lay the windows out in one row or
+    // one column, minimised ones left where they are.
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized()) windows.append(w);
+    if (windows.isEmpty()) return;
+    const QRect r = area->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized()) w->showNormal();
+        if (arrangement == 1) {
+            const int top = r.height() * i / n, bottom = r.height() * (i + 1) / n;
+            w->setGeometry(0, top, r.width(), bottom - top);
+        } else {
+            const int left = r.width() * i / n, right = r.width() * (i + 1) / n;
+            w->setGeometry(left, 0, right - left, r.height());
+        }
+    }
+}
+
+}  // namespace frame

@@ -1,0 +1,46 @@
+#pragma once
+
+// Command enabling for the active child window, and window management of the main
+// window. Each does nothing while the main window is not open.
+
+#include <QString>
+
+class QMdiArea;
+
+namespace frame {
+
+// Copy, the Window menu and its buttons; print and preview too when a printer exists.
+void EnableCommands(bool enable);
+// Edit > Paste and its button.
+void EnablePaste(bool enable);
+// The Diagram menu (every item, shortcuts included) and its six buttons.
+void EnableDiagramCommands(bool enable);
+// File > Open, Edit > Cut, Edit > Paste and their buttons (the unit picture).
+void EnablePictureCommands(bool enable);
+// File > Filter and its button (the sensitivity table's extended view).
+void EnableFilterCommands(bool enable);
+
+// The groups a child window switches when it becomes current or stops being
+// current, by the window's name.
+struct ChildGroups {
+    bool child = false;      // EnableCommands
+    bool paste = false;      // EnablePaste
+    bool diagram = false;    // EnableDiagramCommands
+    bool picture = false;    // EnablePictureCommands
+    bool filterOff = false;  // the Filter goes off when it stops being current
+};
+ChildGroups GroupsOfWindow(const QString& windowName);
+// Switches the groups of a window on or off, in the order the window does it.
+void SwitchChildGroups(const ChildGroups& groups, bool enable);
+
+// Closes the child and tool windows that "Закрыть все" closes, in its order.
+void WindowsClose();
+
+// The manual sensitivity entry window, modeless without owner (gChuvEdit set first).
+void ShowEditDataChuv();
+
+// Arranges the MDI children: 0 cascade, 1 tile horizontally (one above another),
+// 2 tile vertically (side by side).
+void ArrangeWindows(QMdiArea* area, int arrangement);
+
+}  // namespace frame

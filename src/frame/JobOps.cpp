@@ -1,0 +1,274 @@
+#include "frame/JobOps.h"
+
+#include <QStringList>
+#include <QTime>
+
+#include "dao/Vb.h"
+#include "frame/Job.h"
+
+namespace frame {
+
+namespace {
+
+const QString kDesc = QStringLiteral(" Desc");
+const QString kManualEntry = QStringLiteral("Ручной ввод КБЧ");
+
+const QStringList& sortFields() {
+    static const QStringList f = {QStringLiteral("Config.Date"),   QStringLiteral("Stancia.Name"),
+                                  QStringLiteral("Agregat.Name"),  QStringLiteral("Type.Name"),
+                                  QStringLiteral("Config.Remark"), QStringLiteral("Men.Name")};
+    return f;
+}
+
+// The joins and the filter shared by the list and the tree; four bound patterns.
+const QString kJoinAndFilter = QStringLiteral(
+    "FROM (((Config INNER JOIN Men ON Config.Men = Men.Code) "
+    "INNER JOIN Stancia ON Config.Stancia = Stancia.Code) "
+    "INNER JOIN Agregat ON Config.Agregat = Agregat.Code) "
+    "INNER JOIN Type ON Config.Type = Type.Code "
+    "WHERE Stancia.Name Like ? AND Agregat.Name Like ? AND Type.Name Like ? "
+    "AND Men.Name Like ? AND Config.Remark<>? ");
+
+dao::Params filterParams() {
+    return {gFilterStancia, gFilterAgregat, gFilterType, gFilterMen, kManualEntry};
+}
+
+QString numbered(const QString& stem, int from, int to) {
+    QStringList out;
+    for (int i = from; i <= to; ++i) out << stem + QString::number(i);
+    return out.join(u',');
+}
+
+QString pairs(int count) {
+    QStringList out;
+    for (int i = 1; i <= count; ++i) out << QStringLiteral("A%1,F%1").arg(i);
+    return out.join(u',');
+}
+
+// The columns a copy carries besides Key; Config.Picture stays behind.
+QString configColumns() {
+    QStringList c = {QStringLiteral("Remark,Men,Stancia,Agregat,Type,Date"),
+                     numbered("Name", 1, 8),
+                     numbered("Style", 1, 8),
+                     numbered("Visible", 1, 8),
+                     numbered("Color", 1, 8),
+                     numbered("Width", 1, 8)};
+    for (int i = 1; i <= 5; ++i)
+        c << QStringLiteral(
+                 "ScaleName%1,ScaleColor%1,ScaleWidth%1,ScaleStyle%1,ScaleValue%1,ScaleView%1")
+                 .arg(i);
+    return c.join(u',');
+}
+
+QString dataColumns(const QString& table) {
+    const QString p8 = numbered("P", 1, 8);
+    if (table == u"Chuv") return "N,P," + pairs(8) + ",Status,Direction";
+    if (table == u"Gruz") return QStringLiteral("N,P,Massa,F,Prim");
+    if (table == u"Mode") return "N," + numbered("Param", 1, 26) + ",Time,Mode";
+    if (table == u"Vectors") return "N," + pairs(8) + ",View,Direction";
+    return "N," + p8 + ",Direction";  // Speed, LowFreq, HighFreq
+}
+
+// Column names of a list in brackets: several are words of the SQL language.
+QString bracketed(const QString& columns) {
+    QStringList out;
+    for (const QString& c : columns.split(u',')) out << "[" + c + "]";
+    return out.join(u',');
+}
+
+RecordsetPtr& bookOf(const QString& table) {
+    if (table == u"Men") return rsMen;
+    if (table == u"Stancia") return rsStancia;
+    if (table == u"Agregat") return rsAgregat;
+    if (table == u"Type") return rsType;
+    throw dao::Error(QStringLiteral("Неизвестный справочник: %1").arg(table));
+}
+
+int lastInsertedKey() { return gDB->Scalar(QStringLiteral("SELECT last_insert_rowid()")).toInt(); }
+
+QDateTime dateOnly(const QDateTime& d) { return QDateTime(d.date(), QTime(0, 0)); }
+
+}  // namespace
+
+QString SortFieldOfColumn(int column) {
+    return column >= 0 && column < sortFields().size() ? sortFields().at(column) : QString();
+}
+
+QString ValidSort(const QString& stored) {
+    QString field = stored;
+    QString direction;
+    if (field.endsWith(kDesc)) {
+        field.chop(kDesc.size());
+        direction = kDesc;
+    }
+    return sortFields().contains(field) ? field + direction : kDefaultSort;
+}
+
+QString HeaderSort(int column, const QString& current) {
+    const QString field = SortFieldOfColumn(column);
+    if (field.isEmpty()) return current;
+    return current.endsWith(QLatin1String("Desc")) ? field : field + kDesc;
+}
+
+QString JobListSql(const QString& sort) {
+    return QStringLiteral(
+               "SELECT Config.Key, Config.Date, (Men.Name) As Men, (Stancia.Name) As Stancia, "
+               "(Agregat.Name) As Agregat, (Type.Name) As TypeAgr, Config.Remark ") +
+           kJoinAndFilter + QStringLiteral("ORDER BY ") + ValidSort(sort);
+}
+
+dao::Params JobListParams() { return filterParams(); }
+
+RecordsetPtr OpenJobList(const QString& sort) {
+    return gDB->OpenRecordset(JobListSql(sort), JobListParams());
+}
+
+RecordsetPtr OpenJobTree() {
+    return gDB->OpenRecordset(
+        QStringLiteral(
+            "SELECT Stancia.Name AS Stancia, Agregat.Name AS Agregat, Type.Name AS TypeAgr, "
+            "Config.Date AS DateWork, Config.Remark AS Remark, Men.Name AS Men, "
+            "Config.Key AS [Key] ") +
+            kJoinAndFilter + QStringLiteral("ORDER BY Stancia.Name, Agregat.Name, Config.Date"),
+        filterParams());
+}
+
+std::vector<TreeStationNode> GroupJobTree(dao::Recordset& rows) {
+    std::vector<TreeStationNode> tree;
+    QString prevStation, prevUnit;
+    if (rows.RecordCount() == 0) return tree;
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
+        const QString station = rows.Value("Stancia").toString();
+        const QString unit = rows.Value("Agregat").toString();
+        if (tree.empty() || station != prevStation) {
+            prevStation = station;
+            tree.push_back({station, {}});
+        }
+        // A new station starts new units, even one named like the last.
+        if (tree.back().units.empty() || unit != prevUnit) {
+            prevUnit = unit;
+            tree.back().units.push_back(
+                {unit, unit + " (" + rows.Value("TypeAgr").toString() + ")", {}});
+        }
+        tree.back().units.back().jobs.push_back(
+            {rows.Value("Key").toInt(), vb::DateText(rows.Value("DateWork").toDateTime()) + " " +
+                                            rows.Value("Remark").toString() + " (" +
+                                            rows.Value("Men").toString() + ")"});
+    }
+    return tree;
+}
+
+JobHeader JobHeader::FromState() {
+    return {gDate, gRemark, gMenName, gStanciaName, gAgregatName, gTypeName};
+}
+
+void JobHeader::ToState() const {
+    gDate = date;
+    gRemark = remark;
+    gMenName = men;
+    gStanciaName = stancia;
+    gAgregatName = agregat;
+    gTypeName = type;
+}
+
+int ReferenceCode(const QString& table, const QString& name) {
+    RecordsetPtr& book = bookOf(table);
+    // Found by query: the program's book keeps the row it stands on (the shaft line
+    // edits the unit type it stands on). The Name column compares without case.
+    const QString find =
+        QStringLiteral("SELECT Code FROM %1 WHERE Name=? ORDER BY Code").arg(table);
+    QVariant code = gDB->Scalar(find, {name});
+    if (!dao::IsNull(code)) return code.toInt();
+    gDB->Execute(QStringLiteral("INSERT INTO %1 (Name) VALUES (?)").arg(table), {name});
+    code = gDB->Scalar(find, {name});
+    if (book) {
+        const QVariant current = book->Eof() || book->Bof() ? QVariant() : book->Value("Code");
+        book->Requery();
+        if (!dao::IsNull(current)) book->FindFirst(QStringLiteral("Code=?"), {current});
+    }
+    return code.toInt();
+}
+
+void WriteJobHeader(int key) {
+    const int men = ReferenceCode(QStringLiteral("Men"), gMenName);
+    const int stancia = ReferenceCode(QStringLiteral("Stancia"), gStanciaName);
+    const int agregat = ReferenceCode(QStringLiteral("Agregat"), gAgregatName);
+    const int type = ReferenceCode(QStringLiteral("Type"), gTypeName);
+    gDB->Execute(
+        QStringLiteral("UPDATE Config SET Remark=?, Men=?, Stancia=?, Agregat=?, Type=?, Date=? "
+                       "WHERE Key=?"),
+        {gRemark, men, stancia, agregat, type, dateOnly(gDate), key});
+}
+
+int CreateJob() {
+    const int men = ReferenceCode(QStringLiteral("Men"), gMenName);
+    const int stancia = ReferenceCode(QStringLiteral("Stancia"), gStanciaName);
+    const int agregat = ReferenceCode(QStringLiteral("Agregat"), gAgregatName);
+    const int type = ReferenceCode(QStringLiteral("Type"), gTypeName);
+    dao::Database::Transaction t(*gDB);
+    gDB->Execute(QStringLiteral("INSERT INTO Config (Remark, Men, Stancia, Agregat, Type, Date) "
+                                "VALUES (?,?,?,?,?,?)"),
+                 {gRemark, men, stancia, agregat, type, dateOnly(gDate)});
+    const int key = lastInsertedKey();
+    t.commit();
+    return key;
+}
+
+void OpenJob(int key) {
+    gKey = key;
+    OpenJobTables();
+    gMasMode = 0;
+    ReadJobHeader();
+}
+
+int CopyJob(int source) {
+    const QString copyRemark =
+        (QStringLiteral("Копия ") +
+         gDB->Scalar(QStringLiteral("SELECT Remark FROM Config WHERE Key=?"), {source}).toString())
+            .left(255);
+    const QString configCols = bracketed(configColumns());
+    // The new description goes in with the row; everything else is the source's.
+    QString select = configCols;
+    select.replace(0, QStringLiteral("[Remark]").size(), QStringLiteral("?"));
+
+    dao::Database::Transaction t(*gDB);
+    gDB->Execute(QStringLiteral("INSERT INTO Config (%1) SELECT %2 FROM Config WHERE Key=%3")
+                     .arg(configCols, select)
+                     .arg(source),
+                 {copyRemark});
+    if (gDB->RecordsAffected() != 1)
+        throw dao::Error(QStringLiteral("Работа %1 не найдена.").arg(source));
+    const int copy = lastInsertedKey();
+    for (const QString& table : JobDataTables()) {
+        const QString cols = bracketed(dataColumns(table));
+        gDB->Execute(
+            QStringLiteral(
+                "INSERT INTO %1 ([Key],%2) SELECT %3,%2 FROM %1 WHERE Key=%4 ORDER BY rowid")
+                .arg(table, cols)
+                .arg(copy)
+                .arg(source));
+    }
+    t.commit();
+    return copy;
+}
+
+bool DeleteJob(int key) {
+    // The forecast holds gKey at 0 meanwhile: the job it works on is still open.
+    if (key == OpenJobKey()) return false;
+    dao::Database::Transaction t(*gDB);
+    gDB->Execute(QStringLiteral("DELETE * FROM Config WHERE Key=%1").arg(key));
+    for (const QString& table : JobDataTables())
+        gDB->Execute(QStringLiteral("DELETE * FROM %1 WHERE Key=%2").arg(table).arg(key));
+    t.commit();
+    return true;
+}
+
+const std::vector<QString>& JobDataTables() {
+    static const std::vector<QString> t = {QStringLiteral("Chuv"),     QStringLiteral("Gruz"),
+                                           QStringLiteral("HighFreq"), QStringLiteral("LowFreq"),
+                                           QStringLiteral("Mode"),     QStringLiteral("Speed"),
+                                           QStringLiteral("Vectors")};
+    return t;
+}
+
+}  // namespace frame

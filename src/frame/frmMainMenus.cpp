@@ -1,0 +1,567 @@
+// The main window's menus and their commands.
+
+#include <QAction>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "dao/Recordset.h"
+#include "forms/Dialogs.h"
+#include "forms/MsgBox.h"
+#include "frame/Commands.h"
+#include "frame/Job.h"
+#include "frame/Program.h"
+#include "frame/RecentJobs.h"
+#include "frame/Settings.h"
+#include "frame/frmList.h"
+#include "frame/frmMain.h"
+
+namespace {
+
+QMenu* addMenu(QWidget* parent, const QString& name, const QString& caption) {
+    auto* m = new QMenu(caption, parent);
+    m->setObjectName(name);
+    m->menuAction()->setObjectName(name + QStringLiteral("Menu"));
+    return m;
+}
+
+QKeySequence ctrl(Qt::Key key) { return QKeySequence(Qt::CTRL | key); }
+
+}  // namespace
+
+QAction* frmMain::item(QMenu* menu, const QString& name, const QString& caption,
+                       const QKeySequence& shortcut, const QStringList& needs) {
+    auto* a = new QAction(caption, this);
+    a->setObjectName(name);
+    if (!shortcut.isEmpty()) a->setShortcut(shortcut);
+    menu->addAction(a);
+    commands_.insert(a, CommandState{true, needs, menu, nullptr});
+    return a;
+}
+
+void frmMain::buildMenus() {
+    buildFileMenu();
+    buildEditMenu();
+    buildDiagramMenu();
+    buildViewMenu();
+    buildServisMenu();
+    buildWindowMenu();
+    buildHelpMenu();
+    buildPopups();
+    for (QMenu* m : {mnuFile, mnuEdit, mnuDiagram, mnuView, mnuServis, mnuWindow, mnuHelp}) {
+        menuBar()->addMenu(m);
+        commands_.insert(m->menuAction(), CommandState{});
+    }
+    SetWanted(mnuDiagram, false);
+    SetWanted(mnuWindow, false);
+}
+
+void frmMain::buildFileMenu() {
+    mnuFile = addMenu(this, "mnuFile", "&Файл");
+    mnuFileList = item(mnuFile, "mnuFileList", "&Список работ", ctrl(Qt::Key_L));
+    connect(mnuFileList, &QAction::triggered, this, [this] { mnuFileList_Click(); });
+    mnuFile->addSeparator();
+    mnuFileRem = item(mnuFile, "mnuFileRem", "Описание работы", ctrl(Qt::Key_I), {"mnuFileRem"});
+    connect(mnuFileRem, &QAction::triggered, this, [] { RunCommand("mnuFileRem"); });
+    mnuFile->addSeparator();
+    mnuFileOpen = item(mnuFile, "mnuFileOpen", "Открыть", {}, {"OpenPicture"});
+    connect(mnuFileOpen, &QAction::triggered, this, [] { RunCommand("OpenPicture"); });
+    mnuFile->addSeparator();
+    mnuFileExport = item(mnuFile, "mnuFileExport", "Экспорт", {}, {"frmExport"});
+    connect(mnuFileExport, &QAction::triggered, this, [] { RunCommand("frmExport"); });
+    mnuFile->addSeparator();
+    mnuFilePrintView =
+        item(mnuFile, "mnuFilePrintView", "Предварительный просмотр", {}, {"BuildPrintForm"});
+    connect(mnuFilePrintView, &QAction::triggered, this, [] { RunCommand("BuildPrintForm", 1); });
+    mnuFilePrint = item(mnuFile, "mnuFilePrint", "&Печать", ctrl(Qt::Key_P), {"BuildPrintForm"});
+    connect(mnuFilePrint, &QAction::triggered, this, [] { RunCommand("BuildPrintForm", 0); });
+    mnuFilePrinter = item(mnuFile, "mnuFilePrinter", "П&ринтер");
+    connect(mnuFilePrinter, &QAction::triggered, this, [this] { mnuFilePrinter_Click(); });
+    mnuFile->addSeparator();
+    mnuFileFilter = item(mnuFile, "mnuFileFilter", "Фильтр", {}, {"frmFilter"});
+    connect(mnuFileFilter, &QAction::triggered, this, [] { RunCommand("frmFilter"); });
+    mnuFileLineRecent = mnuFile->addSeparator();
+    mnuFileLineRecent->setObjectName("mnuFileLineRecent");
+    mnuFileLineRecent->setVisible(false);
+    for (int i = 0; i <= 4; ++i) {
+        mnuFileRecent[i] = item(mnuFile, "mnuFileRecent" + QString::number(i), "RecentFile");
+        mnuFileRecent[i]->setVisible(false);
+        connect(mnuFileRecent[i], &QAction::triggered, this, [this, i] { mnuFileRecent_Click(i); });
+    }
+    mnuFile->addSeparator();
+    mnuFileExit = item(mnuFile, "mnuFileExit", "&Выход", ctrl(Qt::Key_Q));
+    connect(mnuFileExit, &QAction::triggered, this, [this] { close(); });
+
+    for (QAction* a : {mnuFileOpen, mnuFilePrintView, mnuFilePrint, mnuFileFilter})
+        SetWanted(a, false);
+}
+
+void frmMain::buildEditMenu() {
+    mnuEdit = addMenu(this, "mnuEdit", "Правка");
+    mnuEditCut = item(mnuEdit, "mnuEditCut", "Вырезать", {}, {"CutPicture"});
+    connect(mnuEditCut, &QAction::triggered, this, [] { RunCommand("CutPicture"); });
+    mnuEditCopy = item(mnuEdit, "mnuEditCopy", "Копировать", {}, {"mnuEditCopy"});
+    connect(mnuEditCopy, &QAction::triggered, this, [] { RunCommand("mnuEditCopy"); });
+    mnuEditPaste = item(mnuEdit, "mnuEditPaste", "Вставить", {}, {"PasteData|PastePicture"});
+    connect(mnuEditPaste, &QAction::triggered, this, [this] { mnuEditPaste_Click(); });
+    mnuEdit->addSeparator();
+    mnuEditDirection =
+        item(mnuEdit, "mnuEditDirection", "Изменить направление", {}, {"frmEditDirection"});
+    connect(mnuEditDirection, &QAction::triggered, this, [this] { mnuEditDirection_Click(); });
+    for (QAction* a : {mnuEditCut, mnuEditCopy, mnuEditPaste}) SetWanted(a, false);
+}
+
+void frmMain::buildDiagramMenu() {
+    mnuDiagram = addMenu(this, "mnuDiagram", "&Диаграмма");
+    struct Layer {
+        QAction** member;
+        const char* name;
+        const char* caption;
+        Qt::Key key;
+        DiagramLayer layer;
+    };
+    const Layer layers[] = {
+        {&mnuDiagramVector, "mnuDiagramVector", "&Вектор", Qt::Key_V, LayerVector},
+        {&mnuDiagramPrirar, "mnuDiagramPrirar", "&Приращение", Qt::Key_D, LayerPrirar},
+        {&mnuDiagramMode, "mnuDiagramMode", "&Режим", Qt::Key_M, LayerMode},
+        {&mnuDiagramValue, "mnuDiagramValue", "&Значение", Qt::Key_A, LayerValue}};
+    for (const Layer& l : layers) {
+        QAction* a = item(mnuDiagram, l.name, l.caption, ctrl(l.key));
+        a->setCheckable(true);
+        // Qt has already toggled the mark: the new mark is the state wanted.
+        connect(a, &QAction::triggered, this,
+                [this, layer = l.layer](bool on) { SetDiagramLayer(layer, on); });
+        *l.member = a;
+    }
+    mnuDiagramPrirar->setChecked(true);
+    mnuDiagramMode->setChecked(true);
+    mnuDiagram->addSeparator();
+    mnuDiagramScale = item(mnuDiagram, "mnuDiagramScale", "Границы", {}, {"frmDiagramScale"});
+    connect(mnuDiagramScale, &QAction::triggered, this, [] { RunCommand("frmDiagramScale"); });
+    mnuDiagram->addSeparator();
+    mnuDiagramFullScreen =
+        item(mnuDiagram, "mnuDiagramFullScreen", "На весь экран", {}, {"frmFullView"});
+    connect(mnuDiagramFullScreen, &QAction::triggered, this, [] { RunCommand("frmFullView"); });
+}
+
+void frmMain::buildViewMenu() {
+    mnuView = addMenu(this, "mnuView", "&Вид");
+    mnuViewToolbar = item(mnuView, "mnuViewToolbar", "Панель инструментов");
+    mnuViewToolbar->setCheckable(true);
+    mnuViewToolbar->setChecked(true);
+    connect(mnuViewToolbar, &QAction::triggered, this, [this](bool on) { SetToolbarVisible(on); });
+    mnuViewStatusbar = item(mnuView, "mnuViewStatusbar", "Информационная строка");
+    mnuViewStatusbar->setCheckable(true);
+    mnuViewStatusbar->setChecked(true);
+    connect(mnuViewStatusbar, &QAction::triggered, this,
+            [this](bool on) { SetStatusbarVisible(on); });
+    mnuView->addSeparator();
+
+    mnuViewDirection = addMenu(this, "mnuViewDirection", "Направление");
+    mnuView->addMenu(mnuViewDirection);
+    commands_.insert(mnuViewDirection->menuAction(), CommandState{true, {}, mnuView, nullptr});
+    static const char* const directions[] = {"Вертикальное", "Поперечное", "Осевое",
+                                             "ВБ-НБ",        "ЛБ-ПБ",      "Неопределенное"};
+    for (int i = 1; i <= 6; ++i) {
+        QAction* a = item(mnuViewDirection, "mnuViewDirect" + QString::number(i), directions[i - 1],
+                          QKeySequence(Qt::Key_F1 + i));
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, i] { SetDirection(i); });
+        mnuViewDirect[i] = a;
+    }
+    mnuViewDirect[1]->setChecked(true);
+    mnuView->addSeparator();
+
+    auto window = [this](QMenu* menu, const char* name, const char* caption, const char* command) {
+        QAction* a = item(menu, name, caption, {}, {command});
+        connect(a, &QAction::triggered, this,
+                [c = QString::fromLatin1(command)] { RunCommand(c); });
+        return a;
+    };
+    mnuViewTableVectors =
+        window(mnuView, "mnuViewTableVectors", "Таблица &векторов", "frmTableVectors");
+    mnuViewTableMode = window(mnuView, "mnuViewTableMode", "Таблица &режимов", "frmTableMode");
+
+    mnuViewTablePrirar = addMenu(this, "mnuViewTablePrirar", "Таблица &приращений");
+    mnuView->addMenu(mnuViewTablePrirar);
+    commands_.insert(mnuViewTablePrirar->menuAction(), CommandState{true, {}, mnuView, nullptr});
+    mnuViewTablePrirarSmall =
+        item(mnuViewTablePrirar, "mnuViewTablePrirarSmall", "Основная", {}, {"frmTablePrirar"});
+    mnuViewTablePrirarLarge =
+        item(mnuViewTablePrirar, "mnuViewTablePrirarLarge", "Расширенная", {}, {"frmTablePrirar"});
+    mnuViewTablePrirarZakaz = item(mnuViewTablePrirar, "mnuViewTablePrirarZakaz", "Выборочная", {},
+                                   {"frmZakazPrirar", "frmTablePrirar"});
+    const std::array<QAction*, 3> prirar = {mnuViewTablePrirarSmall, mnuViewTablePrirarLarge,
+                                            mnuViewTablePrirarZakaz};
+    for (int v = 0; v < 3; ++v) {
+        prirar[v]->setCheckable(true);
+        connect(prirar[v], &QAction::triggered, this, [this, v] { mnuViewTablePrirar_Click(v); });
+    }
+    mnuViewTablePrirarSmall->setChecked(true);
+    mnuViewTablePrirarMax = item(mnuViewTablePrirar, "mnuViewTablePrirarMax", "Максимальная", {},
+                                 {"frmTablePrirarMax"});
+    connect(mnuViewTablePrirarMax, &QAction::triggered, this,
+            [this] { mnuViewTablePrirarMax_Click(); });
+
+    mnuViewTableGruz = window(mnuView, "mnuViewTableGruz", "Таблица &грузов", "frmTableGruz");
+
+    mnuViewTableChuv = addMenu(this, "mnuViewTableChuv", "Таблица &чувствительностей");
+    mnuView->addMenu(mnuViewTableChuv);
+    commands_.insert(mnuViewTableChuv->menuAction(), CommandState{true, {}, mnuView, nullptr});
+    mnuViewTableChuvSpec =
+        item(mnuViewTableChuv, "mnuViewTableChuvSpec", "Основная", {}, {"frmTableChuv"});
+    mnuViewTableChuvAll =
+        item(mnuViewTableChuv, "mnuViewTableChuvAll", "Расширенная", {}, {"frmTableChuv"});
+    mnuViewTableChuvSpec->setCheckable(true);
+    mnuViewTableChuvAll->setCheckable(true);
+    mnuViewTableChuvSpec->setChecked(true);
+    connect(mnuViewTableChuvSpec, &QAction::triggered, this, [this] { mnuViewTableChuv_Click(0); });
+    connect(mnuViewTableChuvAll, &QAction::triggered, this, [this] { mnuViewTableChuv_Click(1); });
+
+    mnuViewTableSpeed = window(mnuView, "mnuViewTableSpeed", "Таблица скоростей", "frmTableSpeed");
+    mnuViewTableLowFreq = window(mnuView, "mnuViewTableLowFreq", "Таблица НЧ", "frmTableLowFreq");
+    mnuViewTableHighFreq =
+        window(mnuView, "mnuViewTableHighFreq", "Таблица ВЧ", "frmTableHighFreq");
+    mnuView->addSeparator();
+
+    mnuViewTableCorel = addMenu(this, "mnuViewTableCorel", "Коэффициенты корреляции");
+    mnuView->addMenu(mnuViewTableCorel);
+    commands_.insert(mnuViewTableCorel->menuAction(), CommandState{true, {}, mnuView, nullptr});
+    static const char* const corel[] = {"Амплитуд оборотных сотавляющих",
+                                        "Фаз оборотныхсотавляющих", "НЧ составляющих",
+                                        "ВЧ составляющих", "Скорости"};
+    for (int i = 0; i <= 4; ++i) {
+        QAction* a = item(mnuViewTableCorel, "mnuViewTableCorelation" + QString::number(i),
+                          corel[i], {}, {"frmTableCorelation"});
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, i] { mnuViewTableCorelation_Click(i); });
+        mnuViewTableCorelation[i] = a;
+    }
+    mnuViewTableCorelation[0]->setChecked(true);
+    mnuView->addSeparator();
+
+    mnuViewDiagram = window(mnuView, "mnuViewDiagram", "&Векторная диаграмма", "frmDiagram");
+    mnuViewLine = window(mnuView, "mnuViewLine", "Линия вала", "frmViewLine");
+    mnuViewGraphik = window(mnuView, "mnuViewGraphik", "График", "frmViewGraphik");
+    mnuViewPicture = window(mnuView, "mnuViewPicture", "Схема агрегата", "frmViewPicture");
+    mnuView->addSeparator();
+    mnuViewColorVector =
+        window(mnuView, "mnuViewColorVector", "Представление векторов", "frmViewVector");
+    mnuViewMode = window(mnuView, "mnuViewMode", "Представление режимов", "frmViewMode");
+    mnuView->addSeparator();
+    mnuViewPrognoz = window(mnuView, "mnuViewPrognoz", "Балансировка", "frmViewGruz");
+}
+
+void frmMain::buildServisMenu() {
+    mnuServis = addMenu(this, "mnuServis", "Сервис");
+    auto window = [this](QMenu* menu, const char* name, const char* caption, const char* command) {
+        QAction* a = item(menu, name, caption, {}, {command});
+        connect(a, &QAction::triggered, this,
+                [c = QString::fromLatin1(command)] { RunCommand(c); });
+        return a;
+    };
+    mnuServisAdd = window(mnuServis, "mnuServisAdd", "Сложение векторов", "frmServisVectorAdd");
+    mnuServisMinus =
+        window(mnuServis, "mnuServisMinus", "Разница векторов", "frmServisVectorMinus");
+    mnuServisSub = window(mnuServis, "mnuServisSub", "Разложение вектора", "frmServisVectorSub");
+    mnuServis->addSeparator();
+    mnuServisEditDataChuv =
+        item(mnuServis, "mnuServisEditDataChuv", "Ручной ввод КБЧ", {}, {"ShowEditDataChuv"});
+    connect(mnuServisEditDataChuv, &QAction::triggered, this, [] {
+        gChuvEdit = false;
+        frame::ShowEditDataChuv();
+    });
+    mnuServis->addSeparator();
+    mnuServisTranslation =
+        window(mnuServis, "mnuServisTranslation", "Конвертор", "frmServisTranslation");
+    mnuServis->addSeparator();
+    mnuServisCalc = item(mnuServis, "mnuServisCalc", "Калькулятор");
+    connect(mnuServisCalc, &QAction::triggered, this, [this] { mnuServisCalc_Click(); });
+    mnuServis->addSeparator();
+
+    mnuServisSpr = addMenu(this, "mnuServisSpr", "Справочник");
+    mnuServis->addMenu(mnuServisSpr);
+    commands_.insert(mnuServisSpr->menuAction(), CommandState{true, {}, mnuServis, nullptr});
+    struct Book {
+        QAction** member;
+        const char* name;
+        const char* caption;
+        const char* table;
+    };
+    const Book books[] = {{&mnuServisSprStancia, "mnuServisSprStancia", "Станции", "Stancia"},
+                          {&mnuServisSprAgregat, "mnuServisSprAgregat", "Агрегаты", "Agregat"},
+                          {&mnuServisSprType, "mnuServisSprType", "Типы агрегатов", "Type"},
+                          {&mnuServisSprMen, "mnuServisSprMen", "Специалисты", "Men"}};
+    for (const Book& b : books) {
+        QAction* a = item(mnuServisSpr, b.name, b.caption, {}, {"frmEdit"});
+        connect(a, &QAction::triggered, this,
+                [this, caption = QString::fromUtf8(b.caption),
+                 table = QString::fromLatin1(b.table)] { mnuServisSpr_Click(caption, table); });
+        *b.member = a;
+    }
+    mnuServis->addSeparator();
+    mnuServisBearning = window(mnuServis, "mnuServisBearning", "БД подшипников", "frmBearning");
+    mnuServis->addSeparator();
+    mnuSetup = window(mnuServis, "mnuSetup", "&Настройка", "frmSetup");
+}
+
+void frmMain::buildWindowMenu() {
+    mnuWindow = addMenu(this, "mnuWindow", "&Окно");
+    static const char* const arrange[] = {"Каскад", "Мозаика (горизонталь)", "Мозаика (вертикаль)"};
+    for (int i = 0; i <= 2; ++i) {
+        mnuWindowArrange[i] = item(mnuWindow, "mnuWindowArrange" + QString::number(i), arrange[i]);
+        connect(mnuWindowArrange[i], &QAction::triggered, this,
+                [this, i] { mnuWindowArrange_Click(i); });
+    }
+    mnuWindowClose = item(mnuWindow, "mnuWindowClose", "Закрыть все");
+    connect(mnuWindowClose, &QAction::triggered, this, [] { frame::WindowsClose(); });
+    connect(mnuWindow, &QMenu::aboutToShow, this, [this] { RefreshWindowList(); });
+}
+
+void frmMain::buildHelpMenu() {
+    mnuHelp = addMenu(this, "mnuHelp", "&?");
+    mnuHelpSpravka = item(mnuHelp, "mnuHelpSpravka", "&Справка", QKeySequence(Qt::Key_F1));
+    connect(mnuHelpSpravka, &QAction::triggered, this, [this] { mnuHelpSpravka_Click(); });
+    mnuHelpHelper = item(mnuHelp, "mnuHelpHelper", "Помощник", {}, {"frmHelp"});
+    mnuHelpHelper->setCheckable(true);
+    mnuHelpHelper->setChecked(true);
+    connect(mnuHelpHelper, &QAction::triggered, this, [this](bool on) { SetHelper(on); });
+    mnuHelp->addSeparator();
+    mnuHelpAbout = item(mnuHelp, "mnuHelpAbout", "&О программе", {}, {"frmAbout"});
+    connect(mnuHelpAbout, &QAction::triggered, this, [] { RunCommand("frmAbout"); });
+}
+
+void frmMain::buildPopups() {
+    mnuToolbar = addMenu(this, "mnuToolbar", "Панель инструметов");
+    static const char* const groups[][2] = {
+        {"mnuToolbarStandard", "Стандартная"}, {"mnuToolbarPrint", "Печать"},
+        {"mnuToolbarEdit", "Правка"},          {"mnuToolbarDiagram", "Диаграмма"},
+        {"mnuToolbarTable", "Таблицы"},        {"mnuToolbarAdd", "Дополнительная"},
+        {"mnuToolbarWindows", "Окно"}};
+    for (int g = 0; g < 7; ++g) {
+        QAction* a = item(mnuToolbar, groups[g][0], groups[g][1]);
+        a->setCheckable(true);
+        a->setChecked(true);
+        connect(a, &QAction::triggered, this,
+                [this, g](bool on) { SetToolbarGroup(ToolbarGroup(g), on); });
+        groupItems_[g] = a;
+    }
+    mnuToolbarStandard = groupItems_[GroupStandard];
+    mnuToolbarPrint = groupItems_[GroupPrint];
+    mnuToolbarEdit = groupItems_[GroupEdit];
+    mnuToolbarDiagram = groupItems_[GroupDiagram];
+    mnuToolbarTable = groupItems_[GroupTable];
+    mnuToolbarAdd = groupItems_[GroupAdd];
+    mnuToolbarWindows = groupItems_[GroupWindows];
+
+    mnuStatusB = addMenu(this, "mnuStatusB", "Информационная строка");
+    static const char* const panels[] = {"Дата",         "Станция",  "Агрегат",
+                                         "Тип агрегата", "Описание", "Специалист"};
+    for (int i = 1; i <= 6; ++i) {
+        QAction* a = item(mnuStatusB, "mnuStatusbar" + QString::number(i), panels[i - 1]);
+        a->setCheckable(true);
+        a->setChecked(true);
+        connect(a, &QAction::triggered, this, [this, i](bool on) { SetStatusPanel(i, on); });
+        mnuStatusbar[i] = a;
+    }
+
+    mnuTC = addMenu(this, "mnuTC", "Таблица чувствительностей");
+    mnuTCAdd = item(mnuTC, "mnuTCAdd", "Добавить", {}, {"frmTableChuv.AddData"});
+    mnuTCEdit = item(mnuTC, "mnuTCEdit", "Изменить", {}, {"frmTableChuv.EditData"});
+    mnuTCDel = item(mnuTC, "mnuTCDel", "Удалить", {}, {"frmTableChuv.DeleteData"});
+    connect(mnuTCAdd, &QAction::triggered, this, [] { RunCommand("frmTableChuv.AddData"); });
+    connect(mnuTCEdit, &QAction::triggered, this, [] { RunCommand("frmTableChuv.EditData"); });
+    connect(mnuTCDel, &QAction::triggered, this, [] { RunCommand("frmTableChuv.DeleteData"); });
+
+    mnuLine = addMenu(this, "mnuLine", "Линия вала");
+    mnuLineDirect = addMenu(this, "mnuLineDirect", "Направление");
+    mnuLine->addMenu(mnuLineDirect);
+    static const char* const layout[] = {"Вертикальное", "Горизонтальное"};
+    for (int i = 0; i <= 1; ++i) {
+        QAction* a = item(mnuLineDirect, "mnuLineDirection" + QString::number(i), layout[i], {},
+                          {"DrawShaftLine"});
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, i] { mnuLineDirection_Click(i); });
+        mnuLineDirection[i] = a;
+    }
+    mnuLinePZm = addMenu(this, "mnuLinePZm", "Привязка");
+    mnuLine->addMenu(mnuLinePZm);
+    for (int i = 0; i <= 8; ++i) {
+        QAction* a =
+            item(mnuLinePZm, "mnuLinePZ" + QString::number(i),
+                 i == 0 ? QStringLiteral("Нет") : QString::number(i), {}, {"DrawShaftLine"});
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, i] { mnuLinePZ_Click(i); });
+        mnuLinePZ[i] = a;
+    }
+    // One mark in each group from the start; the shaft-line window sets the job's own.
+    mnuLineDirection[0]->setChecked(true);
+    mnuLinePZ[0]->setChecked(true);
+
+    mnuReviewModes = addMenu(this, "mnuReviewModes", "Представление режимов");
+    static const char* const review[] = {"Выключить все", "Включить все"};
+    for (int i = 0; i <= 1; ++i) {
+        mnuReviewMode[i] = item(mnuReviewModes, "mnuReviewMode" + QString::number(i), review[i], {},
+                                {"frmViewMode.ReviewMode"});
+        connect(mnuReviewMode[i], &QAction::triggered, this, [this, i] { mnuReviewMode_Click(i); });
+    }
+
+    mnuGraphiks = addMenu(this, "mnuGraphiks", "График");
+    static const char* const sources[] = {"Таблица векторв", "Таблица скоростей", "Таблица НЧ",
+                                          "Таблица ВЧ"};
+    for (int i = 1; i <= 4; ++i) {
+        QAction* a = item(mnuGraphiks, "mnuGraphik" + QString::number(i), sources[i - 1], {},
+                          {"frmViewGraphik.AddData"});
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, i] { mnuGraphik_Click(i); });
+        mnuGraphik[i] = a;
+    }
+}
+
+// --- Handlers ---------------------------------------------------------------------------
+
+void frmMain::mnuFileList_Click() {
+    frmList::ShowModal(this);
+    // Whatever the list did: it may have opened another job or edited this one.
+    OutputStatusbar();
+    frame::InitWindows();
+}
+
+void frmMain::mnuFileRecent_Click(int index) { frame::OpenRecentJob(index); }
+
+void frmMain::mnuFilePrinter_Click() {
+    // A failing printer dialog ends the command quietly.
+    try {
+        forms::ShowPrinter();
+    } catch (...) {
+        return;
+    }
+    PrinterInfo();
+}
+
+void frmMain::mnuEditPaste_Click() {
+    if (gViewPictureLoaded) RunCommand("PastePicture");
+    RunCommand("PasteData");
+}
+
+void frmMain::mnuEditDirection_Click() {
+    if (rsVectors && rsVectors->RecordCount() > 0) {
+        RunCommand("frmEditDirection");
+        return;
+    }
+    forms::MsgBox(QStringLiteral("Нет данных"), forms::vbExclamation | forms::vbOKOnly,
+                  QStringLiteral("Изменение направления"));
+}
+
+void frmMain::mnuViewTablePrirar_Click(int variant) {
+    const std::array<QAction*, 3> items = {mnuViewTablePrirarSmall, mnuViewTablePrirarLarge,
+                                           mnuViewTablePrirarZakaz};
+    for (int v = 0; v < 3; ++v) items[v]->setChecked(v == variant);
+    if (variant == 2) RunCommand("frmZakazPrirar");
+    RunCommand("frmTablePrirar");
+}
+
+void frmMain::mnuViewTablePrirarMax_Click() { RunCommand("frmTablePrirarMax"); }
+
+void frmMain::mnuViewTableChuv_Click(int variant) {
+    QAction* chosen = variant == 0 ? mnuViewTableChuvSpec : mnuViewTableChuvAll;
+    QAction* other = variant == 0 ? mnuViewTableChuvAll : mnuViewTableChuvSpec;
+    const bool changed = other->isChecked();
+    chosen->setChecked(true);
+    other->setChecked(false);
+    RunCommand("frmTableChuv", changed ? 1 : 0);
+}
+
+void frmMain::mnuViewTableCorelation_Click(int index) {
+    for (int i = 0; i <= 4; ++i) mnuViewTableCorelation[i]->setChecked(i == index);
+    RunCommand("frmTableCorelation");
+}
+
+void frmMain::mnuServisCalc_Click() {
+    // Whichever desktop calculator this system has; started on its own, never
+    // through a shell.
+    static const char* const calculators[] = {"gnome-calculator", "kcalc",         "galculator",
+                                              "mate-calc",        "qalculate-gtk", "xcalc"};
+    for (const char* name : calculators) {
+        const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+        if (program.isEmpty()) continue;
+        if (QProcess::startDetached(program, {})) return;
+        forms::MsgBox(QStringLiteral("Не удалось запустить калькулятор ") + program + '.',
+                      forms::vbExclamation, QStringLiteral("Калькулятор"));
+        return;
+    }
+    forms::MsgBox(
+        QStringLiteral("Калькулятор не найден. Установите один из калькуляторов: gnome-calculator, "
+                       "kcalc, galculator, mate-calc, qalculate-gtk или xcalc."),
+        forms::vbExclamation, QStringLiteral("Калькулятор"));
+}
+
+void frmMain::mnuServisSpr_Click(const QString& caption, const QString& table) {
+    gSourceCaption = caption;
+    gSource = table;
+    RunCommand("frmEdit");
+}
+
+void frmMain::mnuWindowArrange_Click(int index) { frame::ArrangeWindows(MDIArea, index); }
+
+void frmMain::mnuHelpSpravka_Click() { forms::ShowHelp(helpFile); }
+
+void frmMain::mnuGraphik_Click(int index) {
+    settings::SaveSetting(settings::kConfig, "Graphik", QString::number(index));
+    for (int i = 1; i <= 4; ++i) mnuGraphik[i]->setChecked(i == index);
+    RunCommand("frmViewGraphik.AddData");
+}
+
+namespace {
+
+// Writes one field of the unit-type row that the shaft line stands on.
+void writeTypeField(const char* field, int value) {
+    if (!rsType || rsType->Eof() || rsType->Bof()) return;
+    rsType->Edit();
+    rsType->SetValue(QString::fromLatin1(field), value);
+    rsType->Update();
+}
+
+}  // namespace
+
+void frmMain::mnuLineDirection_Click(int index) {
+    for (int i = 0; i <= 1; ++i) mnuLineDirection[i]->setChecked(i == index);
+    writeTypeField("Direction", index);
+    RunCommand("DrawShaftLine");
+}
+
+void frmMain::mnuLinePZ_Click(int index) {
+    for (int i = 0; i <= 8; ++i) mnuLinePZ[i]->setChecked(i == index);
+    writeTypeField("PZ", index);
+    RunCommand("DrawShaftLine");
+}
+
+void frmMain::mnuReviewMode_Click(int index) { RunCommand("frmViewMode.ReviewMode", index); }
+
+void frmMain::RefreshWindowList() {
+    for (QAction* a : windowList_) {
+        mnuWindow->removeAction(a);
+        a->deleteLater();
+    }
+    windowList_.clear();
+    const QList<QMdiSubWindow*> windows = MDIArea->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty()) return;
+    windowList_.append(mnuWindow->addSeparator());
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        ++n;
+        auto* a = new QAction(QStringLiteral("&%1 %2").arg(n).arg(w->windowTitle()), mnuWindow);
+        a->setObjectName("mnuWindowList" + QString::number(n));
+        a->setCheckable(true);
+        a->setChecked(w == currentSub_);
+        connect(a, &QAction::triggered, this, [this, sub = QPointer<QMdiSubWindow>(w)] {
+            if (sub) MDIArea->setActiveSubWindow(sub);
+            RefreshWindowList();
+        });
+        mnuWindow->addAction(a);
+        windowList_.append(a);
+    }
+    for (QAction* a : windowList_) a->setEnabled(Wanted(mnuWindow->menuAction()));
+}

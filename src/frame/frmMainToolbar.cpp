@@ -1,0 +1,603 @@
+// The main window's toolbar and status bar, and the toggles that show and hide them.
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "dao/Vb.h"
+#include "forms/Printer.h"
+#include "frame/Program.h"
+#include "frame/frmMain.h"
+
+namespace {
+
+constexpr int kImageSize = 24;
+
+QPixmap blankImage() {
+    QPixmap pm(kImageSize, kImageSize);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+// A tile with a short label: our own picture where the desktop's theme has none.
+QIcon labelImage(const QString& text, const QColor& color) {
+    QPixmap pm = blankImage();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(color.darker(140));
+    p.setBrush(color);
+    p.drawRoundedRect(QRectF(1.5, 1.5, kImageSize - 3, kImageSize - 3), 4, 4);
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(text.size() > 2 ? 8 : 11);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, kImageSize, kImageSize), Qt::AlignCenter, text);
+    return QIcon(pm);
+}
+
+// A small table with the first letter of what it holds.
+QIcon tableImage(const QString& letter) {
+    QPixmap pm = blankImage();
+    QPainter p(&pm);
+    p.setPen(QColor(40, 70, 120));
+    p.setBrush(Qt::white);
+    p.drawRect(2, 3, 19, 17);
+    p.fillRect(3, 4, 18, 4, QColor(120, 150, 200));
+    for (int y = 12; y < 20; y += 4) p.drawLine(2, y, 21, y);
+    p.drawLine(9, 3, 9, 20);
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(9);
+    p.setFont(f);
+    p.setPen(QColor(150, 20, 20));
+    p.drawText(QRect(10, 8, 12, 12), Qt::AlignCenter, letter);
+    return QIcon(pm);
+}
+
+// Child-window layouts for the Window buttons: 0 cascade, 1 one above another,
+// 2 side by side.
+QIcon arrangeImage(int arrangement) {
+    QPixmap pm = blankImage();
+    QPainter p(&pm);
+    p.setPen(QColor(30, 30, 90));
+    const QColor fill(170, 190, 230);
+    if (arrangement == 0) {
+        for (int i = 0; i < 3; ++i) {
+            p.fillRect(3 + i * 4, 3 + i * 4, 12, 10, fill);
+            p.drawRect(3 + i * 4, 3 + i * 4, 12, 10);
+        }
+    } else if (arrangement == 1) {
+        for (int i = 0; i < 2; ++i) {
+            p.fillRect(3, 3 + i * 9, 18, 8, fill);
+            p.drawRect(3, 3 + i * 9, 18, 8);
+        }
+    } else {
+        for (int i = 0; i < 2; ++i) {
+            p.fillRect(3 + i * 9, 3, 8, 18, fill);
+            p.drawRect(3 + i * 9, 3, 8, 18);
+        }
+    }
+    return QIcon(pm);
+}
+
+void arrowHead(QPainter& p, QPointF tip, QPointF from) {
+    const QLineF l(tip, from);
+    QLineF a = l;
+    a.setLength(5);
+    a.setAngle(l.angle() + 30);
+    QLineF b = l;
+    b.setLength(5);
+    b.setAngle(l.angle() - 30);
+    p.drawLine(a);
+    p.drawLine(b);
+}
+
+// A vector from the centre, for the diagram layers.
+QIcon layerImage(const QString& label, const QColor& color) {
+    QPixmap pm = blankImage();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 120, 120), 1));
+    p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
+    p.setPen(QPen(color, 2));
+    const QPointF c(12, 12), tip(19, 5);
+    p.drawLine(c, tip);
+    arrowHead(p, tip, c);
+    QFont f;
+    f.setBold(true);
+    f.setPixelSize(9);
+    p.setFont(f);
+    p.setPen(Qt::black);
+    p.drawText(QRect(2, 12, 12, 11), Qt::AlignCenter, label);
+    return QIcon(pm);
+}
+
+}  // namespace
+
+QIcon frmMain::DirectionImage(int direction) {
+    QPixmap pm = blankImage();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(20, 90, 40), 2));
+    switch (direction) {
+        case 1: {  // up and down
+            p.drawLine(QPointF(12, 3), QPointF(12, 21));
+            arrowHead(p, {12, 3}, {12, 21});
+            arrowHead(p, {12, 21}, {12, 3});
+            break;
+        }
+        case 2: {  // across
+            p.drawLine(QPointF(3, 12), QPointF(21, 12));
+            arrowHead(p, {3, 12}, {21, 12});
+            arrowHead(p, {21, 12}, {3, 12});
+            break;
+        }
+        case 3: {  // along the shaft, towards the viewer
+            p.drawEllipse(QRectF(4, 4, 16, 16));
+            p.setBrush(QColor(20, 90, 40));
+            p.drawEllipse(QRectF(10, 10, 4, 4));
+            break;
+        }
+        default: {
+            static const char* const labels[] = {"ВН", "ЛП", "?"};
+            QFont f;
+            f.setBold(true);
+            f.setPixelSize(direction == 6 ? 16 : 10);
+            p.setFont(f);
+            p.drawText(QRect(0, 0, kImageSize, kImageSize), Qt::AlignCenter,
+                       QString::fromUtf8(labels[qBound(4, direction, 6) - 4]));
+            break;
+        }
+    }
+    return QIcon(pm);
+}
+
+QIcon frmMain::ButtonImage(const QString& key) {
+    struct Theme {
+        const char* key;
+        const char* theme;
+    };
+    static const Theme themed[] = {
+        {"List", "document-open"},
+        {"Remark", "document-properties"},
+        {"Export", "document-send"},
+        {"Open", "insert-image"},
+        {"PrintView", "document-print-preview"},
+        {"Print", "document-print"},
+        {"Filter", "edit-find"},
+        {"Cut", "edit-cut"},
+        {"Copy", "edit-copy"},
+        {"Paste", "edit-paste"},
+        {"FullScreen", "view-fullscreen"},
+        {"WinClose", "window-close"},
+    };
+    static const QColor standard(60, 110, 170), edit(90, 90, 90), tools(150, 90, 30);
+    QIcon own;
+    if (key == "List")
+        own = labelImage("Сп", standard);
+    else if (key == "Remark")
+        own = labelImage("Оп", standard);
+    else if (key == "Export")
+        own = labelImage("Эк", standard);
+    else if (key == "Open")
+        own = labelImage("От", standard);
+    else if (key == "PrintView")
+        own = labelImage("Пр", QColor(70, 130, 70));
+    else if (key == "Print")
+        own = labelImage("Пч", QColor(70, 130, 70));
+    else if (key == "Filter")
+        own = labelImage("Ф", standard);
+    else if (key == "Cut")
+        own = labelImage("Вр", edit);
+    else if (key == "Copy")
+        own = labelImage("Кп", edit);
+    else if (key == "Paste")
+        own = labelImage("Вс", edit);
+    else if (key == "Vector")
+        own = layerImage("В", QColor(200, 30, 30));
+    else if (key == "Prirar")
+        own = layerImage("П", QColor(30, 30, 200));
+    else if (key == "Mode")
+        own = layerImage("Р", QColor(30, 140, 30));
+    else if (key == "Value")
+        own = layerImage("З", QColor(150, 60, 150));
+    else if (key == "Scale")
+        own = labelImage("Гр", QColor(160, 40, 40));
+    else if (key == "FullScreen")
+        own = labelImage("[ ]", QColor(160, 40, 40));
+    else if (key == "ViewTableVectors")
+        own = tableImage("В");
+    else if (key == "ViewTableMode")
+        own = tableImage("Р");
+    else if (key == "ViewTablePrirar")
+        own = tableImage("П");
+    else if (key == "ViewTableGruz")
+        own = tableImage("Г");
+    else if (key == "ViewTableChuv")
+        own = tableImage("Ч");
+    else if (key == "ViewTableSpeed")
+        own = tableImage("С");
+    else if (key == "ViewTableLowFreq")
+        own = tableImage("Н");
+    else if (key == "ViewTableHighFreq")
+        own = tableImage("ВЧ");
+    else if (key == "TableCorelation")
+        own = tableImage("К");
+    else if (key == "ViewDiagram")
+        own = layerImage("", QColor(200, 30, 30));
+    else if (key == "ViewLine")
+        own = labelImage("ЛВ", tools);
+    else if (key == "ViewGraphik")
+        own = labelImage("Гф", tools);
+    else if (key == "ViewPicture")
+        own = labelImage("Сх", tools);
+    else if (key == "ViewColorVector")
+        own = labelImage("ПВ", QColor(120, 60, 140));
+    else if (key == "ViewMode")
+        own = labelImage("ПР", QColor(120, 60, 140));
+    else if (key == "ViewPrognoz")
+        own = labelImage("Бл", QColor(120, 60, 140));
+    else if (key == "WinCascad")
+        own = arrangeImage(0);
+    else if (key == "WinHorizont")
+        own = arrangeImage(1);
+    else if (key == "WinVertikal")
+        own = arrangeImage(2);
+    else if (key == "WinClose")
+        own = labelImage("×", QColor(160, 40, 40));
+    for (const Theme& t : themed)
+        if (key == QLatin1String(t.key)) return QIcon::fromTheme(QString::fromLatin1(t.theme), own);
+    return own;
+}
+
+// --- Toolbar ----------------------------------------------------------------------------
+
+QAction* frmMain::button(const QString& key, const QString& tip, QAction* command) {
+    auto* a = new QAction(tip, Toolbar);
+    a->setObjectName(key);
+    a->setToolTip(tip);
+    a->setIcon(ButtonImage(key));
+    Toolbar->addAction(a);
+    buttons_.insert(key, a);
+    commands_.insert(a, CommandState{true, {}, nullptr, command});
+    if (command && !command->isCheckable()) {
+        // The button runs its menu item's handler, whatever the menu's own state.
+        connect(a, &QAction::triggered, command, [command] { emit command->triggered(false); });
+    }
+    return a;
+}
+
+QAction* frmMain::separator(const QString& key) {
+    QAction* a = Toolbar->addSeparator();
+    a->setObjectName(key);
+    buttons_.insert(key, a);
+    return a;
+}
+
+QAction* frmMain::dropDown(const QString& key, const QString& tip, QMenu* items) {
+    QAction* a = button(key, tip, nullptr);
+    a->setMenu(items);
+    if (auto* b = qobject_cast<QToolButton*>(Toolbar->widgetForAction(a))) {
+        b->setPopupMode(QToolButton::MenuButtonPopup);
+        buttonWidgets_.insert(key, b);
+    }
+    for (QAction* i : items->actions()) buttons_.insert(i->objectName(), i);
+    connect(a, &QAction::triggered, this, [this, key] { runDropDownFace(key); });
+    return a;
+}
+
+void frmMain::groupButtons(ToolbarGroup group, QStringList keys) {
+    groupKeys_[group] = std::move(keys);
+}
+
+void frmMain::buildToolbar() {
+    Toolbar = new QToolBar(QStringLiteral("Панель инструментов"), this);
+    Toolbar->setObjectName(QStringLiteral("Toolbar"));
+    Toolbar->setMovable(false);
+    Toolbar->setIconSize(QSize(kImageSize, kImageSize));
+    Toolbar->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Toolbar, &QToolBar::customContextMenuRequested, this,
+            [this](const QPoint& pos) { mnuToolbar->popup(Toolbar->mapToGlobal(pos)); });
+    addToolBar(Qt::TopToolBarArea, Toolbar);
+
+    button("List", "Список работ", mnuFileList);
+    button("Remark", "Описание работы", mnuFileRem);
+    separator("StandardSeparator1");
+    button("Export", "Экспорт", mnuFileExport);
+    separator("StandardSeparator2");
+    button("Open", "Открыть", mnuFileOpen);
+    separator("SeparatorOpen");
+    button("PrintView", "Предварительный просмотр", mnuFilePrintView);
+    button("Print", "Печать", mnuFilePrint);
+    separator("PrintSeparator");
+    button("Filter", "Фильтр", mnuFileFilter);
+    separator("SeparatorFilter");
+    button("Cut", "Вырезать", mnuEditCut);
+    button("Copy", "Копировать", mnuEditCopy);
+    button("Paste", "Вставить", mnuEditPaste);
+    separator("EditSeparator");
+
+    auto* directions = new QMenu(Toolbar);
+    static const char* const directItems[][2] = {{"DirectV", "Вертикальное        F2"},
+                                                 {"DirectP", "Поперченое            F3"},
+                                                 {"DirectO", "Осевое                    F4"},
+                                                 {"DirectVB", "ВБ-НБ                      F5"},
+                                                 {"DirectPB", "ЛБ-ПБ                      F6"},
+                                                 {"DirectN", "Неопределенное    F7"}};
+    for (int i = 1; i <= 6; ++i) {
+        QAction* d = directions->addAction(QString::fromUtf8(directItems[i - 1][1]));
+        d->setObjectName(directItems[i - 1][0]);
+        connect(d, &QAction::triggered, this, [this, i] { SetDirection(i); });
+    }
+    QAction* direction = dropDown("Direction", "Направление", directions);
+    direction->setProperty("Image", 35);
+    direction->setIcon(DirectionImage(1));
+    separator("SeperatorDirection");
+
+    struct Layer {
+        const char* key;
+        const char* tip;
+        QAction* item;
+        DiagramLayer layer;
+    };
+    const Layer layers[] = {{"Vector", "Вектора", mnuDiagramVector, LayerVector},
+                            {"Prirar", "Приращения", mnuDiagramPrirar, LayerPrirar},
+                            {"Mode", "Режимы", mnuDiagramMode, LayerMode},
+                            {"Value", "Значения", mnuDiagramValue, LayerValue}};
+    for (const Layer& l : layers) {
+        QAction* b = button(l.key, l.tip, l.item);
+        b->setCheckable(true);
+        b->setChecked(l.item->isChecked());
+        connect(b, &QAction::triggered, this,
+                [this, layer = l.layer](bool on) { SetDiagramLayer(layer, on); });
+    }
+    button("Scale", "Границы", mnuDiagramScale);
+    separator("DiagramSeparator1");
+    button("FullScreen", "На весь экран", mnuDiagramFullScreen);
+    separator("DiagramSeparator2");
+
+    button("ViewTableVectors", "Таблица векторов", mnuViewTableVectors);
+    button("ViewTableMode", "Таблица режимов", mnuViewTableMode);
+    auto* prirar = new QMenu(Toolbar);
+    const std::pair<const char*, QAction*> prirarItems[] = {
+        {"ViewTablePrirarSmall", mnuViewTablePrirarSmall},
+        {"ViewTablePrirarLarge", mnuViewTablePrirarLarge},
+        {"ViewTablePrirarZakaz", mnuViewTablePrirarZakaz},
+        {"ViewTablePrirarMax", mnuViewTablePrirarMax}};
+    for (int v = 0; v < 4; ++v) {
+        QAction* d = prirar->addAction(prirarItems[v].second->text());
+        d->setObjectName(prirarItems[v].first);
+        commands_.insert(d, CommandState{true, {}, nullptr, prirarItems[v].second});
+        if (v < 3)
+            connect(d, &QAction::triggered, this, [this, v] { mnuViewTablePrirar_Click(v); });
+        else
+            connect(d, &QAction::triggered, this, [this] { mnuViewTablePrirarMax_Click(); });
+    }
+    QAction* prirarFace = dropDown("ViewTablePrirar", "Таблица приращений", prirar);
+    commands_[prirarFace].mirror = mnuViewTablePrirarSmall;
+    button("ViewTableGruz", "Таблица грузов", mnuViewTableGruz);
+    auto* chuv = new QMenu(Toolbar);
+    const std::pair<const char*, QAction*> chuvItems[] = {
+        {"ViewTableChuvSpec", mnuViewTableChuvSpec}, {"ViewTableChuvAll", mnuViewTableChuvAll}};
+    for (int v = 0; v < 2; ++v) {
+        QAction* d = chuv->addAction(chuvItems[v].second->text());
+        d->setObjectName(chuvItems[v].first);
+        commands_.insert(d, CommandState{true, {}, nullptr, chuvItems[v].second});
+        connect(d, &QAction::triggered, this, [this, v] { mnuViewTableChuv_Click(v); });
+    }
+    QAction* chuvFace = dropDown("ViewTableChuv", "Таблица чувствительностей", chuv);
+    commands_[chuvFace].mirror = mnuViewTableChuvSpec;
+    button("ViewTableSpeed", "Таблица скоростей", mnuViewTableSpeed);
+    button("ViewTableLowFreq", "Таблица НЧ", mnuViewTableLowFreq);
+    button("ViewTableHighFreq", "Таблица ВЧ", mnuViewTableHighFreq);
+    auto* corel = new QMenu(Toolbar);
+    static const char* const corelItems[][2] = {
+        {"TableCorelationA", "Амплитуд оборотных составляющих"},
+        {"TableCorelationF", "Фаз оборотных составляющих"},
+        {"TableCorelationLF", "НЧ составляющих"},
+        {"TableCorelationHF", "ВЧ составляющих"},
+        {"TableCorelationS", "Скорости"}};
+    for (int i = 0; i <= 4; ++i) {
+        QAction* d = corel->addAction(QString::fromUtf8(corelItems[i][1]));
+        d->setObjectName(corelItems[i][0]);
+        commands_.insert(d, CommandState{true, {}, nullptr, mnuViewTableCorelation[i]});
+        connect(d, &QAction::triggered, this, [this, i] { mnuViewTableCorelation_Click(i); });
+    }
+    QAction* corelFace = dropDown("TableCorelation", "Таблица коэффициентов корреляции", corel);
+    commands_[corelFace].mirror = mnuViewTableCorelation[0];
+    button("ViewDiagram", "Векторная диаграмма", mnuViewDiagram);
+    button("ViewLine", "Линия вала", mnuViewLine);
+    button("ViewGraphik", "График", mnuViewGraphik);
+    button("ViewPicture", "Схема агрегата", mnuViewPicture);
+    separator("TableSeparator");
+
+    button("ViewColorVector", "Представление векторов", mnuViewColorVector);
+    button("ViewMode", "Представление режимов", mnuViewMode);
+    button("ViewPrognoz", "Балансировка", mnuViewPrognoz);
+    separator("AddSeparator");
+
+    button("WinCascad", "Окна каскадом", mnuWindowArrange[0]);
+    button("WinHorizont", "Окна мозаикой", mnuWindowArrange[1]);
+    button("WinVertikal", "Окна мозаикой", mnuWindowArrange[2]);
+    button("WinClose", "Закрыть все окна", mnuWindowClose);
+    separator("WindowsSeparator");
+
+    for (const char* key : {"Open", "PrintView", "Print", "Filter", "Cut", "Copy", "Paste",
+                            "Vector", "Prirar", "Mode", "Value", "Scale", "FullScreen", "WinCascad",
+                            "WinHorizont", "WinVertikal", "WinClose"})
+        SetWanted(Button(key), false);
+
+    groupButtons(GroupStandard,
+                 {"List", "Remark", "StandardSeparator1", "Export", "StandardSeparator2", "Open",
+                  "SeparatorOpen", "Filter", "SeparatorFilter", "Direction", "SeperatorDirection"});
+    groupButtons(GroupPrint, {"PrintView", "Print", "PrintSeparator"});
+    groupButtons(GroupEdit, {"Cut", "Copy", "Paste", "EditSeparator"});
+    groupButtons(GroupDiagram, {"Vector", "Prirar", "Mode", "Value", "Scale", "DiagramSeparator1",
+                                "FullScreen", "DiagramSeparator2"});
+    groupButtons(
+        GroupTable,
+        {"ViewTableVectors", "ViewTableMode", "ViewTablePrirar", "ViewTableGruz", "ViewTableChuv",
+         "ViewTableSpeed", "ViewTableLowFreq", "ViewTableHighFreq", "TableCorelation",
+         "ViewDiagram", "ViewLine", "ViewGraphik", "ViewPicture", "TableSeparator"});
+    groupButtons(GroupAdd, {"ViewColorVector", "ViewMode", "ViewPrognoz", "AddSeparator"});
+    groupButtons(GroupWindows,
+                 {"WinCascad", "WinHorizont", "WinVertikal", "WinClose", "WindowsSeparator"});
+}
+
+void frmMain::runDropDownFace(const QString& key) {
+    // The face acts on the variant already chosen; each handler keeps its own item
+    // checked, so one handler runs.
+    if (key == QLatin1String("ViewTablePrirar")) {
+        if (mnuViewTablePrirarSmall->isChecked()) mnuViewTablePrirar_Click(0);
+        if (mnuViewTablePrirarLarge->isChecked()) mnuViewTablePrirar_Click(1);
+        if (mnuViewTablePrirarZakaz->isChecked()) mnuViewTablePrirar_Click(2);
+    } else if (key == QLatin1String("ViewTableChuv")) {
+        if (mnuViewTableChuvSpec->isChecked()) mnuViewTableChuv_Click(0);
+        if (mnuViewTableChuvAll->isChecked()) mnuViewTableChuv_Click(1);
+    } else if (key == QLatin1String("TableCorelation")) {
+        for (int i = 0; i <= 4; ++i)
+            if (mnuViewTableCorelation[i]->isChecked()) mnuViewTableCorelation_Click(i);
+    }
+}
+
+QAction* frmMain::Button(const QString& key) const { return buttons_.value(key); }
+
+QToolButton* frmMain::ButtonWidget(const QString& key) const {
+    if (QToolButton* b = buttonWidgets_.value(key)) return b;
+    QAction* a = Button(key);
+    return a ? qobject_cast<QToolButton*>(Toolbar->widgetForAction(a)) : nullptr;
+}
+
+// --- Status bar -------------------------------------------------------------------------
+
+void frmMain::buildStatusbar() {
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    setStatusBar(StatusBar);
+    static const char* const panels[][2] = {{"Date", "Дата"},
+                                            {"Stancia", "Станция"},
+                                            {"Agregat", "Агрегат"},
+                                            {"TypeAgr", "Тип агрегата"},
+                                            {"Remark", "Описание"},
+                                            {"Men", "Специалист"},
+                                            {"Info", "Информационная строка"}};
+    for (int i = 0; i < 7; ++i) {
+        auto* l = new QLabel(StatusBar);
+        l->setObjectName(panels[i][0]);
+        l->setToolTip(QString::fromUtf8(panels[i][1]));
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        l->setMargin(1);
+        l->installEventFilter(this);
+        StatusBar->addWidget(l, i == 6 ? 1 : 0);
+    }
+    StatusBar->installEventFilter(this);
+}
+
+QLabel* frmMain::Panel(const QString& key) const { return StatusBar->findChild<QLabel*>(key); }
+
+void frmMain::OutputStatusbar() {
+    const QString values[] = {
+        gDate.isValid() ? vb::Format(gDate, QStringLiteral("Short Date")) : QString(),
+        gStanciaName,
+        gAgregatName,
+        gTypeName,
+        gRemark,
+        gMenName};
+    static const char* const keys[] = {"Date", "Stancia", "Agregat", "TypeAgr", "Remark", "Men"};
+    for (int i = 1; i <= 6; ++i) {
+        QLabel* p = Panel(keys[i - 1]);
+        if (mnuStatusbar[i]->isChecked()) {
+            p->setText(values[i - 1]);
+            p->setVisible(true);
+        } else {
+            p->setVisible(false);
+        }
+    }
+}
+
+// --- Toggles ----------------------------------------------------------------------------
+
+void frmMain::SetDiagramLayer(DiagramLayer layer, bool on) {
+    bool* variable[] = {&gViewV, &gViewP, &gViewM, &gViewA};
+    QAction* items[] = {mnuDiagramVector, mnuDiagramPrirar, mnuDiagramMode, mnuDiagramValue};
+    static const char* const keys[] = {"Vector", "Prirar", "Mode", "Value"};
+    *variable[layer] = on;
+    items[layer]->setChecked(on);
+    if (QAction* b = Button(keys[layer])) b->setChecked(on);
+    if (gDiagramLoaded) RunCommand("DrawDiagram");
+}
+
+void frmMain::SetToolbarVisible(bool on) {
+    mnuViewToolbar->setChecked(on);
+    Toolbar->setVisible(on);
+}
+
+void frmMain::SetStatusbarVisible(bool on) {
+    mnuViewStatusbar->setChecked(on);
+    StatusBar->setVisible(on);
+}
+
+void frmMain::SetToolbarGroup(ToolbarGroup group, bool on) {
+    groupItems_[group]->setChecked(on);
+    // Hidden buttons keep their enabled state; enabling goes on switching them.
+    for (const QString& key : groupKeys_[group])
+        if (QAction* b = Button(key)) b->setVisible(on);
+    Toolbar->update();
+}
+
+void frmMain::SetStatusPanel(int index, bool on) {
+    mnuStatusbar[index]->setChecked(on);
+    OutputStatusbar();
+}
+
+void frmMain::SetHelper(bool on) {
+    mnuHelpHelper->setChecked(on);
+    if (on)
+        RunCommand("frmHelp", 1);
+    else if (gHelpLoaded)
+        RunCommand("frmHelp", 0);
+}
+
+void frmMain::PrinterInfo() {
+    if (frame::NoPrinter()) return;
+    QAction* print = Button(QStringLiteral("Print"));
+    if (!print) return;
+    QString name = forms::defaultPrinterName();
+    if (forms::printer().outputFormat() == QPrinter::NativeFormat &&
+        !forms::printer().printerName().isEmpty())
+        name = forms::printer().printerName();
+    print->setToolTip(QStringLiteral("Печать (") + name + ')');
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == MDIArea->viewport()) {
+        if (e->type() == QEvent::ChildRemoved || e->type() == QEvent::ChildAdded)
+            QTimer::singleShot(0, this, [this] { syncCurrentChild(); });
+        return QMainWindow::eventFilter(watched, e);
+    }
+    const bool onStatusBar = watched == StatusBar || (watched && watched->parent() == StatusBar);
+    if (onStatusBar && e->type() == QEvent::MouseButtonPress) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::RightButton) {
+            mnuStatusB->popup(m->globalPosition().toPoint());
+            return true;
+        }
+    }
+    if (onStatusBar && e->type() == QEvent::MouseButtonRelease) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::LeftButton && mnuFileRem->isEnabled()) {
+            RunCommand("mnuFileRem");
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
