@@ -2,10 +2,12 @@
 
 #include "forms/Dialogs.h"
 #include "frame/Program.h"
+#include "tables/TableCommands.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Корванта"));
     forms::installTranslations(app);
+    tables::RegisterCommands();
     return frame::RunProgram(app);
 }

@@ -118,5 +118,11 @@ void SetRefreshHook(RefreshOrder order, bool* openFlag, std::function<void()> ho
     refreshHooks()[static_cast<int>(order)] = Hook{openFlag, std::move(hook)};
 }
 void ClearRefreshHook(RefreshOrder order) { refreshHooks().erase(static_cast<int>(order)); }
+void RunRefreshHook(RefreshOrder order) {
+    const auto it = refreshHooks().find(static_cast<int>(order));
+    if (it == refreshHooks().end()) return;
+    const Hook hook = it->second;
+    if (hook.fn && (!hook.flag || *hook.flag)) hook.fn();
+}
 
 }  // namespace frame

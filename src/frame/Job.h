@@ -34,5 +34,8 @@ void SetInitHook(InitOrder order, bool* openFlag, std::function<void()> hook);
 void ClearInitHook(InitOrder order);
 void SetRefreshHook(RefreshOrder order, bool* openFlag, std::function<void()> hook);
 void ClearRefreshHook(RefreshOrder order);
+// Runs the one refresh of that window, when it is open (the regimes and point
+// tables recompute only some of the dependants after their own writes).
+void RunRefreshHook(RefreshOrder order);
 
 }  // namespace frame

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace tables {
+
+// Installs the main window's commands that open the data table windows (View menu
+// and toolbar): an open window comes to the front, a closed one is loaded and shown
+// as a child window of the main window.
+void RegisterCommands();
+
+}  // namespace tables

@@ -1,0 +1,161 @@
+#include "tables/TableWindow.h"
+
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "dao/Vb.h"
+#include "forms/MsgBox.h"
+#include "frame/WindowUtils.h"
+#include "frame/Job.h"
+#include "frame/frmMain.h"
+
+namespace tables {
+
+bool ForecastRunning() { return gKey == 0 && gViewGruzLoaded; }
+
+TableWindow::TableWindow(const Definition& def) : def_(def) {
+    setObjectName(def.name);
+    setWindowTitle(def.caption);
+    setProperty("Tag", def.tag);
+
+    datData = new forms::DataControl(this);
+    datData->setObjectName(QStringLiteral("datData"));
+    dbGrid = new forms::DataGrid(this);
+    dbGrid->setObjectName(QStringLiteral("dbGrid"));
+    dbGrid->setCaption(def.gridTitle);
+    dbGrid->setRecordSelectors(true);
+    dbGrid->setMarqueeStyle(forms::dbgFloatingEditor);
+    dbGrid->setDataSource(datData);
+
+    // The grid takes the whole client area, however the window is sized.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(dbGrid);
+    resize(640, 320);
+
+    dbGrid->Error = [this](const QString& message) {
+        forms::MsgBox(message, forms::vbExclamation, def_.caption);
+    };
+    dbGrid->BeforeColUpdate = [this](int, const QVariant&, QString& text, bool&) {
+        if (ChecksCells()) dbGrid_BeforeColUpdate(text);
+    };
+    dbGrid->BeforeUpdate = [this](bool& cancel) { dbGrid_BeforeUpdate(cancel); };
+    connect(dbGrid, &forms::DataGrid::AfterUpdate, this, &TableWindow::dbGrid_AfterUpdate);
+    connect(dbGrid, &forms::DataGrid::AfterDelete, this, &TableWindow::dbGrid_AfterUpdate);
+
+    frame::SetInitHook(def.initOrder, def.openFlag, [this] { InitGrid(); });
+}
+
+TableWindow::~TableWindow() {
+    // A window closed and opened again before this one was deleted owns the hook now.
+    if (!*def_.openFlag) frame::ClearInitHook(def_.initOrder);
+}
+
+QString TableWindow::RowsCriterion() const {
+    QString s = QStringLiteral("Key=%1").arg(key_);
+    if (def_.directional) s += QStringLiteral(" AND Direction=%1").arg(direction_);
+    return s;
+}
+
+QString TableWindow::RecordSourceText() const {
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY N").arg(def_.table, RowsCriterion());
+}
+
+void TableWindow::InitGrid() {
+    // Typed cells belong to the rows shown so far, not to the job or direction
+    // that is coming: they are written before the window is pointed elsewhere.
+    dbGrid->commitPendingRow();
+    key_ = gKey;
+    direction_ = gDirection;
+    datData->setRecordSource(RecordSourceText());
+    datData->Refresh();
+    AfterRefresh();
+}
+
+void TableWindow::AfterRefresh() {
+    frame::SetGridColumns(this);
+    ApplyEditMode();
+}
+
+void TableWindow::ApplyEditMode() {
+    const bool readOnly = ForecastRunning();
+    dbGrid->setAllowAddNew(!readOnly);
+    dbGrid->setAllowUpdate(!readOnly);
+    dbGrid->setAllowDelete(!readOnly);
+    dbGrid->setBackColor(readOnly ? QColor(192, 192, 192) : QColor());
+}
+
+void TableWindow::LockRunNumber() {
+    if (dbGrid->Columns().Count() > 0) dbGrid->Columns()[0].setLocked(gAutoN);
+}
+
+void TableWindow::dbGrid_BeforeColUpdate(QString& text) {
+    if (text.isEmpty() || !vb::IsNumeric(text)) text = QStringLiteral("0");
+}
+
+int TableWindow::NextRunNumber() const {
+    // The highest number plus one: a count would repeat a number once a run was
+    // deleted. For the vectors these are all runs of the direction, hidden ones too.
+    const QVariant top = datData->database()->Scalar(
+        QStringLiteral("SELECT Max(N) FROM %1 WHERE %2").arg(def_.table, RowsCriterion()));
+    return dao::IsNull(top) ? 1 : top.toInt() + 1;
+}
+
+void TableWindow::dbGrid_BeforeUpdate(bool& cancel) {
+    dao::Recordset* rs = datData->Recordset();
+    if (!rs) {
+        cancel = true;
+        return;
+    }
+    if (NumbersRuns() && dao::IsNull(rs->Value(QStringLiteral("N"))))
+        rs->SetValue(QStringLiteral("N"), NextRunNumber());
+    // The rows shown are the ones stamped, even when a direction or job change is
+    // already under way while the last typed row is written.
+    if (def_.directional) rs->SetValue(QStringLiteral("Direction"), direction_);
+    rs->SetValue(QStringLiteral("Key"), key_);
+}
+
+void TableWindow::dbGrid_AfterUpdate() { RefreshDependants(); }
+
+void TableWindow::closeEvent(QCloseEvent* e) {
+    // A row still being typed is written, not dropped with the window.
+    dbGrid->commitPendingRow();
+    frame::SaveFormPosition(this);
+    QWidget::closeEvent(e);
+}
+
+void TableWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The saved rectangle is that of the MDI frame, which exists once shown in it.
+    if (positioned_) return;
+    positioned_ = true;
+    frame::LoadFormPosition(this);
+}
+
+// --- Velocity and frequency tables ------------------------------------------------------
+
+PointTableWindow::PointTableWindow(const Definition& def, RecordsetPtr* rows,
+                                   const QString& unformatted)
+    : TableWindow(def), rows_(rows) {
+    forms::GridColumns& c = dbGrid->Columns();
+    c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
+    for (int i = 1; i <= 8; ++i) {
+        const QString field = QStringLiteral("P%1").arg(i);
+        c.Add(field, field, field == unformatted ? QString() : QStringLiteral("Standard"));
+    }
+}
+
+void PointTableWindow::Form_Load() {
+    datData->setDatabase(gDB);
+    InitGrid();
+    LockRunNumber();
+}
+
+void PointTableWindow::RefreshDependants() {
+    if (*rows_) (*rows_)->Requery();
+    if (gTableCorelationLoaded) frame::RunRefreshHook(frame::RefreshOrder::Corelation);
+}
+
+}  // namespace tables

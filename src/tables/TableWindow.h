@@ -1,0 +1,110 @@
+#pragma once
+
+// The common base of the job's editable data tables (vectors, regimes, velocities,
+// low- and high-frequency components): an MDI child holding the data control
+// `datData` and the grid `dbGrid` bound to it, pointed at the open job (and the
+// current direction) by InitGrid. The window stamps every row it writes with the
+// job key (and direction), numbers new runs and, after each write or delete, brings
+// the recordsets and windows that depend on its table in step.
+//
+// Each window is a forms::Form over this class:
+//
+//     class frmTableSpeed : public forms::Form<frmTableSpeed, tables::TableWindow> { ... };
+//
+// and its constructor builds the columns and runs its load steps itself, since the
+// window is registered (open flag set) only once the Form part exists.
+
+#include <QString>
+#include <QWidget>
+
+#include "forms/DataControl.h"
+#include "forms/DataGrid.h"
+#include "frame/Job.h"
+#include "frame/State.h"
+
+namespace tables {
+
+// True while the balancing forecast holds gKey at 0: every data grid is read-only
+// then, so nothing is written under the scratch key and lost with it.
+bool ForecastRunning();
+
+class TableWindow : public QWidget {
+    Q_OBJECT
+public:
+    struct Definition {
+        QString name;       // objectName: the frame switches commands by it
+        QString caption;    // fixed: print, copy and paste choose by it
+        QString tag;        // key of the saved position
+        QString table;      // the database table
+        QString gridTitle;  // the grid's title bar
+        bool directional;   // one set of rows per measurement direction
+        bool* openFlag;
+        frame::InitOrder initOrder;
+    };
+
+    // Points the window at gKey (and gDirection): writes the row still being typed
+    // to the rows shown so far, then reads the rows of the current job.
+    void InitGrid();
+
+    // The job key and direction of the rows shown.
+    int ShownKey() const { return key_; }
+    int ShownDirection() const { return direction_; }
+
+    forms::DataControl* datData;
+    forms::DataGrid* dbGrid;
+
+protected:
+    explicit TableWindow(const Definition& def);
+    ~TableWindow() override;
+
+    // The SQL text InitGrid gives datData; key and direction written as digits.
+    virtual QString RecordSourceText() const;
+    // What InitGrid does after the refresh.
+    virtual void AfterRefresh();
+    // The cell check: an empty or non-numeric cell becomes 0 (vectors, velocity and
+    // frequency tables); the regimes table takes text as typed.
+    virtual bool ChecksCells() const { return true; }
+    // Whether an empty run number is filled in when the row is written.
+    virtual bool NumbersRuns() const { return gAutoN; }
+    // After a write or a delete.
+    virtual void RefreshDependants() = 0;
+
+    // The grey, read-only look while the forecast runs; editable otherwise.
+    void ApplyEditMode();
+    // Locks the run-number column while automatic numbering is on.
+    void LockRunNumber();
+
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+    const Definition def_;
+
+private:
+    void dbGrid_BeforeColUpdate(QString& text);
+    void dbGrid_BeforeUpdate(bool& cancel);
+    void dbGrid_AfterUpdate();
+    int NextRunNumber() const;
+    QString RowsCriterion() const;
+
+    int key_ = 0;
+    int direction_ = 0;
+    bool positioned_ = false;
+};
+
+// The velocity, low- and high-frequency tables: run number and one value per point.
+class PointTableWindow : public TableWindow {
+    Q_OBJECT
+protected:
+    // `rows` is the global recordset of the table, re-queried after each write;
+    // `unformatted` names the one point column shown without a number format.
+    PointTableWindow(const Definition& def, RecordsetPtr* rows, const QString& unformatted = {});
+
+    // The load steps, run by each window once it is registered.
+    void Form_Load();
+    void RefreshDependants() override;
+
+private:
+    RecordsetPtr* rows_;
+};
+
+}  // namespace tables

@@ -1,0 +1,41 @@
+#include "tables/frmTableMode.h"
+
+#include "dao/Recordset.h"
+#include "frame/Job.h"
+#include "frame/frmMain.h"
+
+frmTableMode::frmTableMode()
+    : Form(&gTableModeLoaded, Definition{.name = QStringLiteral("frmTableMode"),
+                                         .caption = QStringLiteral("Таблица режимов"),
+                                         .tag = QStringLiteral("TM"),
+                                         .table = QStringLiteral("Mode"),
+                                         .gridTitle = QStringLiteral("Режимы работы"),
+                                         .directional = false,
+                                         .openFlag = &gTableModeLoaded,
+                                         .initOrder = frame::InitOrder::TableMode}) {
+    forms::GridColumns& c = dbGrid->Columns();
+    c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
+    for (int i = 1; i <= 26; ++i)
+        c.Add(QStringLiteral("M%1").arg(i), QStringLiteral("Param%1").arg(i));
+    c.Add(QStringLiteral("Дата, время"), QStringLiteral("Time"));
+    c.Add(QStringLiteral("Краткое описание режима"), QStringLiteral("Mode"));
+
+    LockRunNumber();
+    datData->setDatabase(gDB);
+    for (int i = 1; i <= 26; ++i)
+        c.Find(QStringLiteral("Param%1").arg(i))->setCaption(gParamShortName[i]);
+    InitGrid();
+}
+
+QString frmTableMode::RecordSourceText() const {
+    return QStringLiteral("Select * From Mode WHERE Key=%1 Order By N").arg(ShownKey());
+}
+
+void frmTableMode::AfterRefresh() { ApplyEditMode(); }
+
+void frmTableMode::RefreshDependants() {
+    if (rsMode) rsMode->Requery();
+    // The regimes list shows the descriptions; the correlation reads the parameters.
+    if (gViewModeLoaded) frame::RunRefreshHook(frame::RefreshOrder::ViewMode);
+    if (gTableCorelationLoaded) frame::RunRefreshHook(frame::RefreshOrder::Corelation);
+}

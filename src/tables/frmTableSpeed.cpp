@@ -1,0 +1,15 @@
+#include "tables/frmTableSpeed.h"
+
+frmTableSpeed::frmTableSpeed()
+    : Form(&gTableSpeedLoaded,
+           Definition{.name = QStringLiteral("frmTableSpeed"),
+                      .caption = QStringLiteral("Таблица скоростей"),
+                      .tag = QStringLiteral("TS"),
+                      .table = QStringLiteral("Speed"),
+                      .gridTitle = QStringLiteral("Таблица скоростей"),
+                      .directional = true,
+                      .openFlag = &gTableSpeedLoaded,
+                      .initOrder = frame::InitOrder::TableSpeed},
+           &rsSpeed) {
+    Form_Load();
+}

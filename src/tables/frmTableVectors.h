@@ -1,0 +1,19 @@
+#pragma once
+
+#include "forms/WindowRegistry.h"
+#include "tables/TableWindow.h"
+
+// The vibration vectors of the open job in the current direction, runs shown only.
+// Read-only while the balancing forecast runs; every write redraws what depends on
+// the vectors.
+class frmTableVectors : public forms::Form<frmTableVectors, tables::TableWindow> {
+    Q_OBJECT
+public:
+    frmTableVectors();
+
+protected:
+    QString RecordSourceText() const override;
+    void AfterRefresh() override;
+    bool NumbersRuns() const override { return true; }
+    void RefreshDependants() override;
+};

@@ -1,0 +1,267 @@
+#include "TablesFixture.h"
+#include "forms/MsgBox.h"
+#include "frame/Job.h"
+
+namespace {
+
+using TableEditTest = TablesFixture;
+
+// The stamp of the row written last: its run number (-1 for none), direction, key.
+struct Stamp {
+    int n;
+    int direction;
+    int key;
+};
+
+Stamp lastRow(const TableCase& c) {
+    auto rs = gDB->OpenRecordset(
+        QString("SELECT * FROM %1 WHERE rowid=(SELECT max(rowid) FROM %1)").arg(c.table));
+    const QVariant n = rs->Value("N");
+    return {dao::IsNull(n) ? -1 : n.toInt(), c.directional ? rs->Value("Direction").toInt() : 0,
+            rs->Value("Key").toInt()};
+}
+
+struct NumberingCase {
+    const char* name;
+    TableCase table;
+    std::vector<int> runs;  // of the job, direction 1
+    int hiddenRun;          // vectors only: a run not shown (0: none)
+    int deletedRow;         // the grid row deleted first (-1: none)
+    bool autoN;
+    int expected;  // -1: written without a number
+};
+
+void PrintTo(const NumberingCase& c, std::ostream* os) { *os << c.name; }
+
+class RunNumbering : public TablesFixture, public ::testing::WithParamInterface<NumberingCase> {};
+
+TEST_P(RunNumbering, NewRunTakesTheHighestNumberPlusOne) {
+    const NumberingCase& p = GetParam();
+    for (const int n : p.runs) addRow(p.table, n, n, 1, -1, n != p.hiddenRun);
+    addRow(p.table, 40, 1.0, p.table.directional ? 2 : 1,
+           p.table.directional ? -1 : addJob("Чужая"));
+    start();
+    gAutoN = p.autoN;
+    forms::DataGrid* g = open(p.table)->dbGrid;
+    if (p.deletedRow >= 0) {
+        g->deleteRows({p.deletedRow});
+        ASSERT_EQ(g->RecordCount(), static_cast<int>(p.runs.size()) - 1 - (p.hiddenRun ? 1 : 0));
+    }
+    type(g, g->RecordCount(), 1, "3");
+    enter(g);
+    ASSERT_EQ(g->pendingRow(), -1) << "the row was written";
+    const Stamp s = lastRow(p.table);
+    EXPECT_EQ(s.n, p.expected);
+    EXPECT_EQ(s.key, key_);
+    if (p.table.directional) {
+        EXPECT_EQ(s.direction, 1);
+    }
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+const NumberingCase kNumbering[] = {
+    {"VectorsAfterHiddenRun", kVectors, {1, 2, 3, 4, 5}, 5, -1, true, 6},
+    {"VectorsAfterDeletion", kVectors, {1, 2, 3}, 0, 1, true, 4},
+    {"VectorsWithoutAutoN", kVectors, {1, 2}, 0, -1, false, 3},
+    {"VectorsFirstRun", kVectors, {}, 0, -1, true, 1},
+    {"ModeAfterDeletion", kMode, {1, 2, 3}, 0, 1, true, 4},
+    {"SpeedAfterDeletion", kSpeed, {1, 2, 3}, 0, 1, true, 4},
+    {"LowFreqAfterDeletion", kLowFreq, {1, 2, 3}, 0, 1, true, 4},
+    {"HighFreqAfterDeletion", kHighFreq, {1, 2, 3}, 0, 1, true, 4},
+    {"HighFreqLastDeleted", kHighFreq, {1, 2, 3}, 0, 2, true, 3},
+    {"SpeedWithoutAutoN", kSpeed, {1, 2}, 0, -1, false, -1},
+    {"ModeWithoutAutoN", kMode, {1, 2}, 0, -1, false, -1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, RunNumbering, ::testing::ValuesIn(kNumbering),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TableEditTest, LettersBecomeZeroInTheNumericTables) {
+    for (const TableCase& c : {kVectors, kSpeed, kLowFreq, kHighFreq}) addRow(c, 1, 9.0);
+    start();
+    for (const TableCase& c : {kVectors, kSpeed, kLowFreq, kHighFreq}) {
+        SCOPED_TRACE(c.window);
+        forms::DataGrid* g = open(c)->dbGrid;
+        type(g, 0, 1, "abc");
+        type(g, 0, 2, "x1");
+        enter(g);
+        EXPECT_EQ(g->pendingRow(), -1);
+        const QString where = QString(" FROM %1 WHERE Key=%2 AND N=1").arg(c.table).arg(key_);
+        for (const QString& field : {QString(c.field), g->Columns()[2].DataField()}) {
+            EXPECT_EQ(scalar(QString("SELECT %1").arg(field) + where).toDouble(), 0.0)
+                << field.toStdString();
+            EXPECT_NE(scalar(QString("SELECT typeof(%1)").arg(field) + where).toString(), "text")
+                << field.toStdString() << " holds a number";
+        }
+    }
+    EXPECT_TRUE(messages().isEmpty()) << "the cell check shows nothing";
+}
+
+TEST_F(TableEditTest, LettersInARegimeParameterAreRefusedAndNothingIsStored) {
+    addRow(kMode, 1, 9.0);
+    start();
+    forms::DataGrid* g = open(kMode)->dbGrid;
+
+    // In a stored row.
+    type(g, 0, 1, "abc");
+    enter(g);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].flags & 0x70, forms::vbExclamation);
+    EXPECT_EQ(messages()[0].title, "Таблица режимов");
+    EXPECT_TRUE(messages()[0].text.contains("abc"));
+    EXPECT_EQ(g->pendingRow(), 0) << "the typed row stays to be corrected";
+    EXPECT_EQ(scalar("SELECT Param1 FROM Mode WHERE Key=?", {key_}).toDouble(), 9.0);
+    QTest::keyClick(g, Qt::Key_Escape);
+    EXPECT_EQ(g->pendingRow(), -1);
+
+    // On the new-row line: no row appears at all.
+    type(g, 1, 2, "x");
+    enter(g);
+    EXPECT_EQ(messages().size(), 2);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Mode").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Mode WHERE typeof(Param2)='text'").toInt(), 0);
+    QTest::keyClick(g, Qt::Key_Escape);
+
+    // Date and description are texts and take what is typed.
+    type(g, 0, 27, "12:00 Start");
+    type(g, 0, 28, "Pusk 3");
+    type(g, 0, 3, "2,5");
+    enter(g);
+    EXPECT_EQ(messages().size(), 2);
+    auto rs = gDB->OpenRecordset("SELECT * FROM Mode WHERE Key=?", {key_});
+    EXPECT_EQ(rs->Value("Time").toString(), "12:00 Start");
+    EXPECT_EQ(rs->Value("Mode").toString(), "Pusk 3");
+    EXPECT_DOUBLE_EQ(rs->Value("Param3").toDouble(), 2.5);
+}
+
+TEST_F(TableEditTest, VectorsEditRequeriesAndRefreshesOnlyOpenViews) {
+    addRow(kVectors, 1, 1.0);
+    addRow(kVectors, 2, 2.0);
+    start();
+    QStringList calls;
+    bool diagramOpen = true, chuvOpen = false, corelationOpen = true;
+    frame::SetRefreshHook(frame::RefreshOrder::Diagram, &diagramOpen,
+                          [&] { calls << QString("diagram:%1").arg(rsVectors->RecordCount()); });
+    frame::SetRefreshHook(frame::RefreshOrder::Chuv, &chuvOpen, [&] { calls << "chuv"; });
+    frame::SetRefreshHook(frame::RefreshOrder::Corelation, &corelationOpen,
+                          [&] { calls << "corelation"; });
+    forms::DataGrid* g = open(kVectors)->dbGrid;
+
+    type(g, 2, 1, "3");
+    enter(g);
+    EXPECT_EQ(calls.join(","), "diagram:3,corelation")
+        << "rsVectors holds the new row before the views redraw";
+
+    calls.clear();
+    type(g, 0, 2, "90");
+    g->setCurrentCell(1, 2);  // leaving the row writes it
+    EXPECT_EQ(calls.join(","), "diagram:3,corelation");
+
+    calls.clear();
+    g->deleteRows({0});
+    EXPECT_EQ(calls.join(","), "diagram:2,corelation");
+    EXPECT_EQ(rsVectors->RecordCount(), 2);
+
+    for (auto o :
+         {frame::RefreshOrder::Diagram, frame::RefreshOrder::Chuv, frame::RefreshOrder::Corelation})
+        frame::ClearRefreshHook(o);
+}
+
+TEST_F(TableEditTest, RegimeAndPointTablesRefreshTheirDependantsOnlyWhenOpen) {
+    for (const TableCase& c : {kMode, kSpeed, kLowFreq, kHighFreq}) addRow(c, 1, 1.0);
+    start();
+    QStringList calls;
+    frame::SetRefreshHook(frame::RefreshOrder::ViewMode, &gViewModeLoaded,
+                          [&] { calls << QString("list:%1").arg(rsMode->RecordCount()); });
+    frame::SetRefreshHook(frame::RefreshOrder::Corelation, &gTableCorelationLoaded,
+                          [&] { calls << "corelation"; });
+
+    struct Case {
+        TableCase table;
+        RecordsetPtr* rows;
+        bool listOpen, corelationOpen;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {kMode, &rsMode, true, false, "list:2"},
+        {kMode, &rsMode, false, true, "corelation"},
+        {kMode, &rsMode, true, true, "list:2,corelation"},
+        {kSpeed, &rsSpeed, true, false, ""},
+        {kSpeed, &rsSpeed, false, true, "corelation"},
+        {kLowFreq, &rsLowFreq, true, true, "corelation"},
+        {kHighFreq, &rsHighFreq, false, true, "corelation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table.window) + " " + c.expected);
+        gViewModeLoaded = c.listOpen;
+        gTableCorelationLoaded = c.corelationOpen;
+        forms::DataGrid* g = open(c.table)->dbGrid;
+        ASSERT_EQ(g->RecordCount(), 1);
+
+        calls.clear();
+        type(g, 1, 1, "5");
+        enter(g);
+        EXPECT_EQ(calls.join(","), c.expected) << "after a write";
+        EXPECT_EQ((*c.rows)->RecordCount(), 2) << "the global recordset is re-queried";
+
+        calls.clear();
+        g->deleteRows({1});
+        EXPECT_EQ(calls.join(","), QString(c.expected).replace("list:2", "list:1"))
+            << "after a delete";
+        EXPECT_EQ((*c.rows)->RecordCount(), 1);
+        close(window(c.table));
+    }
+    gViewModeLoaded = gTableCorelationLoaded = false;
+    frame::ClearRefreshHook(frame::RefreshOrder::ViewMode);
+    frame::ClearRefreshHook(frame::RefreshOrder::Corelation);
+}
+
+TEST_F(TableEditTest, EveryGridIsReadOnlyWhileTheForecastRuns) {
+    for (const TableCase& c : kAllTables) {
+        addRow(c, 1, 1.0);
+        addRow(c, 1, 8.0, 1, 0);  // the forecast's scratch row
+    }
+    start();
+    for (const TableCase& c : kAllTables) open(c);
+
+    gSavedKey = gKey;
+    gKey = 0;
+    gViewGruzLoaded = true;
+    frame::InitWindows();
+    for (const TableCase& c : kAllTables) {
+        SCOPED_TRACE(c.window);
+        forms::DataGrid* g = window(c)->dbGrid;
+        ASSERT_EQ(g->RecordCount(), 1) << "the scratch row is shown";
+        EXPECT_FALSE(g->AllowAddNew());
+        EXPECT_FALSE(g->AllowUpdate());
+        EXPECT_FALSE(g->AllowDelete());
+        EXPECT_EQ(g->model()->rowCount(), 1) << "no new-row line";
+        type(g, 0, 1, "5");
+        EXPECT_FALSE(g->EditActive());
+        enter(g);
+        g->deleteRows({0});
+        EXPECT_EQ(scalar(QString("SELECT count(*) FROM %1 WHERE Key=0").arg(c.table)).toInt(), 1);
+        EXPECT_DOUBLE_EQ(
+            scalar(QString("SELECT %1 FROM %2 WHERE Key=0").arg(c.field, c.table)).toDouble(), 8.0);
+    }
+
+    gKey = gSavedKey;
+    gViewGruzLoaded = false;
+    frame::OpenJobTables();
+    frame::InitWindows();
+    for (const TableCase& c : kAllTables) {
+        SCOPED_TRACE(c.window);
+        forms::DataGrid* g = window(c)->dbGrid;
+        EXPECT_TRUE(g->AllowAddNew());
+        EXPECT_TRUE(g->AllowUpdate());
+        EXPECT_TRUE(g->AllowDelete());
+        type(g, 0, 1, "5");
+        enter(g);
+        EXPECT_DOUBLE_EQ(
+            scalar(QString("SELECT %1 FROM %2 WHERE Key=? AND N=1").arg(c.field, c.table), {key_})
+                .toDouble(),
+            5.0);
+    }
+}
+
+}  // namespace
