@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimer>
@@ -148,7 +149,14 @@ void frmMain::SetWanted(QMenu* menu, bool enabled) {
 }
 
 QMdiSubWindow* frmMain::AddChild(QWidget* window) {
+    // The frame would otherwise shrink the window to its size hint.
+    const QSize want = window->size();
     QMdiSubWindow* sub = MDIArea->addSubWindow(window);
+    if (!want.isEmpty()) {
+        const QMargins m = sub->contentsMargins();
+        const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+        sub->resize(want.width() + m.left() + m.right(), want.height() + m.top() + m.bottom() + title);
+    }
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(window->windowIcon());
     // A window that closes itself takes its frame along.
