@@ -145,8 +145,9 @@ void frmFilter::select(int index, const QString& value) {
 
 void frmFilter::cmdOK_Click() {
     for (int i = 0; i < 4; ++i) {
-        const QString text =
-            cmbFilter[i]->currentIndex() == 0 ? QStringLiteral("*") : cmbFilter[i]->currentText();
+        // By text: a book name "Все" also means no filter, as it reads in the panels.
+        const QString chosen = cmbFilter[i]->currentText();
+        const QString text = chosen == kAll ? QStringLiteral("*") : chosen;
         *filterSlots()[i].value = text;
         settings::SaveSetting(settings::kFilter, QString::fromUtf16(filterSlots()[i].key), text);
     }

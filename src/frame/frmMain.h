@@ -224,6 +224,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    // Qt's own popup of the frame would hide the toolbar without its menu mark.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 private:
     struct CommandState {

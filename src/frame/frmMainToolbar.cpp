@@ -494,6 +494,8 @@ void frmMain::buildStatusbar() {
         auto* l = new QLabel(StatusBar);
         l->setObjectName(panels[i][0]);
         l->setToolTip(QString::fromUtf8(panels[i][1]));
+        // A remark or a name may look like markup; it is shown as it was typed.
+        l->setTextFormat(Qt::PlainText);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setMargin(1);
         l->installEventFilter(this);

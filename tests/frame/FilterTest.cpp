@@ -111,6 +111,22 @@ TEST_F(FilterTest, ASavedNameThatLeftItsBookStillOpensTheDialog) {
     EXPECT_EQ(l->windowTitle(), "Список работ [3]");
 }
 
+TEST_F(FilterTest, AllStandsForNoFilterAlsoAsABookName) {
+    prepare("INSERT INTO Stancia (Name) VALUES ('Все')");
+    frmList* l = startList();
+    OnDialog<frmFilter> filter([](frmFilter& d) {
+        QComboBox* c = d.cmbFilter[0];
+        for (int i = 1; i < c->count(); ++i)
+            if (c->itemText(i) == "Все") c->setCurrentIndex(i);
+        ASSERT_NE(c->currentIndex(), 0);
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(l->cmdFilter, Qt::LeftButton);
+    EXPECT_EQ(filter.times(), 1);
+    EXPECT_EQ(gFilterStancia, "*");
+    EXPECT_EQ(l->windowTitle(), "Список работ [3]");
+}
+
 TEST_F(FilterTest, TheSafeSetBoxIsSavedAtOnce) {
     frmList* l = startList();
     OnDialog<frmFilter> filter([](frmFilter& d) {

@@ -1,5 +1,6 @@
 #include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -220,6 +221,17 @@ TEST_F(ToolbarTest, HiddenPanelKeepsHiddenAcrossJobsAndShowsTheCurrentValueAgain
     EXPECT_EQ(main_->Panel("Info")->text(), "");
 }
 
+TEST_F(ToolbarTest, PanelsShowTheHeaderTextAsTyped) {
+    start();
+    // A remark that looks like markup is still shown character by character.
+    gRemark = "<i></i>";
+    main_->OutputStatusbar();
+    QLabel* remark = main_->Panel("Remark");
+    QLabel* empty = main_->Panel("Info");
+    EXPECT_GT(remark->sizeHint().width(),
+              empty->sizeHint().width() + remark->fontMetrics().horizontalAdvance("<i></i>") / 2);
+}
+
 TEST_F(ToolbarTest, RightButtonPopsUpTheGroupsAndPanelsAndAClickEditsTheHeader) {
     start();
     activate();
@@ -237,6 +249,28 @@ TEST_F(ToolbarTest, RightButtonPopsUpTheGroupsAndPanelsAndAClickEditsTheHeader) 
     QTest::mouseClick(main_->StatusBar, Qt::LeftButton, {},
                       QPoint(main_->StatusBar->width() - 30, 5));
     EXPECT_EQ(runs_, QStringList({"mnuFileRem:0", "mnuFileRem:0"}));
+}
+
+// The main window's own popup would hide the toolbar behind its menu item's back,
+// and the next run would start from a mark that no longer matched the screen.
+TEST_F(ToolbarTest, NoOtherPopupHidesTheToolbarOutOfStepWithItsMark) {
+    start();
+    activate();
+    QMenuBar* bar = main_->menuBar();
+    bool popped = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* p = QApplication::activePopupWidget()) {
+            popped = true;
+            p->close();
+        }
+    });
+    const QPoint at(bar->width() - 5, bar->height() / 2);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &menu);
+    QApplication::processEvents();
+    EXPECT_FALSE(popped);
+    EXPECT_TRUE(main_->Toolbar->isVisibleTo(main_));
+    EXPECT_TRUE(main_->mnuViewToolbar->isChecked());
 }
 
 TEST_F(ToolbarTest, DirectionButtonShowsTheDirectionPicture) {
