@@ -180,80 +180,66 @@ QIcon frmMain::ButtonImage(const QString& key) {
         {"FullScreen", "view-fullscreen"},
         {"WinClose", "window-close"},
     };
-    static const QColor standard(60, 110, 170), edit(90, 90, 90), tools(150, 90, 30);
+    // Our own pictures, for a theme that has none: a lettered badge, a diagram layer,
+    // a table or a window arrangement.
+    enum class Kind { Label, Layer, Table, Arrange };
+    struct Own {
+        const char* key;
+        Kind kind;
+        const char* text;
+        QRgb color;
+        int arrange;
+    };
+    static const Own owns[] = {
+        {"List", Kind::Label, "Сп", 0x3C6EAA, 0},
+        {"Remark", Kind::Label, "Оп", 0x3C6EAA, 0},
+        {"Export", Kind::Label, "Эк", 0x3C6EAA, 0},
+        {"Open", Kind::Label, "От", 0x3C6EAA, 0},
+        {"PrintView", Kind::Label, "Пр", 0x468246, 0},
+        {"Print", Kind::Label, "Пч", 0x468246, 0},
+        {"Filter", Kind::Label, "Ф", 0x3C6EAA, 0},
+        {"Cut", Kind::Label, "Вр", 0x5A5A5A, 0},
+        {"Copy", Kind::Label, "Кп", 0x5A5A5A, 0},
+        {"Paste", Kind::Label, "Вс", 0x5A5A5A, 0},
+        {"Vector", Kind::Layer, "В", 0xC81E1E, 0},
+        {"Prirar", Kind::Layer, "П", 0x1E1EC8, 0},
+        {"Mode", Kind::Layer, "Р", 0x1E8C1E, 0},
+        {"Value", Kind::Layer, "З", 0x963C96, 0},
+        {"Scale", Kind::Label, "Гр", 0xA02828, 0},
+        {"FullScreen", Kind::Label, "[ ]", 0xA02828, 0},
+        {"ViewTableVectors", Kind::Table, "В", 0, 0},
+        {"ViewTableMode", Kind::Table, "Р", 0, 0},
+        {"ViewTablePrirar", Kind::Table, "П", 0, 0},
+        {"ViewTableGruz", Kind::Table, "Г", 0, 0},
+        {"ViewTableChuv", Kind::Table, "Ч", 0, 0},
+        {"ViewTableSpeed", Kind::Table, "С", 0, 0},
+        {"ViewTableLowFreq", Kind::Table, "Н", 0, 0},
+        {"ViewTableHighFreq", Kind::Table, "ВЧ", 0, 0},
+        {"TableCorelation", Kind::Table, "К", 0, 0},
+        {"ViewDiagram", Kind::Layer, "", 0xC81E1E, 0},
+        {"ViewLine", Kind::Label, "ЛВ", 0x965A1E, 0},
+        {"ViewGraphik", Kind::Label, "Гф", 0x965A1E, 0},
+        {"ViewPicture", Kind::Label, "Сх", 0x965A1E, 0},
+        {"ViewColorVector", Kind::Label, "ПВ", 0x783C8C, 0},
+        {"ViewMode", Kind::Label, "ПР", 0x783C8C, 0},
+        {"ViewPrognoz", Kind::Label, "Бл", 0x783C8C, 0},
+        {"WinCascad", Kind::Arrange, "", 0, 0},
+        {"WinHorizont", Kind::Arrange, "", 0, 1},
+        {"WinVertikal", Kind::Arrange, "", 0, 2},
+        {"WinClose", Kind::Label, "×", 0xA02828, 0},
+    };
     QIcon own;
-    if (key == "List")
-        own = labelImage("Сп", standard);
-    else if (key == "Remark")
-        own = labelImage("Оп", standard);
-    else if (key == "Export")
-        own = labelImage("Эк", standard);
-    else if (key == "Open")
-        own = labelImage("От", standard);
-    else if (key == "PrintView")
-        own = labelImage("Пр", QColor(70, 130, 70));
-    else if (key == "Print")
-        own = labelImage("Пч", QColor(70, 130, 70));
-    else if (key == "Filter")
-        own = labelImage("Ф", standard);
-    else if (key == "Cut")
-        own = labelImage("Вр", edit);
-    else if (key == "Copy")
-        own = labelImage("Кп", edit);
-    else if (key == "Paste")
-        own = labelImage("Вс", edit);
-    else if (key == "Vector")
-        own = layerImage("В", QColor(200, 30, 30));
-    else if (key == "Prirar")
-        own = layerImage("П", QColor(30, 30, 200));
-    else if (key == "Mode")
-        own = layerImage("Р", QColor(30, 140, 30));
-    else if (key == "Value")
-        own = layerImage("З", QColor(150, 60, 150));
-    else if (key == "Scale")
-        own = labelImage("Гр", QColor(160, 40, 40));
-    else if (key == "FullScreen")
-        own = labelImage("[ ]", QColor(160, 40, 40));
-    else if (key == "ViewTableVectors")
-        own = tableImage("В");
-    else if (key == "ViewTableMode")
-        own = tableImage("Р");
-    else if (key == "ViewTablePrirar")
-        own = tableImage("П");
-    else if (key == "ViewTableGruz")
-        own = tableImage("Г");
-    else if (key == "ViewTableChuv")
-        own = tableImage("Ч");
-    else if (key == "ViewTableSpeed")
-        own = tableImage("С");
-    else if (key == "ViewTableLowFreq")
-        own = tableImage("Н");
-    else if (key == "ViewTableHighFreq")
-        own = tableImage("ВЧ");
-    else if (key == "TableCorelation")
-        own = tableImage("К");
-    else if (key == "ViewDiagram")
-        own = layerImage("", QColor(200, 30, 30));
-    else if (key == "ViewLine")
-        own = labelImage("ЛВ", tools);
-    else if (key == "ViewGraphik")
-        own = labelImage("Гф", tools);
-    else if (key == "ViewPicture")
-        own = labelImage("Сх", tools);
-    else if (key == "ViewColorVector")
-        own = labelImage("ПВ", QColor(120, 60, 140));
-    else if (key == "ViewMode")
-        own = labelImage("ПР", QColor(120, 60, 140));
-    else if (key == "ViewPrognoz")
-        own = labelImage("Бл", QColor(120, 60, 140));
-    else if (key == "WinCascad")
-        own = arrangeImage(0);
-    else if (key == "WinHorizont")
-        own = arrangeImage(1);
-    else if (key == "WinVertikal")
-        own = arrangeImage(2);
-    else if (key == "WinClose")
-        own = labelImage("×", QColor(160, 40, 40));
+    for (const Own& o : owns) {
+        if (key != QLatin1String(o.key)) continue;
+        const QString text = QString::fromUtf8(o.text);
+        switch (o.kind) {
+            case Kind::Label: own = labelImage(text, QColor(o.color)); break;
+            case Kind::Layer: own = layerImage(text, QColor(o.color)); break;
+            case Kind::Table: own = tableImage(text); break;
+            case Kind::Arrange: own = arrangeImage(o.arrange); break;
+        }
+        break;
+    }
     for (const Theme& t : themed)
         if (key == QLatin1String(t.key)) return QIcon::fromTheme(QString::fromLatin1(t.theme), own);
     return own;
