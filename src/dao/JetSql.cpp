@@ -203,8 +203,17 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
 }  // namespace
 
 QString Translate(const QString& sql) {
+    static const QRegularExpression ddl(R"(^\s*(CREATE|ALTER|DROP)\b)", QRegularExpression::CaseInsensitiveOption);
+    // The old engine compared text without case everywhere, also literal with
+    // literal; a literal carries the collation so that SQLite does the same. Table
+    // definitions take their literals bare.
+    const bool tagLiterals = !ddl.match(sql).hasMatch();
     QString out;
-    for (const Segment& s : split(sql)) out += s.code ? translateCode(s.text) : s.text;
+    for (const Segment& s : split(sql)) {
+        if (s.code) out += translateCode(s.text);
+        else if (tagLiterals && s.text.startsWith('\'')) out += s.text + QStringLiteral(" COLLATE NOCASE");
+        else out += s.text;
+    }
     return out;
 }
 

@@ -241,6 +241,14 @@ TEST_F(DaoFixture, JoinsAreReadOnly) {
     EXPECT_DOUBLE_EQ(expr->Value("M").toDouble(), 31.5);
 }
 
+TEST_F(DaoFixture, TextComparesWithoutCaseAlsoBetweenLiterals) {
+    EXPECT_EQ(db_->Scalar("SELECT 'ёЛКА' = 'Ёлка'").toInt(), 1);
+    EXPECT_EQ(db_->Scalar("SELECT 'елка' = 'ёлка'").toInt(), 0) << "е and ё stay two letters";
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Men WHERE 'ПЕТРОВ' = Name").toInt(), 1);
+    db_->Execute("INSERT INTO Men (Name) VALUES ('O''Brien')");
+    EXPECT_EQ(db_->Scalar("SELECT Name FROM Men WHERE Name='o''brien'").toString(), "O'Brien");
+}
+
 TEST_F(DaoFixture, JetDialectRuns) {
     db_->Execute("DELETE * FROM Vectors WHERE View=True And N=1");
     EXPECT_EQ(db_->RecordsAffected(), 1);
@@ -339,7 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JetTranslate, RewritesOnlyOutsideLiterals) {
     EXPECT_EQ(dao::jet::Translate("DELETE * FROM Prirar"), "DELETE FROM Prirar");
     EXPECT_EQ(dao::jet::Translate("SELECT * FROM T WHERE D=#1/2/2026# AND V=True AND R='True #1/2/2026#'"),
-              "SELECT * FROM T WHERE D='2026-01-02' AND V=1 AND R='True #1/2/2026#'");
+              "SELECT * FROM T WHERE D='2026-01-02' AND V=1 AND R='True #1/2/2026#' COLLATE NOCASE");
     EXPECT_EQ(dao::jet::Translate("SELECT [True] FROM T WHERE ISNULL(Key)"),
               "SELECT [True] FROM T WHERE jet_isnull(Key)");
 }
