@@ -524,7 +524,8 @@ void Recordset::Update() {
     if (mode_ == EditMode::None) throw Error(QStringLiteral("Операция Update без AddNew или Edit."));
     SQLite::Database& db = conn_->get();
     std::string mask(rs_->cols.size(), '0');
-    Params values;
+    Params& values = values_;
+    values.clear();
     for (size_t i = 0; i < rs_->cols.size(); ++i)
         if (dirty_[i] && !rs_->cols[i].baseColumn.isEmpty()) {
             mask[i] = '1';
@@ -628,6 +629,18 @@ int Recordset::FieldIndex(const QString& name) const {
     for (size_t i = 0; i < rs_->cols.size(); ++i)
         if (rs_->cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
     return -1;
+}
+
+int Recordset::colIndex(const char* name) const {
+    const QLatin1StringView n(name);
+    if (rs_) {
+        // The exact spelling first: it is the common case and much the cheapest.
+        for (size_t i = 0; i < rs_->cols.size(); ++i)
+            if (rs_->cols[i].name == n) return static_cast<int>(i);
+        for (size_t i = 0; i < rs_->cols.size(); ++i)
+            if (rs_->cols[i].name.compare(n, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+    }
+    return colIndex(QString::fromUtf8(name));
 }
 
 int Recordset::colIndex(const QString& name) const {

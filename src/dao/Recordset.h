@@ -67,10 +67,13 @@ public:
 
     QVariant Value(int i) const;
     QVariant Value(const QString& name) const;
+    // Field names written in the code are ASCII literals: found without making a QString.
+    QVariant Value(const char* name) const { return Value(colIndex(name)); }
     QVariant operator()(const QString& name) const { return Value(name); }
     // Sets a field of the edit buffer; converts by the field's type. Raises
     // dao::Error when the value does not convert.
     void SetValue(const QString& name, const QVariant& v);
+    void SetValue(const char* name, const QVariant& v) { SetValue(colIndex(name), v); }
     void SetValue(int i, const QVariant& v);
     // Typed or pasted text, read in the Russian locale ("2,5"); "" gives Null.
     void SetText(const QString& name, const QString& text);
@@ -82,6 +85,7 @@ private:
     void requireOpen() const;
     void requireCurrent() const;
     int colIndex(const QString& name) const;
+    int colIndex(const char* name) const;
     void find(const QString& criterion, const Params& params, int start, int step);
     int nextLive(int from, int step) const;
 
@@ -96,6 +100,7 @@ private:
     std::vector<QVariant> buffer_;   // read form, what Value() gives while editing
     std::vector<QVariant> storage_;  // the same values as they will be written
     std::vector<bool> dirty_;
+    Params values_;  // reused by Update for the values it binds
 };
 
 // Converts a value to what the field stores (numbers rounded by type, Single to
