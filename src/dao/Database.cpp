@@ -79,7 +79,8 @@ std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
     conn->path = path;
     conn->readOnly = mode == Mode::ReadOnly;
     try {
-        const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+        // One thread uses a connection: the engine need not lock around every call.
+        const int flags = (mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
         conn->db = std::make_unique<SQLite::Database>(path.toStdString(), flags, 2000);
         // Reading the schema is what tells a database from any other file.
         conn->db->exec("SELECT count(*) FROM sqlite_master");

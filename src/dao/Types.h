@@ -18,7 +18,8 @@ int TypeCode(FieldType t);
 bool IsNumericType(FieldType t);
 FieldType TypeFromDeclared(const QString& declared);
 
-inline bool IsNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+// Null is the empty variant; a variant holding an empty string is text, not Null.
+inline bool IsNull(const QVariant& v) { return !v.isValid(); }
 inline QVariant Null() { return QVariant(); }
 
 // Any failure of the engine layer: the message is fit to be shown to the user.
