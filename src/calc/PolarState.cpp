@@ -1,7 +1,7 @@
 #include "calc/PolarState.h"
 
 #include "calc/VectorMath.h"
-#include "frame/State.h"
+#include "state/State.h"
 
 namespace calc {
 

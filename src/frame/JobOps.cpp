@@ -4,7 +4,7 @@
 #include <QTime>
 
 #include "dao/Vb.h"
-#include "frame/Job.h"
+#include "state/Job.h"
 
 namespace frame {
 

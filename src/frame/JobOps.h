@@ -8,7 +8,7 @@
 #include <QString>
 #include <vector>
 
-#include "frame/State.h"
+#include "state/State.h"
 
 namespace frame {
 

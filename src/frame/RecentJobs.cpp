@@ -2,9 +2,9 @@
 
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
-#include "frame/Job.h"
-#include "frame/Settings.h"
-#include "frame/State.h"
+#include "state/Job.h"
+#include "state/Settings.h"
+#include "state/State.h"
 #include "frame/frmMain.h"
 
 namespace frame {

@@ -11,8 +11,8 @@
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "forms/WindowRegistry.h"
-#include "frame/Settings.h"
-#include "frame/State.h"
+#include "state/Settings.h"
+#include "state/State.h"
 
 namespace frame {
 

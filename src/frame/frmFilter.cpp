@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "frame/Settings.h"
+#include "state/Settings.h"
 
 namespace {
 

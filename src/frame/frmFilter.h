@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "forms/WindowRegistry.h"
-#include "frame/State.h"
+#include "state/State.h"
 
 // The four list filters (station, unit, unit type, specialist). OK makes the choice the
 // program's filters ("Все" standing for "*") and saves it; with "SafeSet" on, the saved

@@ -11,7 +11,7 @@
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "forms/WindowRegistry.h"
-#include "frame/State.h"
+#include "state/State.h"
 
 // The list of jobs, as a table or as a tree (station, unit, job), with the commands that
 // act on jobs: open, new, edit header, delete, copy, merge another database, filter.

@@ -13,9 +13,9 @@
 #include <QToolButton>
 
 #include "frame/Commands.h"
-#include "frame/Job.h"
+#include "state/Job.h"
 #include "frame/Program.h"
-#include "frame/Settings.h"
+#include "state/Settings.h"
 
 namespace {
 

@@ -79,7 +79,7 @@
 #include <functional>
 
 #include "forms/WindowRegistry.h"
-#include "frame/State.h"
+#include "state/State.h"
 
 class QAction;
 class QActionGroup;

@@ -11,10 +11,10 @@
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
 #include "frame/Commands.h"
-#include "frame/Job.h"
+#include "state/Job.h"
 #include "frame/Program.h"
 #include "frame/RecentJobs.h"
-#include "frame/Settings.h"
+#include "state/Settings.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "forms/WindowRegistry.h"
-#include "frame/State.h"
+#include "state/State.h"
 
 // The job header dialog. It takes the header from the six header values of the program
 // state (gStanciaName, gAgregatName, gTypeName, gMenName, gDate, gRemark) and hands it

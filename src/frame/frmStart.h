@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "forms/WindowRegistry.h"
-#include "frame/State.h"
+#include "state/State.h"
 
 // The rounded splash shown while the program initialises.
 class frmStart : public forms::Form<frmStart> {

@@ -4,7 +4,7 @@
 #include <QLabel>
 
 #include "forms/WindowRegistry.h"
-#include "frame/State.h"
+#include "state/State.h"
 
 // Shown modal over the job list while the jobs of another database are merged. Once it
 // is on the screen it starts the merge (frmList::AddDatabase), which closes it on every

@@ -8,7 +8,7 @@
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
 #include "frame/WindowUtils.h"
-#include "frame/Job.h"
+#include "state/Job.h"
 #include "frame/frmMain.h"
 
 namespace tables {

@@ -19,8 +19,8 @@
 
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
-#include "frame/Job.h"
-#include "frame/State.h"
+#include "state/Job.h"
+#include "state/State.h"
 
 namespace tables {
 

@@ -1,7 +1,7 @@
 #include "tables/frmTableMode.h"
 
 #include "dao/Recordset.h"
-#include "frame/Job.h"
+#include "state/Job.h"
 #include "frame/frmMain.h"
 
 frmTableMode::frmTableMode()

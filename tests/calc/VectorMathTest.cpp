@@ -193,7 +193,7 @@ TEST(SinCosTables, HoldWholeDegreesWithoutTheTurn) {
 }  // namespace
 
 #include "calc/PolarState.h"
-#include "frame/State.h"
+#include "state/State.h"
 
 namespace {
 

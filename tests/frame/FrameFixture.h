@@ -13,8 +13,8 @@
 #include "forms/ScriptedInteraction.h"
 #include "forms/WindowRegistry.h"
 #include "frame/Program.h"
-#include "frame/Settings.h"
-#include "frame/State.h"
+#include "state/Settings.h"
+#include "state/State.h"
 #include "support/TestSupport.h"
 
 // A temporary program folder with a fresh delivered database, an empty settings

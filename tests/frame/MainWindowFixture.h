@@ -10,7 +10,7 @@
 #include <set>
 
 #include "FrameFixture.h"
-#include "frame/Job.h"
+#include "state/Job.h"
 #include "frame/frmMain.h"
 
 // Readable failures for Qt texts.

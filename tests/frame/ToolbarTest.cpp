@@ -7,7 +7,7 @@
 
 #include "MainWindowFixture.h"
 #include "frame/Commands.h"
-#include "frame/Job.h"
+#include "state/Job.h"
 
 namespace {
 

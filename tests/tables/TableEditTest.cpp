@@ -1,6 +1,6 @@
 #include "TablesFixture.h"
 #include "forms/MsgBox.h"
-#include "frame/Job.h"
+#include "state/Job.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QMdiArea>
 
 #include "TablesFixture.h"
-#include "frame/Job.h"
+#include "state/Job.h"
 #include "frame/WindowUtils.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "frame/Job.h"
+#include "state/Job.h"
 
 #include <map>
 
-#include "frame/State.h"
+#include "state/State.h"
 
 namespace frame {
 

@@ -1,4 +1,4 @@
-#include "frame/Settings.h"
+#include "state/Settings.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "frame/State.h"
+#include "state/State.h"
 
 QString gDBPath;
 std::shared_ptr<dao::Database> gDB;
