@@ -6,8 +6,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace vb {
 
@@ -23,16 +25,26 @@ struct Decimal {
     int exponent = 0;
 };
 
-Decimal toDecimal(double v, int precision) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
+Decimal decimalOf(const char* printed) {
     Decimal d;
-    const char* p = buf;
+    const char* p = printed;
     for (; *p && *p != 'e'; ++p) {
         if (*p >= '0' && *p <= '9') d.digits.push_back(*p);
     }
     if (*p == 'e') d.exponent = std::atoi(p + 1);
     return d;
+}
+
+Decimal toDecimal(double v, int precision) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
+    if (!std::isinf(std::strtod(buf, nullptr))) return decimalOf(buf);
+    // Rounded up past the largest Double (DBL_MAX gives 1.79769313486232e308), the text
+    // would name no number: such a value is cut to its digits instead.
+    std::snprintf(buf, sizeof buf, "%.*e", precision + 2, std::fabs(v));
+    Decimal cut = decimalOf(buf);
+    cut.digits.resize(static_cast<size_t>(precision));
+    return cut;
 }
 
 QString nonFiniteText(double v) {
@@ -222,6 +234,14 @@ int16_t CInt(double x) {
     return static_cast<int16_t>(r);
 }
 
+int TwipsToPixels(double twips) {
+    if (std::isnan(twips)) return 0;
+    const double px = RoundHalfEven(twips / kTwipsPerPixel);
+    if (px <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    if (px >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return static_cast<int>(px);
+}
+
 double Int(double x) { return std::floor(x); }
 
 double Fix(double x) { return std::trunc(x); }
@@ -285,9 +305,17 @@ std::optional<double> ParseNumber(const QString& text) {
     if (i != end) return std::nullopt;
 
     // Written out in the form from_chars reads: digits, point, digits, exponent.
-    std::string c = (negative ? "-" : "") + (intDigits.empty() ? std::string("0") : intDigits) +
-                    '.' + (fracDigits.empty() ? std::string("0") : fracDigits);
-    if (!expDigits.empty()) c += (expNegative ? "e-" : "e") + expDigits;
+    // Appended piece by piece: GCC 12 sees a false overlap in `"-" + std::string` when optimising.
+    std::string c;
+    c.reserve(intDigits.size() + fracDigits.size() + expDigits.size() + 6);
+    if (negative) c += '-';
+    c += intDigits.empty() ? std::string_view("0") : std::string_view(intDigits);
+    c += '.';
+    c += fracDigits.empty() ? std::string_view("0") : std::string_view(fracDigits);
+    if (!expDigits.empty()) {
+        c += expNegative ? "e-" : "e";
+        c += expDigits;
+    }
 
     double value = 0;
     const auto [ptr, ec] = std::from_chars(c.data(), c.data() + c.size(), value);

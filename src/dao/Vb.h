@@ -67,7 +67,8 @@ QString Format(const QDateTime& value, const QString& pattern);
 
 // Twips: 15 to a pixel, 20 to a point.
 inline constexpr int kTwipsPerPixel = 15;
-inline int TwipsToPixels(double twips) { return static_cast<int>(RoundHalfEven(twips / kTwipsPerPixel)); }
+// Clamped to the int range (NaN gives 0): a stored twips value may be anything.
+int TwipsToPixels(double twips);
 inline double PixelsToTwips(double px) { return px * kTwipsPerPixel; }
 inline double TwipsToPoints(double twips) { return twips / 20.0; }
 inline double PointsToTwips(double pt) { return pt * 20.0; }

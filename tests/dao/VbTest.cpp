@@ -242,8 +242,23 @@ TEST(DoubleText, FifteenSignificantDigits) {
         {1e100, "1E+100"},
         {-1e-300, "-1E-300"},
         {12345678.0, "12345678"},
+        {std::numeric_limits<double>::max(), "1,79769313486231E+308"},  // cut, not rounded past the range
+        {-std::numeric_limits<double>::max(), "-1,79769313486231E+308"},
     };
     for (const auto& c : cases) EXPECT_EQ(utf8(vb::DoubleText(c.v)), c.text) << c.v;
+}
+
+TEST(DoubleText, EveryFiniteTextIsANumberAgain) {
+    const double extremes[] = {std::numeric_limits<double>::max(), -std::numeric_limits<double>::max(),
+                               std::nextafter(std::numeric_limits<double>::max(), 0.0),
+                               std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                               9.99999999999999999e307, 1.0 / 3.0};
+    for (const double v : extremes) {
+        const QString text = vb::DoubleText(v);
+        EXPECT_TRUE(vb::IsNumeric(text)) << utf8(text);
+    }
+    EXPECT_TRUE(vb::IsNumeric(vb::SingleText(std::numeric_limits<float>::max())));
+    EXPECT_TRUE(vb::IsNumeric(vb::SingleText(-std::numeric_limits<float>::max())));
 }
 
 TEST(ValueText, LongAndBool) {
@@ -425,6 +440,11 @@ TEST(Twips, FifteenToAPixelRoundedHalfEven) {
     EXPECT_EQ(vb::TwipsToPixels(22.5), 2);  // 1.5
     EXPECT_EQ(vb::TwipsToPixels(37.5), 2);  // 2.5
     EXPECT_EQ(vb::TwipsToPixels(-22.5), -2);
+    // Stored values may be anything: the pixel count is clamped, never undefined.
+    EXPECT_EQ(vb::TwipsToPixels(1e300), std::numeric_limits<int>::max());
+    EXPECT_EQ(vb::TwipsToPixels(-1e300), std::numeric_limits<int>::min());
+    EXPECT_EQ(vb::TwipsToPixels(std::numeric_limits<double>::infinity()), std::numeric_limits<int>::max());
+    EXPECT_EQ(vb::TwipsToPixels(kNaN), 0);
     EXPECT_EQ(vb::PixelsToTwips(4), 60);
     EXPECT_EQ(vb::TwipsToPoints(165), 8.25);
     EXPECT_EQ(vb::PointsToTwips(8.25), 165);
