@@ -17,10 +17,18 @@ enum class Mode { System, NoPrinter, PdfFile };
 struct State {
     std::unique_ptr<QPrinter> printer;
     Mode mode = Mode::System;
+    QString pdfPath;  // while mode is PdfFile
 };
 
+// KORVANTA_PRINTER_PDF names a PDF file that stands in for the printer on a machine
+// without one, so printing can be tried there as the tests do it.
 State& state() {
-    static State s;
+    static State s = [] {
+        State init;
+        init.pdfPath = qEnvironmentVariable("KORVANTA_PRINTER_PDF");
+        if (!init.pdfPath.isEmpty()) init.mode = Mode::PdfFile;
+        return init;
+    }();
     return s;
 }
 
@@ -37,6 +45,10 @@ QPrinter& printer() {
         // program's pages are laid out for A4.
         if (s.printer->outputFormat() == QPrinter::PdfFormat)
             s.printer->setPageSize(QPageSize(QPageSize::A4));
+        if (s.mode == Mode::PdfFile) {
+            s.printer->setOutputFormat(QPrinter::PdfFormat);
+            s.printer->setOutputFileName(s.pdfPath);
+        }
         qAddPostRoutine(dropPrinter);
     }
     return *s.printer;
@@ -84,6 +96,7 @@ void setPrinterOutputFile(const QString& pdfPath) {
     p.setOutputFormat(QPrinter::PdfFormat);
     p.setOutputFileName(pdfPath);
     state().mode = Mode::PdfFile;
+    state().pdfPath = pdfPath;
 }
 
 void simulateNoPrinter() {

@@ -29,7 +29,8 @@ QString defaultPrinterName();
 int printerOrientation();
 void setPrinterOrientation(int orientation);
 
-// Test overrides. setPrinterOutputFile makes hasPrinter() true and sends every page
+// Test overrides (the environment variable KORVANTA_PRINTER_PDF sets the first at
+// start-up). setPrinterOutputFile makes hasPrinter() true and sends every page
 // of the program's printer to that PDF file; simulateNoPrinter makes hasPrinter()
 // false and any attempt to print fail; clearPrinterOverride returns to the system's
 // printers. The printer's orientation survives all three.

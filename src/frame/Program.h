@@ -10,6 +10,8 @@ class QApplication;
 namespace frame {
 
 inline const QString kProductName = QStringLiteral("Корванта");
+// The maker's line on the splash window and the printed reports.
+inline const QString kMakerName = QStringLiteral("Лаборатория вибродиагностики энергооборудования");
 
 // The folder of the executable, or the one a test (or the environment variable
 // KORVANTA_PROGRAM_DIR) points at.

@@ -16,7 +16,7 @@ frmStart::frmStart() : Form(&gStartLoaded) {
     const int w = vb::TwipsToPixels(7200), h = vb::TwipsToPixels(4860);
     setFixedSize(w, h);
 
-    Label1 = new QLabel(QStringLiteral("Лаборатория вибродиагностики энергооборудования"), this);
+    Label1 = new QLabel(frame::kMakerName, this);
     Label2 = new QLabel(QStringLiteral("Телефон: +7 000 000-00-00   Факс: +7 000 000-00-01   "
                                        "E-mail: support@korvanta.example"),
                         this);
