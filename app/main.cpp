@@ -2,6 +2,7 @@
 
 #include "forms/Dialogs.h"
 #include "frame/Program.h"
+#include "print/PrintDispatch.h"
 #include "tables/TableCommands.h"
 
 int main(int argc, char** argv) {
@@ -9,5 +10,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Корванта"));
     forms::installTranslations(app);
     tables::RegisterCommands();
+    print::RegisterCommands();
     return frame::RunProgram(app);
 }

@@ -1,0 +1,79 @@
+#include "print/PrintDispatch.h"
+
+#include "forms/MsgBox.h"
+#include "forms/WindowRegistry.h"
+#include "frame/frmMain.h"
+#include "print/ReportEngine.h"
+#include "print/Reports.h"
+#include "print/frmReportPreview.h"
+#include "state/State.h"
+
+namespace print {
+
+namespace {
+
+enum class Rows { KeyAndDirection, Key, Whole };
+
+struct TableReport {
+    const char* caption;
+    const char* report;
+    const char* sql;
+    Rows rows;
+    void (*calculate)();
+};
+
+// The key and direction are bound, never written into the text.
+const TableReport kTableReports[] = {
+    {"Таблица векторов", "rptVectors",
+     "Select * From Vectors WHERE Key=? AND Direction=? Order By N", Rows::KeyAndDirection,
+     nullptr},
+    {"Таблица чувствительностей (Основная)", "rptChuv",
+     "Select * From Chuv WHERE Key=? AND Direction=? Order By N", Rows::KeyAndDirection, nullptr},
+};
+
+}  // namespace
+
+bool RouteOfCaption(const QString& caption, ReportRoute& route) {
+    for (const TableReport& t : kTableReports) {
+        if (caption != QString::fromUtf8(t.caption)) continue;
+        route.report = QLatin1String(t.report);
+        route.sql = QLatin1String(t.sql);
+        switch (t.rows) {
+            case Rows::KeyAndDirection: route.params = {gKey, gDirection}; break;
+            case Rows::Key: route.params = {gKey}; break;
+            case Rows::Whole: route.params = {}; break;
+        }
+        route.calculate = t.calculate;
+        return true;
+    }
+    return false;
+}
+
+void BuildPrintForm(bool Preview) {
+    frmMain* main = forms::existing<frmMain>();
+    QWidget* child = main ? main->CurrentChild() : nullptr;
+    gPrintCaption = child ? child->windowTitle() : QString();
+    ReportRoute route;
+    if (!gDB || !RouteOfCaption(gPrintCaption, route)) return;
+    if (route.calculate) route.calculate();
+    ReportData data;
+    try {
+        data = ReadReportData(*gDB, route.sql, route.params);
+    } catch (const dao::Error& e) {
+        forms::MsgBox(QStringLiteral("Данные для отчета не прочитаны.\r\n") + e.message(),
+                      forms::vbExclamation, QStringLiteral("Печать"));
+        return;
+    }
+    ReportDesign design = BuildReport(route.report, CurrentReportContext());
+    if (Preview)
+        frmReportPreview::ShowModal(std::move(design), std::move(data), main);
+    else
+        PrintReport(design, data);
+}
+
+void RegisterCommands() {
+    frmMain::SetCommand(QStringLiteral("BuildPrintForm"),
+                        [](int preview) { BuildPrintForm(preview != 0); });
+}
+
+}  // namespace print

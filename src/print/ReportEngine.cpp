@@ -1,0 +1,244 @@
+#include "print/ReportEngine.h"
+
+#include <QPageLayout>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+
+namespace print {
+
+namespace {
+
+// Text cut at the end until it fits the width; a cell's neighbours are not written over.
+QString fitted(const QString& text, double width, const ReportCanvas& canvas) {
+    if (canvas.textWidth(text) <= width) return text;
+    QString t = text;
+    while (!t.isEmpty() && canvas.textWidth(t) > width) t.chop(1);
+    return t;
+}
+
+double lineHeight(const ReportFont& f) { return f.points * 20.0 * 1.15; }
+
+// A label's caption broken at blanks into as many lines as its height holds; what does
+// not fit is cut.
+QStringList wrapped(const QString& text, double width, int maxLines, const ReportCanvas& canvas) {
+    if (maxLines <= 1 || canvas.textWidth(text) <= width) return {fitted(text, width, canvas)};
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (line.isEmpty() || canvas.textWidth(longer) <= width) {
+            line = longer;
+            continue;
+        }
+        lines << fitted(line, width, canvas);
+        line = word;
+    }
+    lines << fitted(line, width, canvas);
+    while (lines.size() > maxLines) lines.removeLast();
+    return lines;
+}
+
+// A value wider than its box is drawn in a smaller size rather than cut or spilled over
+// its neighbour: a cut or overlapped number would read as another number.
+ReportFont fittedFont(const ReportFont& font, const QString& text, double width,
+                      ReportCanvas& canvas) {
+    const double w = canvas.textWidth(text);
+    if (w <= width || width <= 0) return font;
+    ReportFont smaller = font;
+    smaller.points = std::max(5.0, std::floor(font.points * width / w * 4.0) / 4.0);
+    return smaller;
+}
+
+void drawText(const ReportControl& c, const QString& text, double x0, double y0,
+              ReportCanvas& canvas) {
+    if (text.isEmpty()) return;
+    ReportFont font = c.font;
+    canvas.setFont(font);
+    QStringList lines{text};
+    if (c.kind == ControlKind::TextBox) {
+        font = fittedFont(font, text, c.width, canvas);
+        canvas.setFont(font);
+    } else if (!c.caption.contains(u'%')) {
+        // Labels are cut to their box; the date and page codes are shown whole.
+        lines = wrapped(text, c.width, std::max(1, static_cast<int>(c.height / lineHeight(font))),
+                        canvas);
+    }
+    const double lh = lineHeight(font);
+    // Centred in the box's height: a cell and its text share one geometry.
+    double y = y0 + c.top + std::max(0.0, (c.height - lh * lines.size()) / 2.0);
+    for (const QString& line : lines) {
+        const double w = canvas.textWidth(line);
+        double x = x0 + c.left;
+        if (c.align == Align::Right)
+            x += c.width - w;
+        else if (c.align == Align::Center)
+            x += (c.width - w) / 2.0;
+        canvas.text(x, y, line, c.fore);
+        y += lh;
+    }
+}
+
+struct BandContext {
+    const ReportData* data = nullptr;
+    const std::vector<QVariant>* row = nullptr;
+    int page = 1, pages = 1;
+    QDateTime now;
+};
+
+void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
+              ReportCanvas& canvas) {
+    for (const ReportControl& c : band.controls) {
+        if (!c.visible) continue;
+        const QRect box(x0 + c.left, y0 + c.top, c.width, c.height);
+        switch (c.kind) {
+            case ControlKind::Shape:
+                canvas.frameRect(box);
+                break;
+            case ControlKind::Label:
+                if (c.back.isValid()) canvas.fillRect(box, c.back);
+                drawText(c, ExpandCaption(c.caption, ctx.page, ctx.pages, ctx.now), x0, y0,
+                         canvas);
+                break;
+            case ControlKind::TextBox: {
+                if (!ctx.row || !ctx.data) break;
+                const int i = ctx.data->fieldIndex(c.dataField);
+                if (i < 0) break;
+                drawText(c, FormatValue((*ctx.row)[i], ctx.data->types[i], c.format), x0, y0,
+                         canvas);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+int ReportData::fieldIndex(const QString& name) const {
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+ReportData ReadReportData(dao::Database& db, const QString& sql, const dao::Params& params) {
+    ReportData data;
+    auto rs = db.OpenRecordset(sql, params);  // closed as it goes out of scope, on every path
+    const int n = rs->FieldCount();
+    for (int i = 0; i < n; ++i) {
+        data.fields << rs->FieldName(i);
+        data.types.push_back(rs->Type(i));
+    }
+    data.rows.reserve(static_cast<size_t>(rs->RecordCount()));
+    if (rs->RecordCount() > 0) {
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            std::vector<QVariant> row;
+            row.reserve(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) row.push_back(rs->Value(i));
+            data.rows.push_back(std::move(row));
+        }
+    }
+    rs->Close();
+    return data;
+}
+
+std::vector<PagePlan> Paginate(const ReportDesign& design, int rows, int bodyHeight) {
+    std::vector<PagePlan> pages;
+    const int detail = design.detail.height;
+    int next = 0;
+    do {
+        PagePlan p;
+        p.reportHeader = pages.empty();
+        p.firstRow = next;
+        const int room = bodyHeight - design.pageFooter.height - design.pageHeader.height -
+                         (p.reportHeader ? design.reportHeader.height : 0);
+        const int fit = detail > 0 ? std::max(1, room / detail) : rows - next;
+        p.rowCount = std::min(fit, rows - next);
+        next += p.rowCount;
+        pages.push_back(p);
+    } while (next < rows);
+    return pages;
+}
+
+QSize PaperTwips(const QPagedPaintDevice& device) {
+    const QSizeF pt = device.pageLayout().fullRect(QPageLayout::Point).size();
+    return QSize(RoundTwips(pt.width() * 20.0), RoundTwips(pt.height() * 20.0));
+}
+
+void RenderPage(const ReportDesign& design, const ReportData& data, const PagePlan& plan,
+                int page, int pages, const QDateTime& now, ReportCanvas& canvas,
+                int paperHeight) {
+    BandContext ctx;
+    ctx.data = &data;
+    ctx.page = page;
+    ctx.pages = pages;
+    ctx.now = now;
+    const int x = design.margin;
+    int y = design.margin;
+    if (plan.reportHeader) {
+        drawBand(design.reportHeader, x, y, ctx, canvas);
+        y += design.reportHeader.height;
+    }
+    drawBand(design.pageHeader, x, y, ctx, canvas);
+    y += design.pageHeader.height;
+    for (int r = plan.firstRow; r < plan.firstRow + plan.rowCount; ++r) {
+        ctx.row = &data.rows[static_cast<size_t>(r)];
+        drawBand(design.detail, x, y, ctx, canvas);
+        y += design.detail.height;
+    }
+    ctx.row = nullptr;
+    drawBand(design.pageFooter, x, paperHeight - design.margin - design.pageFooter.height, ctx,
+             canvas);
+}
+
+bool PrintPages(const ReportDesign& design, const ReportData& data, QPagedPaintDevice& device,
+                QString* error, const QDateTime& now) {
+    const auto fail = [&] {
+        if (error) *error = QStringLiteral("Печать не выполнена: принтер недоступен.");
+        return false;
+    };
+    // A PDF printer without a file would take the pages and write them nowhere.
+    if (auto* printer = dynamic_cast<QPrinter*>(&device))
+        if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty())
+            return fail();
+    const QSize paper = PaperTwips(device);
+    const std::vector<PagePlan> plan =
+        Paginate(design, static_cast<int>(data.rows.size()), paper.height() - 2 * design.margin);
+    QPainter painter;
+    if (!painter.begin(&device)) return fail();
+    const double dpi = device.logicalDpiX();
+    const QPointF origin = -device.pageLayout().paintRectPixels(static_cast<int>(dpi)).topLeft();
+    const int pages = static_cast<int>(plan.size());
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0 && !device.newPage()) {
+            painter.end();
+            return fail();
+        }
+        PainterCanvas canvas(painter, dpi, origin, 10);
+        RenderPage(design, data, plan[static_cast<size_t>(i)], i + 1, pages, now, canvas,
+                   paper.height());
+    }
+    if (!painter.end()) return fail();
+    return true;
+}
+
+}  // namespace print
+
+#include "forms/MsgBox.h"
+#include "forms/Printer.h"
+
+namespace print {
+
+bool PrintReport(const ReportDesign& design, const ReportData& data) {
+    QString error;
+    if (forms::hasPrinter() && PrintPages(design, data, forms::printer(), &error)) return true;
+    if (error.isEmpty()) error = QStringLiteral("Печать не выполнена: принтер недоступен.");
+    forms::MsgBox(error, forms::vbExclamation, QStringLiteral("Печать"));
+    return false;
+}
+
+}  // namespace print

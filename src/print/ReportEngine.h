@@ -1,0 +1,75 @@
+#pragma once
+
+// Produces the pages of a report: the rows it prints (a snapshot read once), the page
+// plan (worked out before the first page is drawn, so "%P" is known on every page),
+// and the drawing of one page onto a canvas in twips.
+
+#include <QDateTime>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "dao/Types.h"
+#include "print/ReportCanvas.h"
+#include "print/ReportDesign.h"
+
+class QPagedPaintDevice;
+
+namespace dao {
+class Database;
+}
+
+namespace print {
+
+// The rows of a report, read once and kept: the report reads no database while it
+// draws its pages.
+struct ReportData {
+    QStringList fields;
+    std::vector<dao::FieldType> types;
+    std::vector<std::vector<QVariant>> rows;
+
+    int fieldIndex(const QString& name) const;  // -1 when absent (case-insensitive)
+};
+
+// Opens the query with its bound values, reads every row and closes it again, also
+// when reading fails. Raises dao::Error.
+ReportData ReadReportData(dao::Database& db, const QString& sql, const dao::Params& params = {});
+
+// One page of the plan: the report header on the first page only, then the page header,
+// `rowCount` detail rows from `firstRow`, and the page footer at the bottom.
+struct PagePlan {
+    bool reportHeader = false;
+    int firstRow = 0;
+    int rowCount = 0;
+};
+
+// Splits `rows` detail rows onto pages whose printable height (paper height less the
+// top and bottom margins) is `bodyHeight` twips. Always at least one page, and at least
+// one row on every page that has rows, however small the page.
+std::vector<PagePlan> Paginate(const ReportDesign& design, int rows, int bodyHeight);
+
+// The paper of a device in twips.
+QSize PaperTwips(const QPagedPaintDevice& device);
+
+// Draws page `page` (1-based) of `pages` onto the canvas, whose origin is the paper's
+// top-left corner; the page footer stands at the bottom margin of a paper
+// `paperHeight` twips high.
+void RenderPage(const ReportDesign& design, const ReportData& data, const PagePlan& plan,
+                int page, int pages, const QDateTime& now, ReportCanvas& canvas,
+                int paperHeight);
+
+// Every page onto a paged device (printer or PDF writer). False, with a message fit
+// for the user in *error, when the device cannot be drawn on.
+bool PrintPages(const ReportDesign& design, const ReportData& data, QPagedPaintDevice& device,
+                QString* error = nullptr, const QDateTime& now = QDateTime::currentDateTime());
+
+}  // namespace print
+
+namespace print {
+
+// Every page on the program's printer, without a dialog. A failure is told to the user
+// in a message box ("Печать"); the result is whether the pages went out.
+bool PrintReport(const ReportDesign& design, const ReportData& data);
+
+}  // namespace print
