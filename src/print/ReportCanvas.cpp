@@ -43,17 +43,24 @@ double PainterCanvas::textWidth(const QString& text) const { return metrics_.hor
 void PainterCanvas::fillRect(const QRect& r, const QColor& color) { painter_.fillRect(r, color); }
 
 void PainterCanvas::frameRect(const QRect& r) {
-    QPen pen(Qt::black);
-    pen.setWidthF(lineTwips_);
-    pen.setCosmetic(lineTwips_ <= 0);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter_.setPen(pen);
-    painter_.setBrush(Qt::NoBrush);
+    if (pen_ != Pen::Frame) {
+        QPen pen(Qt::black);
+        pen.setWidthF(lineTwips_);
+        pen.setCosmetic(lineTwips_ <= 0);
+        pen.setJoinStyle(Qt::MiterJoin);
+        painter_.setPen(pen);
+        painter_.setBrush(Qt::NoBrush);
+        pen_ = Pen::Frame;
+    }
     painter_.drawRect(r);
 }
 
 void PainterCanvas::text(double x, double y, const QString& text, const QColor& color) {
-    painter_.setPen(color);
+    if (pen_ != Pen::Text || color != textColor_) {
+        painter_.setPen(color);
+        textColor_ = color;
+        pen_ = Pen::Text;
+    }
     painter_.drawText(QPointF(x, y + metrics_.ascent()), text);
 }
 

@@ -51,6 +51,9 @@ private:
     ReportFont current_;
     bool hasFont_ = false;
     double lineTwips_;
+    // The pen last set, so a page of cells does not set it again for every cell.
+    enum class Pen { None, Frame, Text } pen_ = Pen::None;
+    QColor textColor_;
 };
 
 }  // namespace print

@@ -55,45 +55,63 @@ ReportFont fittedFont(const ReportFont& font, const QString& text, double width,
     return smaller;
 }
 
-void drawText(const ReportControl& c, const QString& text, double x0, double y0,
-              ReportCanvas& canvas) {
-    if (text.isEmpty()) return;
-    ReportFont font = c.font;
-    canvas.setFont(font);
-    QStringList lines{text};
-    if (c.kind == ControlKind::TextBox) {
-        font = fittedFont(font, text, c.width, canvas);
-        canvas.setFont(font);
-    } else if (!c.caption.contains(u'%')) {
-        // Labels are cut to their box; the date and page codes are shown whole.
-        lines = wrapped(text, c.width, std::max(1, static_cast<int>(c.height / lineHeight(font))),
-                        canvas);
-    }
+void drawLines(const ReportControl& c, const ReportFont& font, const QStringList& lines,
+               const std::vector<double>& widths, double x0, double y0, ReportCanvas& canvas) {
     const double lh = lineHeight(font);
     // Centred in the box's height: a cell and its text share one geometry.
     double y = y0 + c.top + std::max(0.0, (c.height - lh * lines.size()) / 2.0);
-    for (const QString& line : lines) {
-        const double w = canvas.textWidth(line);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
         double x = x0 + c.left;
         if (c.align == Align::Right)
-            x += c.width - w;
+            x += c.width - widths[static_cast<size_t>(i)];
         else if (c.align == Align::Center)
-            x += (c.width - w) / 2.0;
-        canvas.text(x, y, line, c.fore);
+            x += (c.width - widths[static_cast<size_t>(i)]) / 2.0;
+        canvas.text(x, y, lines[i], c.fore);
         y += lh;
     }
+}
+
+void drawValue(const ReportControl& c, const QString& text, double x0, double y0,
+               ReportCanvas& canvas) {
+    if (text.isEmpty()) return;
+    canvas.setFont(c.font);
+    double w = canvas.textWidth(text);
+    ReportFont font = c.font;
+    if (w > c.width && c.width > 0) {
+        font = fittedFont(font, text, c.width, canvas);
+        canvas.setFont(font);
+        w = canvas.textWidth(text);
+    }
+    drawLines(c, font, {text}, {w}, x0, y0, canvas);
+}
+
+void drawCaption(const ReportControl& c, const QString& text, double x0, double y0,
+                 ReportCanvas& canvas) {
+    if (text.isEmpty()) return;
+    canvas.setFont(c.font);
+    // Labels are cut to their box; the date and page codes are shown whole.
+    const QStringList lines =
+        c.caption.contains(u'%')
+            ? QStringList{text}
+            : wrapped(text, c.width, std::max(1, static_cast<int>(c.height / lineHeight(c.font))),
+                      canvas);
+    std::vector<double> widths;
+    for (const QString& line : lines) widths.push_back(canvas.textWidth(line));
+    drawLines(c, c.font, lines, widths, x0, y0, canvas);
 }
 
 struct BandContext {
     const ReportData* data = nullptr;
     const std::vector<QVariant>* row = nullptr;
+    const std::vector<int>* fieldOf = nullptr;  // per control of the detail band
     int page = 1, pages = 1;
     QDateTime now;
 };
 
 void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
               ReportCanvas& canvas) {
-    for (const ReportControl& c : band.controls) {
+    for (size_t k = 0; k < band.controls.size(); ++k) {
+        const ReportControl& c = band.controls[k];
         if (!c.visible) continue;
         const QRect box(x0 + c.left, y0 + c.top, c.width, c.height);
         switch (c.kind) {
@@ -102,15 +120,15 @@ void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
                 break;
             case ControlKind::Label:
                 if (c.back.isValid()) canvas.fillRect(box, c.back);
-                drawText(c, ExpandCaption(c.caption, ctx.page, ctx.pages, ctx.now), x0, y0,
-                         canvas);
+                drawCaption(c, ExpandCaption(c.caption, ctx.page, ctx.pages, ctx.now), x0, y0,
+                            canvas);
                 break;
             case ControlKind::TextBox: {
-                if (!ctx.row || !ctx.data) break;
-                const int i = ctx.data->fieldIndex(c.dataField);
+                if (!ctx.row || !ctx.fieldOf) break;
+                const int i = (*ctx.fieldOf)[k];
                 if (i < 0) break;
-                drawText(c, FormatValue((*ctx.row)[i], ctx.data->types[i], c.format), x0, y0,
-                         canvas);
+                drawValue(c, FormatValue((*ctx.row)[static_cast<size_t>(i)], ctx.data->types[static_cast<size_t>(i)], c.format),
+                          x0, y0, canvas);
                 break;
             }
         }
@@ -177,6 +195,11 @@ void RenderPage(const ReportDesign& design, const ReportData& data, const PagePl
     ctx.page = page;
     ctx.pages = pages;
     ctx.now = now;
+    // Fields found once per page, not once per row.
+    std::vector<int> fieldOf;
+    for (const ReportControl& c : design.detail.controls)
+        fieldOf.push_back(c.kind == ControlKind::TextBox ? data.fieldIndex(c.dataField) : -1);
+    ctx.fieldOf = &fieldOf;
     const int x = design.margin;
     int y = design.margin;
     if (plan.reportHeader) {
