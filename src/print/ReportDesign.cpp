@@ -63,16 +63,26 @@ bool ReportDesign::hasControl(const QString& name) const {
     return findControl<const ReportDesign, const ReportControl>(*this, name) != nullptr;
 }
 
-ReportControl label(const QString& name, const QString& caption, int left, int top, int width,
-                    int height, Align align, ReportFont font) {
+namespace {
+
+ReportControl placed(ControlKind kind, const QString& name, int left, int top, int width,
+                     int height) {
     ReportControl c;
+    c.kind = kind;
     c.name = name;
-    c.kind = ControlKind::Label;
-    c.caption = caption;
     c.left = left;
     c.top = top;
     c.width = width;
     c.height = height;
+    return c;
+}
+
+}  // namespace
+
+ReportControl label(const QString& name, const QString& caption, int left, int top, int width,
+                    int height, Align align, ReportFont font) {
+    ReportControl c = placed(ControlKind::Label, name, left, top, width, height);
+    c.caption = caption;
     c.align = align;
     c.font = std::move(font);
     return c;
@@ -80,28 +90,15 @@ ReportControl label(const QString& name, const QString& caption, int left, int t
 
 ReportControl textBox(const QString& name, const QString& field, int left, int top, int width,
                       int height, Align align, DataFormat format) {
-    ReportControl c;
-    c.name = name;
-    c.kind = ControlKind::TextBox;
+    ReportControl c = placed(ControlKind::TextBox, name, left, top, width, height);
     c.dataField = field;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = height;
     c.align = align;
     c.format = format;
     return c;
 }
 
 ReportControl shape(const QString& name, int left, int top, int width, int height) {
-    ReportControl c;
-    c.name = name;
-    c.kind = ControlKind::Shape;
-    c.left = left;
-    c.top = top;
-    c.width = width;
-    c.height = height;
-    return c;
+    return placed(ControlKind::Shape, name, left, top, width, height);
 }
 
 QString FormatValue(const QVariant& value, dao::FieldType type, DataFormat format) {
