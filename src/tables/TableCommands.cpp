@@ -1,6 +1,10 @@
 #include "tables/TableCommands.h"
 
 #include "frame/frmMain.h"
+#include "tables/Calculations.h"
+#include "tables/frmTableGruz.h"
+#include "tables/frmTablePrirar.h"
+#include "tables/frmZakazPrirar.h"
 #include "tables/frmTableHighFreq.h"
 #include "tables/frmTableLowFreq.h"
 #include "tables/frmTableMode.h"
@@ -18,6 +22,18 @@ void RegisterCommands() {
                         [] { frame::ShowChild<frmTableLowFreq>(); });
     frmMain::SetCommand(QStringLiteral("frmTableHighFreq"),
                         [] { frame::ShowChild<frmTableHighFreq>(); });
+    frmMain::SetCommand(QStringLiteral("frmTableGruz"), [] { frame::ShowChild<frmTableGruz>(); });
+    // An open increments table shows the variant just checked.
+    frmMain::SetCommand(QStringLiteral("frmTablePrirar"), [] {
+        if (frmTablePrirar* open = forms::existing<frmTablePrirar>()) {
+            forms::bringToFront(open);
+            open->InitGrid();
+            return;
+        }
+        frame::ShowChild<frmTablePrirar>();
+    });
+    frmMain::SetCommand(QStringLiteral("frmZakazPrirar"), [] { frame::ShowOwned<frmZakazPrirar>(); });
+    RegisterCalculations();
 }
 
 }  // namespace tables

@@ -38,8 +38,8 @@ TableWindow::TableWindow(const Definition& def) : def_(def) {
     dbGrid->Error = [this](const QString& message) {
         forms::MsgBox(message, forms::vbExclamation, def_.caption);
     };
-    dbGrid->BeforeColUpdate = [this](int, const QVariant&, QString& text, bool&) {
-        if (ChecksCells()) dbGrid_BeforeColUpdate(text);
+    dbGrid->BeforeColUpdate = [this](int col, const QVariant& old, QString& text, bool& cancel) {
+        CheckCell(col, old, text, cancel);
     };
     dbGrid->BeforeUpdate = [this](bool& cancel) { dbGrid_BeforeUpdate(cancel); };
     connect(dbGrid, &forms::DataGrid::AfterUpdate, this, &TableWindow::dbGrid_AfterUpdate);
@@ -64,14 +64,18 @@ QString TableWindow::RecordSourceText() const {
 }
 
 void TableWindow::InitGrid() {
+    PointAtShownRows();
+    datData->Refresh();
+    AfterRefresh();
+}
+
+void TableWindow::PointAtShownRows() {
     // Typed cells belong to the rows shown so far, not to the job or direction
     // that is coming: they are written before the window is pointed elsewhere.
     dbGrid->commitPendingRow();
     key_ = gKey;
     direction_ = gDirection;
     datData->setRecordSource(RecordSourceText());
-    datData->Refresh();
-    AfterRefresh();
 }
 
 void TableWindow::AfterRefresh() {
@@ -87,13 +91,22 @@ void TableWindow::ApplyEditMode() {
     dbGrid->setBackColor(readOnly ? QColor(192, 192, 192) : QColor());
 }
 
+void TableWindow::ApplyReadOnly() {
+    dbGrid->setAllowAddNew(false);
+    dbGrid->setAllowUpdate(false);
+    dbGrid->setAllowDelete(false);
+    dbGrid->setBackColor(QColor(192, 192, 192));
+}
+
 void TableWindow::LockRunNumber() {
     if (dbGrid->Columns().Count() > 0) dbGrid->Columns()[0].setLocked(gAutoN);
 }
 
-void TableWindow::dbGrid_BeforeColUpdate(QString& text) {
-    if (text.isEmpty() || !vb::IsNumeric(text)) text = QStringLiteral("0");
+void TableWindow::CheckCell(int, const QVariant&, QString& text, bool&) {
+    if (ChecksCells() && (text.isEmpty() || !vb::IsNumeric(text))) text = QStringLiteral("0");
 }
+
+void TableWindow::StampRow(dao::Recordset&) {}
 
 int TableWindow::NextRunNumber() const {
     // The highest number plus one: a count would repeat a number once a run was
@@ -115,6 +128,7 @@ void TableWindow::dbGrid_BeforeUpdate(bool& cancel) {
     // already under way while the last typed row is written.
     if (def_.directional) rs->SetValue(QStringLiteral("Direction"), direction_);
     rs->SetValue(QStringLiteral("Key"), key_);
+    StampRow(*rs);
 }
 
 void TableWindow::dbGrid_AfterUpdate() { RefreshDependants(); }

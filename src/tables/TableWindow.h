@@ -44,7 +44,7 @@ public:
 
     // Points the window at gKey (and gDirection): writes the row still being typed
     // to the rows shown so far, then reads the rows of the current job.
-    void InitGrid();
+    virtual void InitGrid();
 
     // The job key and direction of the rows shown.
     int ShownKey() const { return key_; }
@@ -64,6 +64,11 @@ protected:
     // The cell check: an empty or non-numeric cell becomes 0 (vectors, velocity and
     // frequency tables); the regimes table takes text as typed.
     virtual bool ChecksCells() const { return true; }
+    // The check of a typed cell before it goes into the row; may replace the text or
+    // refuse it. By default the numeric check above.
+    virtual void CheckCell(int col, const QVariant& oldValue, QString& text, bool& cancel);
+    // The fields a written row is stamped with, besides those of InitGrid's rows.
+    virtual void StampRow(dao::Recordset& rs);
     // Whether an empty run number is filled in when the row is written.
     virtual bool NumbersRuns() const { return gAutoN; }
     // After a write or a delete.
@@ -71,6 +76,10 @@ protected:
 
     // The grey, read-only look while the forecast runs; editable otherwise.
     void ApplyEditMode();
+    // The grey look of the computed tables, which are never edited.
+    void ApplyReadOnly();
+    // InitGrid's steps for a window that overrides it.
+    void PointAtShownRows();
     // Locks the run-number column while automatic numbering is on.
     void LockRunNumber();
 
@@ -80,7 +89,6 @@ protected:
     const Definition def_;
 
 private:
-    void dbGrid_BeforeColUpdate(QString& text);
     void dbGrid_BeforeUpdate(bool& cancel);
     void dbGrid_AfterUpdate();
     int NextRunNumber() const;

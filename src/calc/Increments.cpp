@@ -1,0 +1,148 @@
+#include "calc/Increments.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QHash>
+#include <memory>
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+
+namespace calc {
+
+namespace {
+
+double numberOrZero(const QVariant& v) { return dao::IsNull(v) ? 0.0 : v.toDouble(); }
+
+// The run's number as a search key: Null and anything that is not a whole number
+// find no run.
+std::optional<int> runNumber(const QVariant& v) {
+    if (dao::IsNull(v)) return std::nullopt;
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+}  // namespace
+
+std::vector<RunVectors> ReadRuns(const dao::Recordset& vectors) {
+    // A clone walks the rows, so the caller's current row stays where it is.
+    std::unique_ptr<dao::Recordset> rs = vectors.Clone();
+    std::vector<RunVectors> runs;
+    runs.reserve(static_cast<size_t>(rs->RecordCount()));
+    std::array<int, 9> aCol{}, fCol{};
+    for (int i = 1; i <= 8; ++i) {
+        aCol[i] = rs->FieldIndex(QStringLiteral("A%1").arg(i));
+        fCol[i] = rs->FieldIndex(QStringLiteral("F%1").arg(i));
+    }
+    const int nCol = rs->FieldIndex(QStringLiteral("N"));
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        RunVectors run;
+        run.n = rs->Value(nCol);
+        // An empty cell counts as 0, as the grids would have written it.
+        for (int i = 1; i <= 8; ++i)
+            run.r[i] = toRect(numberOrZero(rs->Value(aCol[i])), numberOrZero(rs->Value(fCol[i])));
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+PrirarRow AccountPrirarRow(const RunVectors& first, const RunVectors& second) {
+    PrirarRow row;
+    row.n = first.n;
+    row.m = second.n;
+    int32_t phase = 0;
+    for (int i = 1; i <= 8; ++i) {
+        const Polar p = DiffVector(first.r[i].x, first.r[i].y, second.r[i].x, second.r[i].y, 1.0, phase);
+        phase = p.F;
+        row.a[i] = p.A;
+        row.hasF[i] = p.A != 0.0f;
+        row.f[i] = p.F;
+    }
+    return row;
+}
+
+std::vector<std::pair<int, int>> PrirarPairs(const std::vector<RunVectors>& runs,
+                                             PrirarVariant variant,
+                                             const std::vector<std::pair<QVariant, QVariant>>& zakaz) {
+    std::vector<std::pair<int, int>> pairs;
+    const int n = static_cast<int>(runs.size());
+    if (n < 2) return pairs;
+    switch (variant) {
+        case PrirarVariant::Large:
+            pairs.reserve(static_cast<size_t>(n) * (n - 1) / 2);
+            for (int i = 0; i < n - 1; ++i)
+                for (int j = i + 1; j < n; ++j) pairs.emplace_back(i, j);
+            break;
+        case PrirarVariant::Small:
+            for (int i = 0; i < n - 1; ++i) pairs.emplace_back(i, i + 1);
+            break;
+        case PrirarVariant::Zakaz: {
+            // The first row of each run number, as a search from the top finds it.
+            QHash<int, int> firstOf;
+            for (int i = n - 1; i >= 0; --i)
+                if (const auto k = runNumber(runs[i].n)) firstOf.insert(*k, i);
+            for (const auto& [a, b] : zakaz) {
+                const auto ka = runNumber(a), kb = runNumber(b);
+                if (!ka || !kb) continue;
+                const auto ia = firstOf.constFind(*ka), ib = firstOf.constFind(*kb);
+                if (ia == firstOf.constEnd() || ib == firstOf.constEnd()) continue;
+                pairs.emplace_back(*ia, *ib);
+            }
+            break;
+        }
+        case PrirarVariant::None: break;
+    }
+    return pairs;
+}
+
+struct PrirarWriter::Impl {
+    explicit Impl(dao::Database& db)
+        : st(db.raw(),
+             "INSERT INTO Prirar (N, M, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, F7, A8, "
+             "F8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
+    SQLite::Statement st;
+};
+
+PrirarWriter::PrirarWriter(dao::Database& db) : impl_(new Impl(db)) {}
+PrirarWriter::~PrirarWriter() { delete impl_; }
+
+void PrirarWriter::write(const PrirarRow& row) {
+    SQLite::Statement& st = impl_->st;
+    auto bindRun = [&](int index, const QVariant& v) {
+        if (dao::IsNull(v)) st.bind(index);
+        else st.bind(index, static_cast<int64_t>(v.toLongLong()));
+    };
+    bindRun(1, row.n);
+    bindRun(2, row.m);
+    for (int i = 1; i <= 8; ++i) {
+        st.bind(1 + 2 * i, static_cast<double>(row.a[i]));
+        if (row.hasF[i]) st.bind(2 + 2 * i, row.f[i]);
+        else st.bind(2 + 2 * i);
+    }
+    st.exec();
+    st.reset();
+}
+
+void AccountPrirar(dao::Database& db, const dao::Recordset* vectors, PrirarVariant variant) {
+    std::vector<std::pair<QVariant, QVariant>> zakaz;
+    if (variant == PrirarVariant::Zakaz) {
+        // The shared list as it stands now, in stored order.
+        auto rs = db.OpenRecordset(QStringLiteral("Zakaz"));
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+            zakaz.emplace_back(rs->Value("N"), rs->Value("M"));
+    }
+    const std::vector<RunVectors> runs = vectors ? ReadRuns(*vectors) : std::vector<RunVectors>();
+    const auto pairs = PrirarPairs(runs, variant, zakaz);
+
+    dao::Database::Transaction t(db);
+    db.Execute(QStringLiteral("DELETE * FROM Prirar"));
+    {
+        PrirarWriter out(db);
+        for (const auto& [i, j] : pairs) out.write(AccountPrirarRow(runs[i], runs[j]));
+    }
+    t.commit();
+}
+
+}  // namespace calc

@@ -1,0 +1,135 @@
+#include "calc/Sensitivity.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "calc/VectorMath.h"
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "dao/Vb.h"
+
+namespace calc {
+
+namespace {
+
+// A whole number read from a field, rounded half to even; nothing for Null or a
+// value out of the Long range.
+std::optional<int> wholeNumber(const QVariant& v) {
+    if (dao::IsNull(v)) return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    try {
+        return vb::CLng(d);
+    } catch (const vb::Overflow&) {
+        return std::nullopt;
+    }
+}
+
+double numberOrZero(const QVariant& v) { return dao::IsNull(v) ? 0.0 : v.toDouble(); }
+
+struct Run {
+    bool shown = true;
+    std::array<Rect, 9> r{};
+};
+
+// The first row of each run number, keyed and so sorted by number: the earlier
+// shown run is then one step through the keys, however far apart the numbers are.
+std::map<int, Run> readRuns(const dao::Recordset& vectors) {
+    std::map<int, Run> runs;
+    std::unique_ptr<dao::Recordset> rs = vectors.Clone();
+    const int viewCol = rs->FieldIndex(QStringLiteral("View"));
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+        const auto n = wholeNumber(rs->Value("N"));
+        if (!n || runs.count(*n)) continue;
+        Run run;
+        // An empty View counts as shown.
+        if (viewCol >= 0) {
+            const QVariant view = rs->Value(viewCol);
+            run.shown = dao::IsNull(view) || view.toBool();
+        }
+        for (int i = 1; i <= 8; ++i)
+            run.r[i] = toRect(numberOrZero(rs->Value(QStringLiteral("A%1").arg(i))),
+                              numberOrZero(rs->Value(QStringLiteral("F%1").arg(i))));
+        runs.emplace(*n, run);
+    }
+    return runs;
+}
+
+}  // namespace
+
+std::vector<ChuvRow> ComputeChuv(const dao::Recordset& gruz, const dao::Recordset& vectors) {
+    std::vector<ChuvRow> rows;
+    if (gruz.RecordCount() == 0 || vectors.RecordCount() == 0) return rows;
+    const std::map<int, Run> runs = readRuns(vectors);
+    std::unique_ptr<dao::Recordset> w = gruz.Clone();
+    int32_t phase = 0;
+    for (w->MoveFirst(); !w->Eof(); w->MoveNext()) {
+        const auto m = wholeNumber(w->Value("Massa"));
+        const auto f = wholeNumber(w->Value("F"));
+        const auto n = wholeNumber(w->Value("N"));
+        // A weight of no mass, or on no run, gives no set.
+        if (!m || *m == 0 || !n) continue;
+        // The run before the weight: the highest shown run numbered 1 … n − 1.
+        const Run* before = nullptr;
+        for (auto it = runs.lower_bound(*n); it != runs.begin();) {
+            --it;
+            if (it->first < 1) break;
+            if (it->second.shown) {
+                before = &it->second;
+                break;
+            }
+        }
+        if (!before) continue;
+        // The run with the weight must itself be there and shown.
+        const auto with = runs.find(*n);
+        if (with == runs.end() || !with->second.shown) continue;
+
+        ChuvRow row;
+        row.n = *n;
+        row.p = w->Value("P");
+        const int angle = f.value_or(0);
+        for (int k = 1; k <= 8; ++k) {
+            const Rect& a = before->r[k];
+            const Rect& b = with->second.r[k];
+            const Polar p = DiffVector(a.x, a.y, b.x, b.y, 1.0, phase);
+            phase = p.F;
+            if (p.A > 0.0f) {
+                row.a[k] = static_cast<double>(p.A) * 1000.0 / *m;
+                int reduced = p.F - angle;
+                // One turn at most: an angle above 360 leaves a negative phase.
+                if (reduced < 0) reduced += 360;
+                row.f[k] = reduced;
+                phase = reduced;
+            }
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void AccountChuv(dao::Database& db, int key, int direction, const dao::Recordset& gruz,
+                 const dao::Recordset& vectors) {
+    if (key == 0) return;
+    const std::vector<ChuvRow> rows = ComputeChuv(gruz, vectors);
+    dao::Database::Transaction t(db);
+    db.Execute(QStringLiteral("DELETE * FROM Chuv WHERE Status=? And Key=?"), {kStatusComputed, key});
+    for (const ChuvRow& row : rows) {
+        QStringList fields = {"Key", "N", "P", "Status", "Direction"};
+        dao::Params values = {key, row.n, row.p, kStatusComputed, direction};
+        for (int k = 1; k <= 8; ++k) {
+            if (!row.a[k]) continue;
+            fields << QStringLiteral("A%1").arg(k) << QStringLiteral("F%1").arg(k);
+            values.push_back(*row.a[k]);
+            values.push_back(row.f[k]);
+        }
+        QStringList marks;
+        for (qsizetype i = 0; i < fields.size(); ++i) marks << QStringLiteral("?");
+        db.Execute(QStringLiteral("INSERT INTO Chuv (%1) VALUES (%2)").arg(fields.join(", "), marks.join(", ")),
+                   values);
+    }
+    t.commit();
+}
+
+}  // namespace calc

@@ -1,0 +1,25 @@
+#pragma once
+
+// The calculations as the windows run them: on the open job and direction, with
+// the variant checked in the main window's View menu, and followed by a refresh of
+// the window that shows the result, when it is open.
+
+#include "calc/Increments.h"
+
+namespace tables {
+
+// The increments variant checked in the View menu ("Основная", "Расширенная",
+// "Выборочная", tested in that order); Основная without a main window.
+calc::PrirarVariant CheckedPrirarVariant();
+
+// Rebuilds Prirar for the checked variant and refreshes the increments window.
+void AccountPrirar();
+// Rebuilds the open job's computed sensitivity rows of the current direction and
+// refreshes the sensitivity window.
+void AccountChuv();
+
+// Puts the calculations into the refresh after a vectors edit (each runs only
+// while its window is open).
+void RegisterCalculations();
+
+}  // namespace tables
