@@ -1,0 +1,102 @@
+// The calculations against the floor of the engine: all-pairs increments of a
+// 500-run job (124,750 rows) next to bare prepared inserts of the very same rows,
+// both measured in the same run; the ratio is what counts.
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "calc/Increments.h"
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+
+namespace {
+
+constexpr int kRuns = 500;
+
+std::shared_ptr<dao::Database> jobDb(QTemporaryDir& dir) {
+    const QString path = dir.filePath("Korvanta.mdb");
+    QFile::remove(path);
+    QFile::copy(QStringLiteral(KORVANTA_DELIVERED_DB), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    auto db = dao::Database::Open(path);
+    dao::Database::Transaction t(*db);
+    for (int n = 1; n <= kRuns; ++n) {
+        dao::Params v = {n};
+        for (int i = 1; i <= 8; ++i) {
+            v.push_back(static_cast<double>(static_cast<float>(20.0 + (n * 7 + i * 13) % 97 / 3.0)));
+            v.push_back((n * 31 + i * 47) % 360);
+        }
+        db->Execute("INSERT INTO Vectors (N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, F7, "
+                    "A8, F8, Direction, Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                    "?, 1, 1)",
+                    v);
+    }
+    t.commit();
+    return db;
+}
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_AllPairsIncrementsAgainstBareInserts(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto db = jobDb(dir);
+    auto vectors = db->OpenRecordset("Select * From Vectors WHERE Key=1 AND Direction=1 Order By N");
+    // The rows the floor inserts: worked out once, outside its timing.
+    const auto runs = calc::ReadRuns(*vectors);
+    std::vector<calc::PrirarRow> rows;
+    for (const auto& [i, j] : calc::PrirarPairs(runs, calc::PrirarVariant::Large, {}))
+        rows.push_back(calc::AccountPrirarRow(runs[i], runs[j]));
+
+    double floor = 0, ours = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        {
+            SQLite::Database& raw = db->raw();
+            SQLite::Transaction t(raw);
+            raw.exec("DELETE FROM Prirar");
+            SQLite::Statement st(raw,
+                                 "INSERT INTO Prirar (N, M, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, "
+                                 "F6, A7, F7, A8, F8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                 "?, ?, ?, ?)");
+            for (const calc::PrirarRow& r : rows) {
+                st.bind(1, r.n.toInt());
+                st.bind(2, r.m.toInt());
+                for (int i = 1; i <= 8; ++i) {
+                    st.bind(1 + 2 * i, static_cast<double>(r.a[i]));
+                    if (r.hasF[i]) st.bind(2 + 2 * i, r.f[i]);
+                    else st.bind(2 + 2 * i);
+                }
+                st.exec();
+                st.reset();
+            }
+            t.commit();
+        }
+        auto t1 = std::chrono::steady_clock::now();
+        calc::AccountPrirar(*db, vectors.get(), calc::PrirarVariant::Large);
+        auto t2 = std::chrono::steady_clock::now();
+        floor += seconds(t1 - t0);
+        ours += seconds(t2 - t1);
+    }
+    if (db->Scalar("SELECT count(*) FROM Prirar").toInt() != kRuns * (kRuns - 1) / 2)
+        state.SkipWithError("wrong number of increment rows");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floor / n * 1000;
+    state.counters["increments_ms"] = ours / n * 1000;
+    state.counters["ratio"] = ours / floor;
+    if (ours / floor > 1.5) state.SkipWithError("increments slower than 1.5 times the bare inserts");
+}
+BENCHMARK(BM_AllPairsIncrementsAgainstBareInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
