@@ -32,7 +32,13 @@ void RegisterCommands() {
         }
         frame::ShowChild<frmTablePrirar>();
     });
-    frmMain::SetCommand(QStringLiteral("frmZakazPrirar"), [] { frame::ShowOwned<frmZakazPrirar>(); });
+    frmMain::SetCommand(QStringLiteral("frmZakazPrirar"), [] {
+        const bool wasOpen = forms::existing<frmZakazPrirar>() != nullptr;
+        frmZakazPrirar* w = frame::ShowOwned<frmZakazPrirar>();
+        // A small tool window: first shown in the middle of the frame, not in a corner.
+        if (frmMain* m = forms::existing<frmMain>(); m && !wasOpen)
+            w->move(m->geometry().center() - w->rect().center());
+    });
     RegisterCalculations();
 }
 
