@@ -37,9 +37,14 @@ std::vector<RunVectors> ReadRuns(const dao::Recordset& vectors) {
         fCol[i] = rs->FieldIndex(QStringLiteral("F%1").arg(i));
     }
     const int nCol = rs->FieldIndex(QStringLiteral("N"));
+    const int viewCol = rs->FieldIndex(QStringLiteral("View"));
     for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
         RunVectors run;
         run.n = rs->Value(nCol);
+        if (viewCol >= 0) {
+            const QVariant view = rs->Value(viewCol);
+            run.shown = dao::IsNull(view) || view.toBool();
+        }
         // An empty cell counts as 0, as the grids would have written it.
         for (int i = 1; i <= 8; ++i)
             run.r[i] = toRect(numberOrZero(rs->Value(aCol[i])), numberOrZero(rs->Value(fCol[i])));

@@ -25,6 +25,7 @@ enum class PrirarVariant { None, Small, Large, Zakaz };
 // converted once.
 struct RunVectors {
     QVariant n;
+    bool shown = true;  // View; an empty one counts as shown
     std::array<Rect, 9> r{};
 };
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "calc/Increments.h"
 #include "calc/VectorMath.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -27,33 +28,12 @@ std::optional<int> wholeNumber(const QVariant& v) {
     }
 }
 
-double numberOrZero(const QVariant& v) { return dao::IsNull(v) ? 0.0 : v.toDouble(); }
-
-struct Run {
-    bool shown = true;
-    std::array<Rect, 9> r{};
-};
-
 // The first row of each run number, keyed and so sorted by number: the earlier
 // shown run is then one step through the keys, however far apart the numbers are.
-std::map<int, Run> readRuns(const dao::Recordset& vectors) {
-    std::map<int, Run> runs;
-    std::unique_ptr<dao::Recordset> rs = vectors.Clone();
-    const int viewCol = rs->FieldIndex(QStringLiteral("View"));
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
-        const auto n = wholeNumber(rs->Value("N"));
-        if (!n || runs.count(*n)) continue;
-        Run run;
-        // An empty View counts as shown.
-        if (viewCol >= 0) {
-            const QVariant view = rs->Value(viewCol);
-            run.shown = dao::IsNull(view) || view.toBool();
-        }
-        for (int i = 1; i <= 8; ++i)
-            run.r[i] = toRect(numberOrZero(rs->Value(QStringLiteral("A%1").arg(i))),
-                              numberOrZero(rs->Value(QStringLiteral("F%1").arg(i))));
-        runs.emplace(*n, run);
-    }
+std::map<int, RunVectors> runsByNumber(const dao::Recordset& vectors) {
+    std::map<int, RunVectors> runs;
+    for (RunVectors& run : ReadRuns(vectors))
+        if (const auto n = wholeNumber(run.n)) runs.emplace(*n, std::move(run));
     return runs;
 }
 
@@ -62,7 +42,7 @@ std::map<int, Run> readRuns(const dao::Recordset& vectors) {
 std::vector<ChuvRow> ComputeChuv(const dao::Recordset& gruz, const dao::Recordset& vectors) {
     std::vector<ChuvRow> rows;
     if (gruz.RecordCount() == 0 || vectors.RecordCount() == 0) return rows;
-    const std::map<int, Run> runs = readRuns(vectors);
+    const std::map<int, RunVectors> runs = runsByNumber(vectors);
     std::unique_ptr<dao::Recordset> w = gruz.Clone();
     int32_t phase = 0;
     for (w->MoveFirst(); !w->Eof(); w->MoveNext()) {
@@ -72,7 +52,7 @@ std::vector<ChuvRow> ComputeChuv(const dao::Recordset& gruz, const dao::Recordse
         // A weight of no mass, or on no run, gives no set.
         if (!m || *m == 0 || !n) continue;
         // The run before the weight: the highest shown run numbered 1 … n − 1.
-        const Run* before = nullptr;
+        const RunVectors* before = nullptr;
         for (auto it = runs.lower_bound(*n); it != runs.begin();) {
             --it;
             if (it->first < 1) break;
