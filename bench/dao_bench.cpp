@@ -1,5 +1,7 @@
 // The engine layer against bare SQLite: many rows added through a recordset in one
-// transaction, and FindFirst over a recordset of ten thousand rows.
+// transaction, FindFirst over a recordset of ten thousand rows, and reading ten
+// thousand rows of a recordset that follows its table, with no change and after
+// one change made elsewhere, against stepping the same query in the engine.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
@@ -91,6 +93,64 @@ void BM_FindFirst10k(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FindFirst10k)->Unit(benchmark::kMillisecond);
+
+// Ten thousand rows, as a recordset over a large job reads them.
+std::shared_ptr<dao::Database> tenThousand(QTemporaryDir& dir) {
+    auto db = freshDb(dir);
+    dao::Database::Transaction t(*db);
+    for (int i = 1; i <= 10000; ++i)
+        db->Execute("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (?, ?, ?, 1, 1)", {i, 0.5 * i, i % 360});
+    t.commit();
+    return db;
+}
+
+const char* kWalkSql = "SELECT * FROM Vectors WHERE Key=1 ORDER BY N";
+
+double walk(dao::Recordset& rs) {
+    double sum = 0;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+        sum += rs.Value("N").toInt() + rs.Value("A1").toDouble() + rs.Value("F1").toInt();
+    return sum;
+}
+
+// Floor: the query stepped in the engine, three columns read per row.
+void BM_Walk10k_EngineQuery(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto db = tenThousand(dir);
+    SQLite::Statement st(db->raw(), kWalkSql);
+    for (auto _ : state) {
+        double sum = 0;
+        while (st.executeStep())
+            sum += st.getColumn(0).getInt() + st.getColumn(1).getDouble() + st.getColumn(2).getInt();
+        st.reset();
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_Walk10k_EngineQuery)->Unit(benchmark::kMicrosecond);
+
+void BM_Walk10k_NoChange(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto db = tenThousand(dir);
+    auto rs = db->OpenRecordset(kWalkSql);
+    for (auto _ : state) benchmark::DoNotOptimize(walk(*rs));
+}
+BENCHMARK(BM_Walk10k_NoChange)->Unit(benchmark::kMicrosecond);
+
+// One row edited through a statement before each walk; the edit itself is not timed.
+void BM_Walk10k_AfterOneEdit(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto db = tenThousand(dir);
+    auto rs = db->OpenRecordset(kWalkSql);
+    int i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        db->Execute("UPDATE Vectors SET F1=? WHERE N=?", {i % 360, 1 + (i * 7919) % 10000});
+        ++i;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(walk(*rs));
+    }
+}
+BENCHMARK(BM_Walk10k_AfterOneEdit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <memory>
 
+#include "dao/Changes.h"
 #include "dao/Types.h"
 
 namespace dao {
@@ -18,6 +19,7 @@ struct Connection {
     std::unique_ptr<SQLite::Database> db;
     QString path;
     bool readOnly = false;
+    ChangeHub changes;
 
     // Prepared statements the recordsets reuse for their writes; they must go
     // before the connection does.

@@ -91,6 +91,7 @@ std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
     if (mode == Mode::ReadWrite && sqlite3_db_readonly(conn->db->getHandle(), "main") == 1)
         throw Error(QStringLiteral("Файл базы данных доступен только для чтения: %1").arg(path));
     jet::RegisterFunctions(conn->db->getHandle());
+    conn->changes.attach(conn->db->getHandle());
     std::shared_ptr<Database> db(new Database());
     db->conn_ = conn;
     db->path_ = path;
@@ -100,28 +101,59 @@ std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
 
 Database::~Database() = default;
 
+namespace {
+
+enum class StatementKind { Read, RowWrite, Rollback, Schema, Other };
+
+StatementKind kindOf(const QString& translated) {
+    static const QRegularExpression word(R"(^\s*(\w+))");
+    const QString w = word.match(translated).captured(1).toUpper();
+    if (w == QLatin1String("INSERT") || w == QLatin1String("UPDATE") || w == QLatin1String("DELETE") ||
+        w == QLatin1String("REPLACE"))
+        return StatementKind::RowWrite;
+    if (w == QLatin1String("SELECT") || w == QLatin1String("WITH") || w == QLatin1String("PRAGMA"))
+        return StatementKind::Read;
+    if (w == QLatin1String("ROLLBACK")) return StatementKind::Rollback;
+    if (w == QLatin1String("CREATE") || w == QLatin1String("DROP") || w == QLatin1String("ALTER"))
+        return StatementKind::Schema;
+    return StatementKind::Other;
+}
+
+}  // namespace
+
 void Database::Execute(const QString& sql, const Params& params) {
     const QString t = jet::Translate(sql);
+    const StatementKind kind = kindOf(t);
     try {
         SQLite::Statement st(conn_->get(), t.toStdString());
         BindAll(st, params);
         affected_ = st.exec();
-        // A schema change makes cached statements stale.
-        if (!t.trimmed().startsWith(QLatin1String("INSERT"), Qt::CaseInsensitive) &&
-            !t.trimmed().startsWith(QLatin1String("UPDATE"), Qt::CaseInsensitive) &&
-            !t.trimmed().startsWith(QLatin1String("DELETE"), Qt::CaseInsensitive))
-            conn_->statements.clear();
     } catch (const std::exception& e) {
+        conn_->changes.announce();
         Raise(e, sql);
     }
+    // Rows written are told by the engine row by row; a rollback to a savepoint
+    // and a schema change are not, so every recordset reads its rows again.
+    if (kind == StatementKind::Rollback || kind == StatementKind::Schema) conn_->changes.allChanged();
+    // A schema change makes cached statements stale.
+    if (kind == StatementKind::Schema) conn_->statements.clear();
+    conn_->changes.announce();
+}
+
+int Database::Watch(ChangeObserver observer) { return conn_->changes.subscribe(std::move(observer)); }
+
+void Database::Unwatch(int id) {
+    if (conn_) conn_->changes.unsubscribe(id);
 }
 
 std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sqlOrTable, const Params& params) {
     static const QRegularExpression bare(R"(^\s*\[?([\w]+)\]?\s*$)");
     const auto m = bare.match(sqlOrTable);
-    const QString sql = m.hasMatch() ? QStringLiteral("SELECT * FROM [%1]").arg(m.captured(1)) : sqlOrTable;
     conn_->get();
-    return std::make_unique<Recordset>(conn_, sql, params);
+    if (!m.hasMatch()) return std::make_unique<Recordset>(conn_, sqlOrTable, params);
+    const QString table = m.captured(1);
+    return std::make_unique<Recordset>(conn_, QStringLiteral("SELECT * FROM [%1] ORDER BY [%1].rowid").arg(table),
+                                       params, RecordsetType::Table);
 }
 
 QVariant Database::Scalar(const QString& sql, const Params& params) {

@@ -28,8 +28,17 @@ public:
     void Execute(const QString& sql, const Params& params = {});
     int RecordsAffected() const { return affected_; }
 
-    // A table name alone opens the whole table in stored order.
+    // A table name alone opens the whole table in stored order, as the old engine's
+    // table-type recordset: it always shows the table as it is. An SQL text opens a
+    // dynaset: its rows are fixed when opened (new rows come with Requery), their
+    // values are current and rows deleted elsewhere are skipped.
     std::unique_ptr<Recordset> OpenRecordset(const QString& sqlOrTable, const Params& params = {});
+
+    // Every write on this connection (through a recordset, Execute or the raw
+    // connection) is announced once the statement or recordset write has ended.
+    // Returns an id for Unwatch. Observers must not outlive the database.
+    int Watch(ChangeObserver observer);
+    void Unwatch(int id);
 
     // A single value of the first row and column, Null when there is no row.
     QVariant Scalar(const QString& sql, const Params& params = {});

@@ -24,7 +24,7 @@ const QString kRowidAlias = QStringLiteral("kv_rowid__");
 struct Column {
     QString name;
     FieldType type = FieldType::Text;
-    QString baseColumn;  // column of the base table it reads, empty when not writable
+    QString baseColumn;  // column of the base table it reads, empty for expressions
     bool declared = false;  // false for expressions: typed by their first value
 };
 
@@ -41,26 +41,57 @@ struct TableColumn {
     bool pk = false;
 };
 
-// The rows of a query; shared by a recordset and its clones.
+// A statement a row set reuses; the connection owns it, so that it goes before the
+// connection does.
+struct CachedStatement {
+    QString sql;
+    std::weak_ptr<SQLite::Statement> st;
+
+    SQLite::Statement& get(Connection& conn) {
+        std::shared_ptr<SQLite::Statement> sp = st.lock();
+        if (sp) {
+            sp->reset();
+            sp->clearBindings();
+        } else {
+            sp = conn.preparedPtr(sql);
+            st = sp;
+        }
+        return *sp;
+    }
+};
+
+// The rows of a query; shared by a recordset and its clones. Rows of one base table
+// are known by their row id (keyed) and follow the table's change log: a table-type
+// set holds the table's rows in row-id order, a dynaset keeps the rows it was
+// opened with and flags those deleted.
 struct RowSet {
     QString sql;  // as the caller gave it
     Params params;
+    RecordsetType type = RecordsetType::Dynaset;
     std::vector<Column> cols;
     std::vector<Row> rows;
     int live = 0;
     QString baseTable;
+    bool keyed = false;
     bool updatable = false;
     std::vector<TableColumn> tableCols;  // of the base table, read on first write
     std::vector<QVariant> defaults;      // per column of the query, in read form
     QString autoColumn;                  // the base table's AutoNumber column, if any
     int autoIndex = -1;                  // its column in the query
     // Write statements by the set of columns they write ('1' per written column).
-    struct Write {
-        QString sql;
-        std::weak_ptr<SQLite::Statement> st;  // the connection owns it
-    };
-    std::unordered_map<std::string, Write> insertSql, updateSql;
+    std::unordered_map<std::string, CachedStatement> insertSql, updateSql;
     QString quotedTable;
+
+    // Following the table
+    TableLog* log = nullptr;
+    std::uint64_t seen = 0;    // the log's counter the rows reflect
+    std::uint64_t layout = 0;  // grows whenever rows change position
+    QHash<qint64, int> index;  // dynaset: row id -> position, made when first needed
+    bool indexed = false;
+    CachedStatement reread;  // one row by row id, the base columns only
+
+    bool tableType() const { return type == RecordsetType::Table; }
+    bool current() const { return !log || log->gen == seen; }
 };
 
 namespace {
@@ -114,9 +145,15 @@ FieldType typeFromValue(const QVariant& v) {
     }
 }
 
+QString withRowid(const QString& translated, const QString& table) {
+    return translated.trimmed().mid(6).prepend(
+        QStringLiteral("SELECT %1.rowid AS %2, ").arg(quoteId(table), kRowidAlias));
+}
+
 // Runs the query; on the first load also decides the columns and whether the rows
-// can be written back.
-void load(SQLite::Database& db, RowSet& rs, bool first) {
+// are known by row id (and so can follow the table and be written back).
+void load(Connection& conn, RowSet& rs, bool first) {
+    SQLite::Database& db = conn.get();
     const QString translated = jet::Translate(rs.sql);
     std::string sqlText = translated.toStdString();
     if (first) {
@@ -129,6 +166,8 @@ void load(SQLite::Database& db, RowSet& rs, bool first) {
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> probe(h, sqlite3_finalize);
         const int n = sqlite3_column_count(h);
         QString table;
+        // Keyed only when every column is a column of one table: an expression
+        // could not be read again by row id.
         bool single = n > 0;
         rs.cols.clear();
         for (int i = 0; i < n; ++i) {
@@ -139,42 +178,57 @@ void load(SQLite::Database& db, RowSet& rs, bool first) {
             c.declared = decl != nullptr;
             const char* t = sqlite3_column_table_name(h, i);
             const char* o = sqlite3_column_origin_name(h, i);
-            if (t && o) {
+            if (t && o && decl) {
                 c.baseColumn = QString::fromUtf8(o);
                 const QString tn = QString::fromUtf8(t);
                 if (table.isEmpty()) table = tn;
                 else if (tn.compare(table, Qt::CaseInsensitive) != 0) single = false;
+            } else {
+                single = false;
             }
-            if (!decl) c.baseColumn.clear();
             rs.cols.push_back(c);
         }
         static const QRegularExpression lead(R"(^\s*SELECT\s+(?!DISTINCT\b))",
                                              QRegularExpression::CaseInsensitiveOption);
-        rs.updatable = false;
-        if (single && !table.isEmpty() && lead.match(translated).hasMatch()) {
-            const QString rewritten = translated.trimmed().mid(6).prepend(
-                QStringLiteral("SELECT %1.rowid AS %2, ").arg(quoteId(table), kRowidAlias));
+        static const QRegularExpression grouped(R"(\bGROUP\s+BY\b|\bUNION\b|\bINTERSECT\b|\bEXCEPT\b)",
+                                                QRegularExpression::CaseInsensitiveOption);
+        rs.keyed = false;
+        if (single && !table.isEmpty() && lead.match(translated).hasMatch() &&
+            !grouped.match(translated).hasMatch()) {
+            const QString rewritten = withRowid(translated, table);
             try {
                 SQLite::Statement check(db, rewritten.toStdString());
                 rs.baseTable = table;
                 rs.quotedTable = quoteId(table);
-                rs.updatable = true;
+                rs.keyed = true;
                 sqlText = rewritten.toStdString();
             } catch (const std::exception&) {
                 // An aliased or compound source: readable, not writable.
             }
         }
-        if (!rs.updatable)
+        rs.updatable = rs.keyed && !conn.readOnly;
+        if (!rs.keyed) {
             for (Column& c : rs.cols) c.baseColumn.clear();
-    } else if (rs.updatable) {
-        sqlText = translated.trimmed()
-                      .mid(6)
-                      .prepend(QStringLiteral("SELECT %1.rowid AS %2, ").arg(quoteId(rs.baseTable), kRowidAlias))
-                      .toStdString();
+            if (rs.type == RecordsetType::Table)
+                throw Error(QStringLiteral("Таблица %1 не может быть открыта как таблица.").arg(rs.sql));
+        } else {
+            rs.log = conn.changes.watch(rs.baseTable);
+            QStringList names;
+            for (const Column& c : rs.cols) names << quoteId(c.baseColumn);
+            rs.reread.sql =
+                QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(names.join(", "), rs.quotedTable);
+        }
+    } else if (rs.keyed) {
+        sqlText = withRowid(translated, rs.baseTable).toStdString();
     }
+    // The rows read now are the table as it is: later changes are news.
+    if (rs.log) rs.seen = rs.log->gen;
+    ++rs.layout;
+    rs.index.clear();
+    rs.indexed = false;
     SQLite::Statement st(db, sqlText);
     BindAll(st, rs.params);
-    const int off = rs.updatable ? 1 : 0;
+    const int off = rs.keyed ? 1 : 0;
     rs.rows.clear();
     std::vector<bool> typed(rs.cols.size(), false);
     for (size_t i = 0; i < rs.cols.size(); ++i) typed[i] = rs.cols[i].declared;
@@ -194,6 +248,145 @@ void load(SQLite::Database& db, RowSet& rs, bool first) {
         if (!typed[i])
             for (Row& r : rs.rows) r.v[i] = FromStorage(rs.cols[i].type, r.v[i]);
     rs.live = static_cast<int>(rs.rows.size());
+}
+
+// Position of a row id: in a table-type set the first row at or after it (rows
+// are in row-id order), in a dynaset the row itself or -1.
+int positionOf(RowSet& rs, qint64 id) {
+    if (rs.tableType()) {
+        const auto it = std::lower_bound(rs.rows.begin(), rs.rows.end(), id,
+                                         [](const Row& r, qint64 v) { return r.rowid < v; });
+        return static_cast<int>(it - rs.rows.begin());
+    }
+    if (!rs.indexed) {
+        rs.index.clear();
+        rs.index.reserve(static_cast<qsizetype>(rs.rows.size()));
+        for (int i = 0; i < static_cast<int>(rs.rows.size()); ++i) rs.index.insert(rs.rows[i].rowid, i);
+        rs.indexed = true;
+    }
+    return rs.index.value(id, -1);
+}
+
+bool holds(const RowSet& rs, int i, qint64 id) {
+    return i >= 0 && i < static_cast<int>(rs.rows.size()) && rs.rows[i].rowid == id;
+}
+
+// Reads the stored values of one row; false when the table no longer has it.
+bool readRow(Connection& conn, RowSet& rs, qint64 id, std::vector<QVariant>& out) {
+    SQLite::Statement& st = rs.reread.get(conn);
+    st.bind(1, static_cast<int64_t>(id));
+    const bool found = st.executeStep();
+    if (found) {
+        out.resize(rs.cols.size());
+        for (size_t i = 0; i < rs.cols.size(); ++i)
+            out[i] = FromStorage(rs.cols[i].type, ColumnValue(st, static_cast<int>(i)));
+    }
+    st.reset();
+    return found;
+}
+
+void flagDeleted(RowSet& rs, int i) {
+    if (rs.rows[i].deleted) return;
+    rs.rows[i].deleted = true;
+    --rs.live;
+}
+
+void removeRow(RowSet& rs, int i) {
+    rs.rows.erase(rs.rows.begin() + i);
+    --rs.live;
+    ++rs.layout;
+}
+
+void insertRow(RowSet& rs, int i, qint64 id, std::vector<QVariant> values) {
+    Row r;
+    r.rowid = id;
+    r.v = std::move(values);
+    rs.rows.insert(rs.rows.begin() + i, std::move(r));
+    ++rs.live;
+    ++rs.layout;
+}
+
+// One row the log names: a table-type set takes the table's state of it, a dynaset
+// only the values of a row it holds (a row it lost stays lost, even when its row
+// id comes back with another row).
+void followRow(Connection& conn, RowSet& rs, qint64 id, bool deleted, bool lost) {
+    const int i = positionOf(rs, id);
+    const bool held = holds(rs, i, id);
+    std::vector<QVariant> values;
+    if (rs.tableType()) {
+        if (deleted) {
+            if (held) removeRow(rs, i);
+        } else if (readRow(conn, rs, id, values)) {
+            if (held) rs.rows[i].v = std::move(values);
+            else insertRow(rs, i, id, std::move(values));
+        } else if (held) {
+            removeRow(rs, i);
+        }
+        return;
+    }
+    if (!held || rs.rows[i].deleted) return;
+    if (lost || deleted || !readRow(conn, rs, id, values)) flagDeleted(rs, i);
+    else rs.rows[i].v = std::move(values);
+}
+
+void rereadAll(Connection& conn, RowSet& rs) {
+    if (rs.tableType()) {
+        load(conn, rs, false);
+        return;
+    }
+    std::vector<QVariant> values;
+    for (int i = 0; i < static_cast<int>(rs.rows.size()); ++i) {
+        Row& r = rs.rows[i];
+        if (r.deleted) continue;
+        if (readRow(conn, rs, r.rowid, values)) r.v = values;
+        else flagDeleted(rs, i);
+    }
+}
+
+// Brings the rows up to the table's change log.
+void catchUp(Connection& conn, RowSet& rs) {
+    if (rs.current()) return;
+    TableLog& log = *rs.log;
+    const std::uint64_t target = log.gen;
+    try {
+        if (rs.seen < log.base) {
+            rereadAll(conn, rs);
+        } else {
+            const auto from = log.entries.begin() + static_cast<std::ptrdiff_t>(rs.seen - log.base);
+            const auto count = static_cast<std::size_t>(log.entries.end() - from);
+            // Many rows of a table-type set: one query beats a query per row.
+            if (rs.tableType() && count > 32 && count * 8 > rs.rows.size()) {
+                rereadAll(conn, rs);
+            } else {
+                struct Fate {
+                    bool deleted = false;
+                    bool lost = false;  // deleted at some point, whatever came after
+                };
+                std::vector<std::pair<qint64, Fate>> fates;
+                QHash<qint64, int> at;
+                for (auto e = from; e != log.entries.end(); ++e) {
+                    auto it = at.find(e->first);
+                    if (it == at.end()) {
+                        it = at.insert(e->first, static_cast<int>(fates.size()));
+                        fates.push_back({e->first, {}});
+                    }
+                    Fate& f = fates[*it].second;
+                    f.deleted = e->second == RowChange::Delete;
+                    f.lost = f.lost || f.deleted;
+                }
+                for (const auto& [id, f] : fates) followRow(conn, rs, id, f.deleted, f.lost);
+            }
+        }
+    } catch (const std::exception& e) {
+        Raise(e, rs.sql);
+    }
+    rs.seen = target;
+}
+
+// After a write through the set itself: when the log grew by exactly that write,
+// the rows already show it.
+void absorb(RowSet& rs, std::uint64_t before) {
+    if (rs.log && rs.seen == before && rs.log->gen == before + 1) rs.seen = rs.log->gen;
 }
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == '_'; }
@@ -289,33 +482,77 @@ Criterion compileCriterion(const QString& criterion, const std::vector<Column>& 
 
 // ---------------------------------------------------------------------------
 
-Recordset::Recordset(std::shared_ptr<Connection> conn, const QString& sql, const Params& params)
+Recordset::Recordset(std::shared_ptr<Connection> conn, const QString& sql, const Params& params,
+                     RecordsetType type)
     : conn_(std::move(conn)), rs_(std::make_shared<RowSet>()) {
     rs_->sql = sql;
     rs_->params = params;
+    rs_->type = type;
     try {
-        load(conn_->get(), *rs_, true);
+        load(*conn_, *rs_, true);
     } catch (const std::exception& e) {
         Raise(e, sql);
-    }
-    if (conn_->readOnly) {
-        rs_->updatable = false;
-        for (Column& c : rs_->cols) c.baseColumn.clear();
     }
     MoveFirst();
 }
 
 Recordset::~Recordset() = default;
 
+RecordsetType Recordset::type() const { return rs_ ? rs_->type : RecordsetType::Dynaset; }
+
+void Recordset::sync() const {
+    if (closed_ || !rs_) return;
+    if (!rs_->current() && conn_ && conn_->db) catchUp(*conn_, *rs_);
+    if (layoutSeen_ != rs_->layout) relocate();
+}
+
+void Recordset::relocate() const {
+    layoutSeen_ = rs_->layout;
+    const int n = static_cast<int>(rs_->rows.size());
+    if (bof_ && eof_) return;
+    if (bof_) {
+        pos_ = -1;
+        return;
+    }
+    if (eof_) {
+        pos_ = n;
+        return;
+    }
+    const int i = positionOf(*rs_, curId_);
+    if (holds(*rs_, i, curId_)) {
+        pos_ = i;
+        ghost_ = false;
+        return;
+    }
+    // The row is gone: a table-type set stands where it was, before the row that
+    // followed it; a re-queried dynaset before its first row.
+    ghost_ = true;
+    pos_ = rs_->tableType() ? i : 0;
+}
+
+void Recordset::place(int i) const {
+    const int n = static_cast<int>(rs_->rows.size());
+    ghost_ = false;
+    if (i < 0 || i >= n) {
+        pos_ = -1;
+        bof_ = eof_ = true;
+        return;
+    }
+    pos_ = i;
+    bof_ = eof_ = false;
+    curId_ = rs_->rows[i].rowid;
+}
+
 void Recordset::requireOpen() const {
     if (closed_ || !rs_) throw Error(QStringLiteral("Набор записей закрыт."));
+    sync();
 }
 
 void Recordset::requireCurrent() const {
     requireOpen();
     if (bof_ || eof_ || pos_ < 0 || pos_ >= static_cast<int>(rs_->rows.size()))
         throw Error(QStringLiteral("Нет текущей записи."));
-    if (rs_->rows[pos_].deleted) throw Error(QStringLiteral("Запись удалена."));
+    if (ghost_ || rs_->rows[pos_].deleted) throw Error(QStringLiteral("Запись удалена."));
 }
 
 int Recordset::nextLive(int from, int step) const {
@@ -327,28 +564,26 @@ int Recordset::nextLive(int from, int step) const {
 
 void Recordset::MoveFirst() {
     requireOpen();
-    const int i = nextLive(0, 1);
-    pos_ = i;
-    bof_ = eof_ = i < 0;
+    place(nextLive(0, 1));
 }
 
 void Recordset::MoveLast() {
     requireOpen();
-    const int i = nextLive(static_cast<int>(rs_->rows.size()) - 1, -1);
-    pos_ = i;
-    bof_ = eof_ = i < 0;
+    place(nextLive(static_cast<int>(rs_->rows.size()) - 1, -1));
 }
 
 void Recordset::MoveNext() {
     requireOpen();
     if (eof_) return;
-    const int i = nextLive(bof_ ? 0 : pos_ + 1, 1);
-    bof_ = false;
+    // From a row deleted under us, the next row is the one that followed it.
+    const int i = nextLive(bof_ ? 0 : ghost_ ? pos_ : pos_ + 1, 1);
     if (i < 0) {
         pos_ = static_cast<int>(rs_->rows.size());
+        bof_ = false;
         eof_ = true;
+        ghost_ = false;
     } else {
-        pos_ = i;
+        place(i);
     }
 }
 
@@ -356,39 +591,57 @@ void Recordset::MovePrevious() {
     requireOpen();
     if (bof_) return;
     const int i = nextLive(eof_ ? static_cast<int>(rs_->rows.size()) - 1 : pos_ - 1, -1);
-    eof_ = false;
     if (i < 0) {
         pos_ = -1;
+        eof_ = false;
         bof_ = true;
+        ghost_ = false;
     } else {
-        pos_ = i;
+        place(i);
     }
 }
 
-bool Recordset::Eof() const { return eof_ || (rs_ && pos_ >= static_cast<int>(rs_->rows.size())); }
-bool Recordset::Bof() const { return bof_; }
+bool Recordset::Eof() const {
+    sync();
+    return eof_ || (rs_ && pos_ >= static_cast<int>(rs_->rows.size()));
+}
+
+bool Recordset::Bof() const {
+    sync();
+    return bof_;
+}
 
 int Recordset::RecordCount() const {
     requireOpen();
     return rs_->live;
 }
 
-int Recordset::AbsolutePosition() const {
-    if (!rs_ || bof_ || eof_ || pos_ < 0) return -1;
+int Recordset::livePosition(int index) const {
+    if (rs_->live == static_cast<int>(rs_->rows.size())) return index;
     int k = 0;
-    for (int i = 0; i < pos_; ++i)
+    for (int i = 0; i < index; ++i)
         if (!rs_->rows[i].deleted) ++k;
     return k;
 }
 
+int Recordset::AbsolutePosition() const {
+    sync();
+    if (!rs_ || bof_ || eof_ || ghost_ || pos_ < 0) return -1;
+    return livePosition(pos_);
+}
+
 void Recordset::SetAbsolutePosition(int p) {
     requireOpen();
+    const int n = static_cast<int>(rs_->rows.size());
+    if (p >= 0 && rs_->live == n && p < n) {
+        place(p);
+        return;
+    }
     int k = 0;
-    for (int i = 0; i < static_cast<int>(rs_->rows.size()); ++i) {
+    for (int i = 0; i < n; ++i) {
         if (rs_->rows[i].deleted) continue;
         if (k++ == p) {
-            pos_ = i;
-            bof_ = eof_ = false;
+            place(i);
             return;
         }
     }
@@ -396,11 +649,11 @@ void Recordset::SetAbsolutePosition(int p) {
 }
 
 int Recordset::LastModified() const {
-    if (lastModified_ < 0 || !rs_ || lastModified_ >= static_cast<int>(rs_->rows.size())) return -1;
-    int k = 0;
-    for (int i = 0; i < lastModified_; ++i)
-        if (!rs_->rows[i].deleted) ++k;
-    return k;
+    sync();
+    if (!hasLastModified_ || !rs_) return -1;
+    const int i = positionOf(*rs_, lastModifiedId_);
+    if (!holds(*rs_, i, lastModifiedId_) || rs_->rows[i].deleted) return -1;
+    return livePosition(i);
 }
 
 void Recordset::find(const QString& criterion, const Params& params, int start, int step) {
@@ -426,8 +679,7 @@ void Recordset::find(const QString& criterion, const Params& params, int start, 
             }
             st.reset();
             if (hit) {
-                pos_ = i;
-                bof_ = eof_ = false;
+                place(i);
                 noMatch_ = false;
                 return;
             }
@@ -440,12 +692,15 @@ void Recordset::find(const QString& criterion, const Params& params, int start, 
 
 void Recordset::FindFirst(const QString& criterion, const Params& params) { find(criterion, params, 0, 1); }
 void Recordset::FindLast(const QString& criterion, const Params& params) {
+    sync();
     find(criterion, params, static_cast<int>(rs_ ? rs_->rows.size() : 0) - 1, -1);
 }
 void Recordset::FindNext(const QString& criterion, const Params& params) {
-    find(criterion, params, bof_ ? 0 : pos_ + 1, 1);
+    sync();
+    find(criterion, params, bof_ ? 0 : ghost_ ? pos_ : pos_ + 1, 1);
 }
 void Recordset::FindPrevious(const QString& criterion, const Params& params) {
+    sync();
     find(criterion, params, eof_ ? static_cast<int>(rs_->rows.size()) - 1 : pos_ - 1, -1);
 }
 
@@ -454,6 +709,7 @@ std::unique_ptr<Recordset> Recordset::Clone() const {
     std::unique_ptr<Recordset> c(new Recordset());
     c->conn_ = conn_;
     c->rs_ = rs_;
+    c->layoutSeen_ = rs_->layout;
     c->MoveFirst();
     return c;
 }
@@ -461,12 +717,13 @@ std::unique_ptr<Recordset> Recordset::Clone() const {
 void Recordset::Requery() {
     requireOpen();
     try {
-        load(conn_->get(), *rs_, false);
+        load(*conn_, *rs_, false);
     } catch (const std::exception& e) {
         Raise(e, rs_->sql);
     }
     mode_ = EditMode::None;
-    lastModified_ = -1;
+    hasLastModified_ = false;
+    layoutSeen_ = rs_->layout;
     MoveFirst();
 }
 
@@ -538,80 +795,104 @@ void Recordset::Update() {
         return names;
     };
     const QString& table = rs_->quotedTable;
+    RowSet& set = *rs_;
+    const std::uint64_t before = set.log ? set.log->gen : 0;
     try {
         if (mode_ == EditMode::AddNew) {
-            RowSet::Write& w = rs_->insertSql[mask];
-            QString& sql = w.sql;
-            if (sql.isEmpty()) {
+            CachedStatement& w = set.insertSql[mask];
+            if (w.sql.isEmpty()) {
                 const QStringList names = columnList(QString());
                 if (names.isEmpty()) {
-                    sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
+                    w.sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table);
                 } else {
                     QStringList marks;
                     for (int k = 0; k < names.size(); ++k) marks << "?";
-                    sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(", "), marks.join(", "));
+                    w.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(", "), marks.join(", "));
                 }
             }
-            std::shared_ptr<SQLite::Statement> sp = w.st.lock();
-            if (sp) {
-                sp->reset();
-                sp->clearBindings();
-            } else {
-                sp = conn_->preparedPtr(sql);
-                w.st = sp;
-            }
-            SQLite::Statement& st = *sp;
+            SQLite::Statement& st = w.get(*conn_);
             BindAll(st, values);
             st.exec();
             st.reset();
             // The buffer already holds the stored values in read form: no re-read.
-            Row r;
-            r.rowid = db.getLastInsertRowid();
-            r.v = std::move(buffer_);
-            rs_->rows.push_back(std::move(r));
-            ++rs_->live;
-            lastModified_ = static_cast<int>(rs_->rows.size()) - 1;
+            const qint64 id = db.getLastInsertRowid();
+            const int n = static_cast<int>(set.rows.size());
+            int at = n;
+            if (set.tableType()) {
+                at = positionOf(set, id);
+                if (holds(set, at, id)) removeRow(set, at);  // a row id taken over
+            }
+            if (at == static_cast<int>(set.rows.size())) {
+                Row r;
+                r.rowid = id;
+                r.v = std::move(buffer_);
+                set.rows.push_back(std::move(r));
+                ++set.live;
+                if (set.indexed) set.index.insert(id, at);
+            } else {
+                insertRow(set, at, id, std::move(buffer_));
+            }
+            absorb(set, before);
+            lastModifiedId_ = id;
+            hasLastModified_ = true;
             // An empty recordset had no current row: the new one is not made current,
             // but the position must not read as past the end of a grown list.
             if (eof_ && bof_) pos_ = -1;
+            // A row put before the current one moves it: follow it by its id.
+            sync();
         } else {
             requireCurrent();
-            Row& r = rs_->rows[pos_];
+            Row& r = set.rows[pos_];
             if (!values.empty()) {
-                QString& sql = rs_->updateSql[mask].sql;
-                if (sql.isEmpty())
-                    sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, columnList("=?").join(", "));
-                SQLite::Statement& st = conn_->prepared(sql);
+                CachedStatement& w = set.updateSql[mask];
+                if (w.sql.isEmpty())
+                    w.sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, columnList("=?").join(", "));
+                SQLite::Statement& st = w.get(*conn_);
                 BindAll(st, values);
                 st.bind(static_cast<int>(values.size()) + 1, static_cast<int64_t>(r.rowid));
                 st.exec();
                 st.reset();
             }
             r.v = std::move(buffer_);
-            lastModified_ = pos_;
+            absorb(set, before);
+            lastModifiedId_ = r.rowid;
+            hasLastModified_ = true;
         }
     } catch (const std::exception& e) {
+        conn_->changes.announce();
         Raise(e, QString());
     }
     mode_ = EditMode::None;
     buffer_.clear();
     dirty_.clear();
+    conn_->changes.announce();
 }
 
 void Recordset::Delete() {
     requireCurrent();
     if (!rs_->updatable) throw Error(QStringLiteral("Набор записей не допускает изменений."));
-    Row& r = rs_->rows[pos_];
+    RowSet& set = *rs_;
+    const qint64 id = set.rows[pos_].rowid;
+    const std::uint64_t before = set.log ? set.log->gen : 0;
     try {
-        SQLite::Statement st(conn_->get(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteId(rs_->baseTable)).toStdString());
-        st.bind(1, static_cast<int64_t>(r.rowid));
+        SQLite::Statement st(conn_->get(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(set.quotedTable).toStdString());
+        st.bind(1, static_cast<int64_t>(id));
         st.exec();
     } catch (const std::exception& e) {
+        conn_->changes.announce();
         Raise(e, QString());
     }
-    r.deleted = true;
-    --rs_->live;
+    if (set.tableType()) {
+        // The position stays between the rows around the deleted one.
+        removeRow(set, pos_);
+        layoutSeen_ = set.layout;
+        ghost_ = true;
+    } else {
+        flagDeleted(set, pos_);
+    }
+    absorb(set, before);
     mode_ = EditMode::None;
+    conn_->changes.announce();
 }
 
 int Recordset::FieldCount() const { return rs_ ? static_cast<int>(rs_->cols.size()) : 0; }

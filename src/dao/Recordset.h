@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -12,15 +13,26 @@ namespace dao {
 struct Connection;
 struct RowSet;
 
-// The rows of a query with a current position, as the old engine's dynaset gave
-// them. Clones share the rows and have positions of their own. Edits write through
-// to the query's one base table by rowid; a query over several tables is read-only.
+// Table: the whole table, always as it is now (rows added, changed or deleted by
+// anyone on the connection show at the next read). Dynaset: the rows the query
+// gave when opened (or re-queried), with their current values; rows deleted
+// elsewhere are skipped. A query whose columns are not all plain columns of one
+// table (joins, expressions, groups) keeps the values it read.
+enum class RecordsetType { Table, Dynaset };
+
+// The rows of a query with a current position. Clones share the rows and have
+// positions of their own. Edits write through to the query's one base table by
+// rowid; a query over several tables is read-only. Reading costs no query while
+// nothing changed the table; after a change only the rows changed are read again.
 class Recordset {
 public:
     enum class EditMode { None, Edit, AddNew };
 
-    Recordset(std::shared_ptr<Connection> conn, const QString& sql, const Params& params);
+    Recordset(std::shared_ptr<Connection> conn, const QString& sql, const Params& params,
+              RecordsetType type = RecordsetType::Dynaset);
     ~Recordset();
+
+    RecordsetType type() const;
 
     // Position
     void MoveFirst();
@@ -30,7 +42,8 @@ public:
     bool Eof() const;
     bool Bof() const;
     int RecordCount() const;       // the full count, whatever the position
-    int AbsolutePosition() const;  // 0-based, -1 off the rows
+    // 0-based, -1 off the rows or on a row deleted under the recordset.
+    int AbsolutePosition() const;
     void SetAbsolutePosition(int pos);
     int LastModified() const;  // position of the row last added or edited, -1 if none
 
@@ -82,6 +95,11 @@ public:
 
 private:
     Recordset() = default;
+    // Brings the shared rows up to the table and this position to its row.
+    void sync() const;
+    void relocate() const;
+    void place(int index) const;
+    int livePosition(int index) const;
     void requireOpen() const;
     void requireCurrent() const;
     int colIndex(const QString& name) const;
@@ -91,11 +109,17 @@ private:
 
     std::shared_ptr<Connection> conn_;
     std::shared_ptr<RowSet> rs_;
-    int pos_ = -1;
-    bool bof_ = true, eof_ = true;
+    // The position is an index into the shared rows, kept with the row id it stands
+    // on: when rows move (another clone's write, a re-read) it is found again.
+    mutable int pos_ = -1;
+    mutable bool bof_ = true, eof_ = true;
+    mutable bool ghost_ = false;  // the row stood on was deleted; pos_ is the one after it
+    mutable qint64 curId_ = 0;
+    mutable std::uint64_t layoutSeen_ = 0;
     bool noMatch_ = false;
     bool closed_ = false;
-    int lastModified_ = -1;
+    qint64 lastModifiedId_ = 0;
+    bool hasLastModified_ = false;
     EditMode mode_ = EditMode::None;
     std::vector<QVariant> buffer_;   // read form, what Value() gives while editing
     std::vector<QVariant> storage_;  // the same values as they will be written

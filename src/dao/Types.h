@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -31,6 +32,16 @@ public:
 private:
     QString msg_;
 };
+
+// A write announced to observers of a database (Database::Watch). `row` is the
+// engine's row id in `table`; kind All means any row of the table may have changed.
+struct Change {
+    enum Kind { Added, Edited, Deleted, All };
+    QString table;
+    qint64 row = 0;
+    Kind kind = All;
+};
+using ChangeObserver = std::function<void(const std::vector<Change>&)>;
 
 // Values bound by position to the '?' placeholders of an SQL text.
 using Params = std::vector<QVariant>;

@@ -172,20 +172,16 @@ void JobHeader::ToState() const {
 }
 
 int ReferenceCode(const QString& table, const QString& name) {
-    RecordsetPtr& book = bookOf(table);
+    bookOf(table);  // only the four books' names reach the SQL text
     // Found by query: the program's book keeps the row it stands on (the shaft line
     // edits the unit type it stands on). The Name column compares without case.
     const QString find =
         QStringLiteral("SELECT Code FROM %1 WHERE Name=? ORDER BY Code").arg(table);
     QVariant code = gDB->Scalar(find, {name});
     if (!dao::IsNull(code)) return code.toInt();
+    // The program's book is table-type: it shows the new entry by itself.
     gDB->Execute(QStringLiteral("INSERT INTO %1 (Name) VALUES (?)").arg(table), {name});
     code = gDB->Scalar(find, {name});
-    if (book) {
-        const QVariant current = book->Eof() || book->Bof() ? QVariant() : book->Value("Code");
-        book->Requery();
-        if (!dao::IsNull(current)) book->FindFirst(QStringLiteral("Code=?"), {current});
-    }
     return code.toInt();
 }
 

@@ -103,8 +103,6 @@ bool frmOpis::EditOpenJob(QWidget* owner) {
     if (frmMain* m = forms::existing<frmMain>()) m->OutputStatusbar();
     try {
         frame::WriteJobHeader(key);
-        // While the forecast runs rsConfig holds its own rows, not the job's.
-        if (rsConfig && gKey == key) rsConfig->Requery();
     } catch (const dao::Error& e) {
         forms::MsgBox(e.message(), forms::vbCritical, QStringLiteral("Описание работы"));
         return false;

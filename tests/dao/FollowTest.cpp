@@ -1,0 +1,307 @@
+// Recordsets follow what is written elsewhere on their connection: through another
+// recordset, a statement, or the raw connection.
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <functional>
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+
+using dao::Database;
+using dao::Recordset;
+
+namespace {
+
+// A reference book as the program keeps them: an AutoNumber code, a name and a
+// number that other windows read (the spokes of a unit type).
+class BookFile {
+public:
+    BookFile() {
+        path_ = dir_.filePath("b.mdb");
+        QFile f(path_);
+        f.open(QIODevice::WriteOnly);
+        f.close();
+        db = Database::Open(path_);
+        db->Execute(
+            "CREATE TABLE Book (Code INTEGER PRIMARY KEY AUTOINCREMENT, Name TEXT(50) COLLATE NOCASE, "
+            "SpicaN LONG DEFAULT 0)");
+        for (const char* n : {"Б-1", "В-2", "А-3"})
+            db->Execute("INSERT INTO Book (Name, SpicaN) VALUES (?, ?)",
+                        {QString::fromUtf8(n), QString::fromUtf8(n).right(1).toInt()});
+    }
+
+    std::shared_ptr<Database> db;
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+};
+
+QString rowText(const Recordset& rs) {
+    return rs.Value("Name").toString() + "/" + QString::number(rs.Value("SpicaN").toInt());
+}
+
+QString walk(Recordset& rs) {
+    QStringList out;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) out << rowText(rs);
+    return out.join(",");
+}
+
+QString currentText(const Recordset& rs) {
+    try {
+        return rowText(rs);
+    } catch (const dao::Error&) {
+        return "deleted";
+    }
+}
+
+// One change made elsewhere, in the words of the program's windows.
+struct Op {
+    enum Kind { Rename, Delete, Add, Clear } kind;
+    int code = 0;
+    const char* name = "";
+    int spica = 0;
+};
+
+// The three roads a write can take.
+enum class Via { Recordset, Execute, Raw };
+
+void apply(Database& db, Via via, const Op& op) {
+    const QString name = QString::fromUtf8(op.name);
+    if (via == Via::Recordset) {
+        auto rs = db.OpenRecordset("SELECT * FROM Book WHERE Code=? OR ?=1", {op.code, op.kind == Op::Clear ? 1 : 0});
+        switch (op.kind) {
+            case Op::Rename:
+                rs->Edit();
+                rs->SetValue("Name", name);
+                rs->SetValue("SpicaN", op.spica);
+                rs->Update();
+                break;
+            case Op::Delete: rs->Delete(); break;
+            case Op::Clear:
+                for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) rs->Delete();
+                break;
+            case Op::Add:
+                rs->AddNew();
+                rs->SetValue("Name", name);
+                rs->SetValue("SpicaN", op.spica);
+                rs->Update();
+                break;
+        }
+        return;
+    }
+    QString sql;
+    dao::Params params;
+    switch (op.kind) {
+        case Op::Rename:
+            sql = "UPDATE Book SET Name=?, SpicaN=? WHERE Code=?";
+            params = {name, op.spica, op.code};
+            break;
+        case Op::Delete:
+            sql = "DELETE FROM Book WHERE Code=?";
+            params = {op.code};
+            break;
+        case Op::Clear: sql = "DELETE * FROM Book"; break;
+        case Op::Add:
+            sql = "INSERT INTO Book (Name, SpicaN) VALUES (?, ?)";
+            params = {name, op.spica};
+            break;
+    }
+    if (via == Via::Execute) {
+        db.Execute(sql, params);
+        return;
+    }
+    if (op.kind == Op::Clear) sql = "DELETE FROM Book";
+    SQLite::Statement st(db.raw(), sql.toStdString());
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (params[i].typeId() == QMetaType::QString)
+            st.bind(static_cast<int>(i) + 1, params[i].toString().toStdString());
+        else
+            st.bind(static_cast<int>(i) + 1, params[i].toInt());
+    }
+    st.exec();
+}
+
+struct FollowCase {
+    const char* name;
+    const char* source;  // a table name opens the table itself, a query a dynaset
+    int standOn;         // Code of the row the recordset stands on before the change
+    std::vector<Op> ops;
+    const char* walk;     // a clone made before the change, walked after it
+    const char* current;  // the row stood on, read after the change
+    const char* next;     // the row MoveNext reaches from there
+};
+
+void PrintTo(const FollowCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Via v, std::ostream* os) { *os << static_cast<int>(v); }
+
+const char* kDynaset = "SELECT * FROM Book WHERE SpicaN < 100 ORDER BY Name";
+
+const FollowCase kCases[] = {
+    {"RenameSeenByTheTable", "Book", 2, {{Op::Rename, 2, "ТВВ-320", 4}}, "Б-1/1,ТВВ-320/4,А-3/3", "ТВВ-320/4",
+     "А-3/3"},
+    {"RenameSeenByADynasetInItsOldOrder", kDynaset, 2, {{Op::Rename, 2, "Г-9", 200}}, "А-3/3,Б-1/1,Г-9/200",
+     "Г-9/200", "<eof>"},
+    {"TableStaysOnItsRowWhenOthersGo", "Book", 3, {{Op::Delete, 1}, {Op::Add, 0, "Д-5", 5}},
+     "В-2/2,А-3/3,Д-5/5", "А-3/3", "Д-5/5"},
+    {"TableRowDeletedUnderIt", "Book", 2, {{Op::Delete, 2}}, "Б-1/1,А-3/3", "deleted", "А-3/3"},
+    {"DynasetRowDeletedUnderIt", kDynaset, 1, {{Op::Delete, 1}}, "А-3/3,В-2/2", "deleted", "В-2/2"},
+    {"DynasetDoesNotTakeNewRows", kDynaset, 3, {{Op::Add, 0, "Ё-7", 7}}, "А-3/3,Б-1/1,В-2/2", "А-3/3", "Б-1/1"},
+    {"TableEmptiedAndRefilledTwice",
+     "Book",
+     1,
+     {{Op::Clear}, {Op::Add, 0, "Е-1", 1}, {Op::Add, 0, "Ж-2", 2}, {Op::Clear}, {Op::Add, 0, "З-3", 3},
+      {Op::Add, 0, "И-4", 4}},
+     "З-3/3,И-4/4",
+     "deleted",
+     "З-3/3"},
+};
+
+class FollowTable : public ::testing::TestWithParam<std::tuple<FollowCase, Via>> {};
+
+TEST_P(FollowTable, ShowsTheRowsAsTheyAre) {
+    const auto& [c, via] = GetParam();
+    BookFile file;
+    auto rs = file.db->OpenRecordset(c.source);
+    auto clone = rs->Clone();
+    rs->FindFirst("Code=?", {c.standOn});
+    ASSERT_FALSE(rs->NoMatch());
+
+    for (const Op& op : c.ops) apply(*file.db, via, op);
+
+    EXPECT_EQ(walk(*clone), QString::fromUtf8(c.walk));
+    EXPECT_EQ(clone->RecordCount(), QString::fromUtf8(c.walk).split(',').size());
+    EXPECT_EQ(currentText(*rs), QString::fromUtf8(c.current));
+    rs->MoveNext();
+    EXPECT_EQ(rs->Eof() ? QString("<eof>") : currentText(*rs), QString::fromUtf8(c.next));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FollowTable,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::Values(Via::Recordset, Via::Execute, Via::Raw)),
+                         [](const auto& info) {
+                             const Via via = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) +
+                                    (via == Via::Recordset ? "_ThroughRecordset"
+                                     : via == Via::Execute ? "_ThroughExecute"
+                                                           : "_ThroughRawConnection");
+                         });
+
+// Statements the engine starts on the connection while `read` runs.
+int statementsDuring(Database& db, const std::function<void()>& read) {
+    int count = 0;
+    sqlite3_trace_v2(
+        db.raw().getHandle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* n, void*, void*) {
+            ++*static_cast<int*>(n);
+            return 0;
+        },
+        &count);
+    read();
+    sqlite3_trace_v2(db.raw().getHandle(), 0, nullptr, nullptr);
+    return count;
+}
+
+TEST(Follow, ReadingCostsNoQueryUntilSomethingChangesAndThenOnlyTheRowChanged) {
+    BookFile file;
+    auto dynaset = file.db->OpenRecordset(kDynaset);
+    auto table = file.db->OpenRecordset("Book");
+    auto readAll = [&] {
+        walk(*dynaset);
+        walk(*table);
+    };
+    EXPECT_EQ(statementsDuring(*file.db, readAll), 0);
+    file.db->Execute("UPDATE Book SET SpicaN=9 WHERE Code=2");
+    EXPECT_EQ(statementsDuring(*file.db, readAll), 2) << "one row read again by each";
+    EXPECT_EQ(statementsDuring(*file.db, readAll), 0);
+    dynaset->FindFirst("Code=2");
+    EXPECT_EQ(dynaset->Value("SpicaN").toInt(), 9);
+    dynaset->Edit();
+    dynaset->SetValue("SpicaN", 8);
+    EXPECT_EQ(statementsDuring(*file.db, [&] { dynaset->Update(); }), 1) << "its own write is not read back";
+    EXPECT_EQ(statementsDuring(*file.db, [&] { walk(*dynaset); }), 0);
+}
+
+TEST(Follow, RolledBackWritesAreUndoneInTheRowsToo) {
+    BookFile file;
+    auto table = file.db->OpenRecordset("Book");
+    {
+        Database::Transaction t(*file.db);
+        file.db->Execute("UPDATE Book SET Name='X' WHERE Code=1");
+        file.db->Execute("INSERT INTO Book (Name) VALUES ('Y')");
+        EXPECT_EQ(walk(*table), "X/1,В-2/2,А-3/3,Y/0");
+    }
+    EXPECT_EQ(walk(*table), QString::fromUtf8("Б-1/1,В-2/2,А-3/3"));
+    {
+        SQLite::Transaction raw(file.db->raw());
+        file.db->Execute("DELETE FROM Book WHERE Code=3");
+        EXPECT_EQ(table->RecordCount(), 2);
+    }
+    EXPECT_EQ(walk(*table), QString::fromUtf8("Б-1/1,В-2/2,А-3/3"));
+}
+
+TEST(Follow, LongRunsOfWritesAreFollowedToo) {
+    BookFile file;
+    auto dynaset = file.db->OpenRecordset(kDynaset);
+    auto table = file.db->OpenRecordset("Book");
+    table->MoveLast();
+    {
+        Database::Transaction t(*file.db);
+        for (int i = 0; i < 3000; ++i) file.db->Execute("INSERT INTO Book (Name, SpicaN) VALUES ('n', ?)", {i});
+        file.db->Execute("UPDATE Book SET SpicaN=SpicaN+10");
+        file.db->Execute("DELETE FROM Book WHERE Code=2");
+        t.commit();
+    }
+    EXPECT_EQ(walk(*dynaset), QString::fromUtf8("А-3/13,Б-1/11"));
+    EXPECT_EQ(table->RecordCount(), 3002);
+    EXPECT_EQ(rowText(*table), QString::fromUtf8("А-3/13")) << "still on the row it stood on";
+}
+
+TEST(Follow, RequeryTakesNewRowsAndClonesKeepTheirRow) {
+    BookFile file;
+    auto rs = file.db->OpenRecordset(kDynaset);
+    auto clone = rs->Clone();
+    clone->MoveLast();
+    file.db->Execute("INSERT INTO Book (Name, SpicaN) VALUES ('Аа', 5)");
+    EXPECT_EQ(rs->RecordCount(), 3);
+    rs->Requery();
+    EXPECT_EQ(walk(*rs), QString::fromUtf8("А-3/3,Аа/5,Б-1/1,В-2/2"));
+    EXPECT_EQ(rowText(*clone), QString::fromUtf8("В-2/2"));
+    EXPECT_EQ(clone->AbsolutePosition(), 3);
+}
+
+TEST(Follow, WritesAreAnnouncedOnceTheyEnd) {
+    BookFile file;
+    std::vector<dao::Change> seen;
+    const int id = file.db->Watch([&](const std::vector<dao::Change>& batch) {
+        seen.insert(seen.end(), batch.begin(), batch.end());
+    });
+    file.db->Execute("UPDATE Book SET SpicaN=5 WHERE Code=2");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].table, "Book");
+    EXPECT_EQ(seen[0].row, 2);
+    EXPECT_EQ(seen[0].kind, dao::Change::Edited);
+
+    seen.clear();
+    auto rs = file.db->OpenRecordset("Book");
+    rs->AddNew();
+    rs->SetValue("Name", "Z");
+    rs->Update();
+    file.db->Execute("DELETE * FROM Book");
+    ASSERT_EQ(seen.size(), 5u) << "an emptied table is told row by row";
+    EXPECT_EQ(seen[0].kind, dao::Change::Added);
+    EXPECT_EQ(seen[0].row, 4);
+    EXPECT_EQ(seen[4].kind, dao::Change::Deleted);
+
+    file.db->Unwatch(id);
+    seen.clear();
+    file.db->Execute("INSERT INTO Book (Name) VALUES ('Q')");
+    EXPECT_TRUE(seen.empty());
+}
+
+}  // namespace
