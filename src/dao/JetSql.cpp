@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
+#include <optional>
 #include <vector>
 
 namespace dao::jet {
@@ -140,41 +141,50 @@ int matchClass(const QString& p, int pi, QChar c, bool* matched) {
     return i + 1;
 }
 
-bool likeAt(const QString& t, int ti, const QString& p, int pi, bool* malformed) {
-    while (pi < p.size()) {
-        const QChar pc = p[pi];
-        if (pc == '*') {
-            while (pi < p.size() && p[pi] == '*') ++pi;
-            if (pi == p.size()) return true;
-            for (int k = ti; k <= t.size(); ++k)
-                if (likeAt(t, k, p, pi, malformed)) return true;
-            return false;
-        }
-        if (ti >= t.size()) return false;
-        if (pc == '?') {
-            ++ti;
-            ++pi;
-        } else if (pc == '#') {
-            if (!t[ti].isDigit()) return false;
-            ++ti;
-            ++pi;
-        } else if (pc == '[') {
-            bool ok = false;
-            const int next = matchClass(p, pi, t[ti], &ok);
-            if (next < 0) {
-                *malformed = true;
-                return false;
-            }
-            if (!ok) return false;
-            ++ti;
-            pi = next;
+// One step of a pattern; every step but `*` takes exactly one character.
+struct LikeStep {
+    enum Kind { Star, Any, Digit, Class, Char } kind;
+    QChar ch;    // Char: the folded letter
+    int at = 0;  // Class: where its "[" stands in the pattern
+};
+
+// The steps of a pattern, runs of `*` as one; empty when a "[" is never closed.
+std::optional<std::vector<LikeStep>> likeSteps(const QString& p) {
+    std::vector<LikeStep> steps;
+    for (int i = 0; i < p.size(); ++i) {
+        const QChar c = p[i];
+        if (c == '*') {
+            if (steps.empty() || steps.back().kind != LikeStep::Star) steps.push_back({LikeStep::Star, {}, 0});
+        } else if (c == '?') {
+            steps.push_back({LikeStep::Any, {}, 0});
+        } else if (c == '#') {
+            steps.push_back({LikeStep::Digit, {}, 0});
+        } else if (c == '[') {
+            bool unused = false;
+            const int next = matchClass(p, i, QChar(' '), &unused);
+            if (next < 0) return std::nullopt;
+            steps.push_back({LikeStep::Class, {}, i});
+            i = next - 1;
         } else {
-            if (fold(pc) != fold(t[ti])) return false;
-            ++ti;
-            ++pi;
+            steps.push_back({LikeStep::Char, fold(c), 0});
         }
     }
-    return ti == t.size();
+    return steps;
+}
+
+bool takes(const LikeStep& s, const QString& pattern, QChar c) {
+    switch (s.kind) {
+        case LikeStep::Any: return true;
+        case LikeStep::Digit: return c.isDigit();
+        case LikeStep::Class: {
+            bool ok = false;
+            matchClass(pattern, s.at, c, &ok);
+            return ok;
+        }
+        case LikeStep::Char: return s.ch == fold(c);
+        case LikeStep::Star: break;
+    }
+    return false;
 }
 
 QString argText(sqlite3_value* v) {
@@ -218,18 +228,62 @@ QString Translate(const QString& sql) {
 }
 
 bool Like(const QString& text, const QString& pattern) {
-    bool malformed = false;
-    const bool r = likeAt(text, 0, pattern, 0, &malformed);
-    if (malformed) return false;
-    // A pattern whose bracket is unclosed matches nothing, wherever the scan stopped.
-    for (int i = 0; i < pattern.size(); ++i) {
-        if (pattern[i] != '[') continue;
-        bool dummy;
-        const int next = matchClass(pattern, i, QChar(' '), &dummy);
-        if (next < 0) return false;
-        i = next - 1;
+    const auto steps = likeSteps(pattern);
+    if (!steps) return false;
+    // Every step but `*` takes one character, so on a mismatch only the last `*` need
+    // take one character more: time in proportion to text times pattern at worst.
+    const int n = static_cast<int>(text.size());
+    const int m = static_cast<int>(steps->size());
+    int ti = 0, k = 0, star = -1, starText = 0;
+    while (ti < n) {
+        if (k < m && (*steps)[k].kind == LikeStep::Star) {
+            star = k++;
+            starText = ti;
+        } else if (k < m && takes((*steps)[k], pattern, text[ti])) {
+            ++k;
+            ++ti;
+        } else if (star >= 0) {
+            k = star + 1;
+            ti = ++starText;
+        } else {
+            return false;
+        }
     }
-    return r;
+    while (k < m && (*steps)[k].kind == LikeStep::Star) ++k;
+    return k == m;
+}
+
+QString LikeLiteral(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == '[' || c == ']' || c == '#' || c == '?' || c == '*') {
+            out += '[';
+            out += c;
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::optional<QString> LiteralOfLike(const QString& pattern) {
+    QString out;
+    for (int i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == '[') {
+            if (i + 2 >= pattern.size() || pattern[i + 2] != ']' || pattern[i + 1] == '!')
+                return std::nullopt;
+            out += pattern[i + 1];
+            i += 2;
+        } else if (c == '*' || c == '?' || c == '#') {
+            return std::nullopt;
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 int CompareText(const QString& a, const QString& b) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 struct sqlite3;
 
@@ -14,6 +15,12 @@ QString Translate(const QString& sql);
 // [a-z]; case-insensitive for Cyrillic and Latin alike. A malformed pattern (an
 // unclosed "[") matches nothing.
 bool Like(const QString& text, const QString& pattern);
+
+// The pattern that Like matches to `text` alone: its wildcard characters bracketed.
+QString LikeLiteral(const QString& text);
+// The text a pattern made by LikeLiteral stands for; nullopt for a pattern with a
+// wildcard in it.
+std::optional<QString> LiteralOfLike(const QString& pattern);
 
 // Case-insensitive Russian comparison used for text columns (the NOCASE collation).
 int CompareText(const QString& a, const QString& b);

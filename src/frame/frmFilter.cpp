@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "dao/JetSql.h"
 #include "state/Settings.h"
 
 namespace {
@@ -121,9 +122,12 @@ void frmFilter::AddListValue(const QString& table, int index) {
     list->addItem(kAll);
     // Only the four constant table names come here.
     rsTemp = gDB->OpenRecordset(QStringLiteral("Select Name From %1 Order By Name").arg(table));
+    // A chosen name filters by itself only, whatever wildcard characters it holds.
     if (rsTemp->RecordCount() > 0)
-        for (rsTemp->MoveFirst(); !rsTemp->Eof(); rsTemp->MoveNext())
-            list->addItem(rsTemp->Value("Name").toString());
+        for (rsTemp->MoveFirst(); !rsTemp->Eof(); rsTemp->MoveNext()) {
+            const QString name = rsTemp->Value("Name").toString();
+            list->addItem(name, dao::jet::LikeLiteral(name));
+        }
     rsTemp.reset();
     list->setCurrentIndex(0);
 }
@@ -134,10 +138,10 @@ void frmFilter::select(int index, const QString& value) {
         list->setCurrentIndex(0);
         return;
     }
-    int at = list->findText(value, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    int at = list->findData(value, Qt::UserRole, Qt::MatchFixedString | Qt::MatchCaseSensitive);
     // A filter whose name has since left the book stays what it is, as an extra entry.
     if (at < 0) {
-        list->addItem(value);
+        list->addItem(dao::jet::LiteralOfLike(value).value_or(value), value);
         at = list->count() - 1;
     }
     list->setCurrentIndex(at);
@@ -147,7 +151,7 @@ void frmFilter::cmdOK_Click() {
     for (int i = 0; i < 4; ++i) {
         // By text: a book name "Все" also means no filter, as it reads in the panels.
         const QString chosen = cmbFilter[i]->currentText();
-        const QString text = chosen == kAll ? QStringLiteral("*") : chosen;
+        const QString text = chosen == kAll ? QStringLiteral("*") : cmbFilter[i]->currentData().toString();
         *filterSlots()[i].value = text;
         settings::SaveSetting(settings::kFilter, QString::fromUtf16(filterSlots()[i].key), text);
     }

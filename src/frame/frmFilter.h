@@ -11,7 +11,8 @@
 #include "state/State.h"
 
 // The four list filters (station, unit, unit type, specialist). OK makes the choice the
-// program's filters ("Все" standing for "*") and saves it; with "SafeSet" on, the saved
+// program's filters ("Все" standing for "*", a name becoming the Like pattern that
+// matches that name alone) and saves it; with "SafeSet" on, the saved
 // choice is loaded as the dialog opens and is in force whether it ends with OK or Cancel.
 class frmFilter : public forms::Form<frmFilter, QDialog> {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <string_view>
 
+#include "dao/JetSql.h"
 #include "dao/Vb.h"
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
@@ -307,7 +308,9 @@ void frmList::SizeStatusBar() {
 }
 
 void frmList::OutStatusBar() {
-    const auto shown = [](const QString& f) { return f == u"*" ? QStringLiteral("Все") : f; };
+    const auto shown = [](const QString& f) {
+        return f == u"*" ? QStringLiteral("Все") : dao::jet::LiteralOfLike(f).value_or(f);
+    };
     Panels[1]->setText(shown(gFilterStancia));
     Panels[2]->setText(shown(gFilterAgregat));
     Panels[3]->setText(shown(gFilterType));

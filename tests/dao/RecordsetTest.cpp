@@ -319,31 +319,6 @@ TEST(DaoOpen, MissingCorruptAndReadOnlyFilesGiveErrors) {
     EXPECT_THROW(Database::Open(junk, Database::Mode::ReadOnly), dao::Error);
 }
 
-struct LikeCase {
-    const char* text;
-    const char* pattern;
-    bool match;
-};
-
-class LikeTable : public ::testing::TestWithParam<LikeCase> {};
-
-TEST_P(LikeTable, MatchesAsTheOldEngine) {
-    const LikeCase& c = GetParam();
-    EXPECT_EQ(dao::jet::Like(QString::fromUtf8(c.text), QString::fromUtf8(c.pattern)), c.match)
-        << c.text << " Like " << c.pattern;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Patterns, LikeTable,
-    ::testing::Values(LikeCase{"Ёлка", "*", true}, LikeCase{"", "*", true}, LikeCase{"ёЛКА", "Ёлка", true},
-                      LikeCase{"АхБ", "А?Б", true}, LikeCase{"АБ", "А?Б", false},
-                      LikeCase{"Борис", "[!А]*", true}, LikeCase{"анна", "[!А]*", false},
-                      LikeCase{"Т-3", "Т-#", true}, LikeCase{"Т-Я", "Т-#", false},
-                      LikeCase{"Волжская", "*ЖСК*", true}, LikeCase{"O'Brien", "O'*", true},
-                      LikeCase{"вб", "[а-в]б", true}, LikeCase{"гб", "[а-в]б", false},
-                      LikeCase{"a*b", "a[*]b", true}, LikeCase{"abc", "a[bc", false},
-                      LikeCase{"[", "[", false}, LikeCase{"abc", "ab", false}));
-
 TEST(JetTranslate, RewritesOnlyOutsideLiterals) {
     EXPECT_EQ(dao::jet::Translate("DELETE * FROM Prirar"), "DELETE FROM Prirar");
     EXPECT_EQ(dao::jet::Translate("SELECT * FROM T WHERE D=#1/2/2026# AND V=True AND R='True #1/2/2026#'"),

@@ -127,6 +127,40 @@ TEST_F(FilterTest, AllStandsForNoFilterAlsoAsABookName) {
     EXPECT_EQ(l->windowTitle(), "Список работ [3]");
 }
 
+TEST_F(FilterTest, AChosenNameWithWildcardCharactersFindsItsOwnJobsOnly) {
+    addJobRow({"ТЭЦ [2]", "Блок #1", "К-[*]", "Петров?", "своя"});
+    addJobRow({"ТЭЦ 2", "Блок 21", "К-*", "Петровы", "чужая"});
+    addJobRow({"ТЭЦ [2]", "Блок 31", "К-200", "Иванов", "чужой блок"});
+    frmList* l = startList();
+    struct Case {
+        int list;
+        const char* name;
+        int jobs;
+    };
+    for (const Case& c : {Case{0, "ТЭЦ [2]", 2}, Case{1, "Блок #1", 1}, Case{2, "К-[*]", 1}, Case{3, "Петров?", 1}}) {
+        SCOPED_TRACE(c.name);
+        int entries = 0;
+        OnDialog<frmFilter> filter([&](frmFilter& d) {
+            entries = d.cmbFilter[c.list]->count();
+            for (QComboBox* list : d.cmbFilter) list->setCurrentIndex(0);
+            d.cmbFilter[c.list]->setCurrentText(c.name);
+            ASSERT_EQ(d.cmbFilter[c.list]->currentText(), c.name);
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(l->cmdFilter, Qt::LeftButton);
+        EXPECT_EQ(l->windowTitle(), QStringLiteral("Список работ [%1]").arg(c.jobs));
+        EXPECT_EQ(l->Panels[c.list < 3 ? c.list + 1 : 5]->text(), c.name) << "the panel shows the name";
+        // The dialog opens on the same name, and OK keeps it.
+        OnDialog<frmFilter> again([&](frmFilter& d) {
+            EXPECT_EQ(d.cmbFilter[c.list]->currentText(), c.name);
+            EXPECT_EQ(d.cmbFilter[c.list]->count(), entries) << "no extra entry";
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(l->cmdFilter, Qt::LeftButton);
+        EXPECT_EQ(l->windowTitle(), QStringLiteral("Список работ [%1]").arg(c.jobs));
+    }
+}
+
 TEST_F(FilterTest, TheSafeSetBoxIsSavedAtOnce) {
     frmList* l = startList();
     OnDialog<frmFilter> filter([](frmFilter& d) {
