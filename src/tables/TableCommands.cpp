@@ -2,14 +2,19 @@
 
 #include "frame/frmMain.h"
 #include "tables/Calculations.h"
+#include "tables/frmBearning.h"
+#include "tables/frmServisTranslation.h"
+#include "tables/frmServisVectorAdd.h"
+#include "tables/frmServisVectorMinus.h"
+#include "tables/frmServisVectorSub.h"
 #include "tables/frmTableGruz.h"
-#include "tables/frmTablePrirar.h"
-#include "tables/frmZakazPrirar.h"
 #include "tables/frmTableHighFreq.h"
 #include "tables/frmTableLowFreq.h"
 #include "tables/frmTableMode.h"
+#include "tables/frmTablePrirar.h"
 #include "tables/frmTableSpeed.h"
 #include "tables/frmTableVectors.h"
+#include "tables/frmZakazPrirar.h"
 
 namespace tables {
 
@@ -40,6 +45,17 @@ void RegisterCommands() {
             w->move(m->geometry().center() - w->rect().center());
     });
     RegisterCalculations();
+
+    // The Service menu's tools: windows of their own, owned by the main window.
+    frmMain::SetCommand(QStringLiteral("frmServisVectorAdd"),
+                        [] { frame::ShowOwned<frmServisVectorAdd>(); });
+    frmMain::SetCommand(QStringLiteral("frmServisVectorMinus"),
+                        [] { frame::ShowOwned<frmServisVectorMinus>(); });
+    frmMain::SetCommand(QStringLiteral("frmServisVectorSub"),
+                        [] { frame::ShowOwned<frmServisVectorSub>(); });
+    frmMain::SetCommand(QStringLiteral("frmServisTranslation"),
+                        [] { frame::ShowOwned<frmServisTranslation>(); });
+    frmMain::SetCommand(QStringLiteral("frmBearning"), [] { frame::ShowOwned<frmBearning>(); });
 }
 
 }  // namespace tables
