@@ -4,12 +4,14 @@
 #include "frame/Program.h"
 #include "print/PrintDispatch.h"
 #include "tables/TableCommands.h"
+#include "views/ViewCommands.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Корванта"));
     forms::installTranslations(app);
     tables::RegisterCommands();
+    views::RegisterCommands();
     print::RegisterCommands();
     return frame::RunProgram(app);
 }

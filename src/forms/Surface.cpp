@@ -1,0 +1,422 @@
+#include "forms/Surface.h"
+
+#include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPageLayout>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPrinter>
+#include <algorithm>
+#include <cmath>
+
+#include "dao/Vb.h"
+#include "forms/Printer.h"
+
+namespace forms {
+
+namespace {
+
+QStringList linesOf(const QString& text) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t.split(u'\n');
+}
+
+// The old font names that the system's font mapper gave a Cyrillic face for.
+void substituteOldFonts() {
+    static const bool done = [] {
+        QFont::insertSubstitution(QStringLiteral("Arial Cyr"), QStringLiteral("Arial"));
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Arial"));
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+QPen OldPen(int bgrColor, int width, int drawStyle) {
+    if (drawStyle == vbInvisible) return QPen(Qt::NoPen);
+    const int w = std::max(1, width);
+    QPen pen(vb::ColorFromBgr(bgrColor));
+    pen.setWidth(w);
+    pen.setJoinStyle(w > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+    pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::FlatCap);
+    if (w > 1) return pen;
+    // Dash lengths of the old system's one-pixel pens.
+    switch (drawStyle) {
+        case vbDash:
+            pen.setDashPattern({18, 6});
+            break;
+        case vbDot:
+            pen.setDashPattern({3, 3});
+            break;
+        case vbDashDot:
+            pen.setDashPattern({9, 6, 3, 6});
+            break;
+        case vbDashDotDot:
+            pen.setDashPattern({9, 3, 3, 3, 3, 3});
+            break;
+        default:
+            break;
+    }
+    return pen;
+}
+
+// --- Surface --------------------------------------------------------------------
+
+Surface::~Surface() = default;
+
+double Surface::PixelsPerUnit() const { return ScaleMode == vbTwips ? Dpi() / kTwipsPerInch : 1.0; }
+
+double Surface::ScaleWidth() const { return PixelSize().width() / PixelsPerUnit(); }
+double Surface::ScaleHeight() const { return PixelSize().height() / PixelsPerUnit(); }
+
+QFont Surface::CurrentFont() const {
+    substituteOldFonts();
+    QFont f(FontName);
+    f.setPixelSize(std::max(1, static_cast<int>(std::lround(FontSize * Dpi() / 72.0))));
+    f.setBold(FontBold);
+    f.setItalic(FontItalic);
+    f.setUnderline(FontUnderline);
+    f.setStrikeOut(FontStrikethru);
+    return f;
+}
+
+QSizeF Surface::MeasureLine(const QString& line) const {
+    const QFontMetricsF fm(CurrentFont());
+    return QSizeF(fm.horizontalAdvance(line), fm.height());
+}
+
+double Surface::TextWidth(const QString& text) const {
+    double w = 0;
+    for (const QString& line : linesOf(text)) w = std::max(w, MeasureLine(line).width());
+    return w / PixelsPerUnit();
+}
+
+double Surface::TextHeight(const QString& text) const {
+    const QStringList lines = linesOf(text);
+    return static_cast<double>(lines.size()) * MeasureLine(QStringLiteral("Ag")).height() /
+           PixelsPerUnit();
+}
+
+void Surface::MoveTo(int x, int y) { gdiPos_ = QPoint(x, y); }
+
+void Surface::LineTo(int x, int y) {
+    const QPoint to(x, y);
+    if (to != gdiPos_) DoLine(gdiPos_, to);
+    gdiPos_ = to;
+}
+
+void Surface::Ellipse(int left, int top, int right, int bottom) {
+    DoEllipse(QRectF(QPointF(left, top), QPointF(right, bottom)));
+}
+
+void Surface::Rectangle(int left, int top, int right, int bottom) {
+    DoRectangle(QRectF(QPointF(left, top), QPointF(right, bottom)));
+}
+
+void Surface::TextOut(int x, int y, const QString& text) { DoText(QPointF(x, y), text); }
+
+void Surface::Cls() {
+    DoClear();
+    CurrentX = CurrentY = 0;
+}
+
+void Surface::Line(double x1, double y1, double x2, double y2) {
+    const double u = PixelsPerUnit();
+    const QPointF a(x1 * u, y1 * u), b(x2 * u, y2 * u);
+    if (a != b) DoLine(a, b);
+    CurrentX = x2;
+    CurrentY = y2;
+}
+
+void Surface::Circle(double x, double y, double r) {
+    const double u = PixelsPerUnit();
+    DoEllipse(QRectF((x - r) * u, (y - r) * u, 2 * r * u, 2 * r * u));
+    CurrentX = x;
+    CurrentY = y;
+}
+
+void Surface::PSet(double x, double y) {
+    const double u = PixelsPerUnit();
+    DoPixel(QPointF(x * u, y * u));
+    CurrentX = x;
+    CurrentY = y;
+}
+
+int Surface::Point(double x, double y) const {
+    const double u = PixelsPerUnit();
+    return DoPoint(QPointF(x * u, y * u));
+}
+
+void Surface::Print(const QString& text) {
+    const double u = PixelsPerUnit();
+    double x = CurrentX * u;
+    double y = CurrentY * u;
+    for (const QString& line : linesOf(text)) {
+        if (!line.isEmpty()) DoText(QPointF(x, y), line);
+        y += MeasureLine(QStringLiteral("Ag")).height();
+        x = 0;
+    }
+    CurrentX = 0;
+    CurrentY = y / u;
+}
+
+void Surface::PaintPicture(const QImage& picture, double x, double y, double w, double h) {
+    if (picture.isNull()) return;
+    const double u = PixelsPerUnit();
+    const QSizeF size = (w > 0 && h > 0) ? QSizeF(w * u, h * u) : QSizeF(picture.size());
+    DoImage(QRectF(QPointF(x * u, y * u), size), picture);
+}
+
+// --- PainterSurface --------------------------------------------------------------------
+
+QPainter* PainterSurface::ready(bool shape) {
+    QPainter* p = Painter();
+    if (!p) return nullptr;
+    p->setPen(OldPen(ForeColor, DrawWidth, DrawStyle));
+    if (FillStyle == vbFSTransparent) p->setBrush(Qt::NoBrush);
+    else p->setBrush(vb::ColorFromBgr(FillColor));
+    const bool invert = shape && DrawMode == vbInvert && p->paintEngine() &&
+                        p->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    p->setCompositionMode(invert ? QPainter::RasterOp_NotDestination
+                                 : QPainter::CompositionMode_SourceOver);
+    return p;
+}
+
+QSizeF PainterSurface::MeasureLine(const QString& line) const {
+    // Measured for the device drawn on, so text lands where it was measured to; asking
+    // does not start drawing (a printer's document).
+    QPaintDevice* d = Device();
+    const QFontMetricsF fm = d ? QFontMetricsF(CurrentFont(), d) : QFontMetricsF(CurrentFont());
+    return QSizeF(fm.horizontalAdvance(line), fm.height());
+}
+
+void PainterSurface::DoLine(QPointF from, QPointF to) {
+    if (QPainter* p = ready(true)) p->drawLine(from, to);
+}
+
+void PainterSurface::DoEllipse(const QRectF& box) {
+    if (QPainter* p = ready(true)) p->drawEllipse(box.normalized());
+}
+
+void PainterSurface::DoRectangle(const QRectF& box) {
+    if (QPainter* p = ready(true)) p->drawRect(box.normalized());
+}
+
+void PainterSurface::DoText(QPointF topLeft, const QString& line) {
+    QPainter* p = ready(false);
+    if (!p) return;
+    const QFont f = CurrentFont();
+    p->setFont(f);
+    p->setPen(vb::ColorFromBgr(ForeColor));
+    const QFontMetricsF fm(f, p->device());
+    p->drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), line);
+}
+
+void PainterSurface::DoPixel(QPointF at) {
+    QPainter* p = ready(true);
+    if (!p) return;
+    const double w = std::max(1, DrawWidth);
+    p->fillRect(QRectF(at.x() - (w - 1) / 2, at.y() - (w - 1) / 2, w, w), vb::ColorFromBgr(ForeColor));
+}
+
+void PainterSurface::DoImage(const QRectF& box, const QImage& picture) {
+    if (QPainter* p = ready(false)) p->drawImage(box, picture);
+}
+
+// --- PictureSurface ----------------------------------------------------------------------
+
+PictureSurface::PictureSurface(QSize size) { Resize(size); }
+
+PictureSurface::~PictureSurface() { endPainting(); }
+
+void PictureSurface::endPainting() {
+    if (painter_) {
+        painter_->end();
+        painter_.reset();
+    }
+}
+
+QPainter* PictureSurface::Painter() {
+    if (!painter_) {
+        painter_ = std::make_unique<QPainter>(&image_);
+        // Lines as the old system drew them: whole pixels, no smoothing, so that an
+        // inverted line drawn twice leaves nothing behind.
+        painter_->setRenderHint(QPainter::Antialiasing, false);
+        painter_->setRenderHint(QPainter::TextAntialiasing, true);
+        if (Changed) Changed();
+    }
+    return painter_.get();
+}
+
+void PictureSurface::SetPicture(const QImage& picture) { picture_ = picture; }
+
+QImage PictureSurface::Image() {
+    endPainting();
+    return image_;
+}
+
+void PictureSurface::Resize(QSize size) {
+    endPainting();
+    image_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // 96 pixels per inch, so that point sizes measure as on the screen.
+    image_.setDotsPerMeterX(3780);
+    image_.setDotsPerMeterY(3780);
+    DoClear();
+    endPainting();
+}
+
+void PictureSurface::DoClear() {
+    QPainter* p = Painter();
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->fillRect(image_.rect(), vb::ColorFromBgr(BackColor));
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (!picture_.isNull()) p->drawImage(QPointF(0, 0), picture_);
+}
+
+int PictureSurface::DoPoint(QPointF at) const {
+    const_cast<PictureSurface*>(this)->endPainting();
+    const QPoint px(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
+    if (!image_.rect().contains(px)) return -1;
+    return vb::BgrFromColor(image_.pixelColor(px));
+}
+
+void PictureSurface::Refresh() {
+    endPainting();
+    if (Changed) Changed();
+}
+
+void MakeSheet(PictureSurface& surface) {
+    surface.BackColor = vbWhite;
+    surface.SetPicture(QImage());
+    surface.Cls();
+}
+
+// --- PrinterSurface --------------------------------------------------------------------
+
+PrinterSurface::PrinterSurface(QPrinter* printer) : printer_(printer ? printer : &forms::printer()) {
+    ScaleMode = vbTwips;
+}
+
+PrinterSurface::~PrinterSurface() { EndDoc(); }
+
+double PrinterSurface::PageWidthTwips() const {
+    return printer_->pageLayout().paintRect(QPageLayout::Inch).width() * kTwipsPerInch;
+}
+
+double PrinterSurface::PageHeightTwips() const {
+    return printer_->pageLayout().paintRect(QPageLayout::Inch).height() * kTwipsPerInch;
+}
+
+QSizeF PrinterSurface::PixelSize() const {
+    return printer_->pageLayout().paintRect(QPageLayout::Inch).size() * kDpi;
+}
+
+QPaintDevice* PrinterSurface::Device() const { return printer_; }
+
+QPainter* PrinterSurface::Painter() {
+    if (failed_) return nullptr;
+    if (painter_) return painter_.get();
+    auto p = std::make_unique<QPainter>();
+    if (!p->begin(printer_)) {
+        failed_ = true;
+        return nullptr;
+    }
+    // The drawings are laid out in a fixed resolution; the device may have any.
+    const double f = printer_->resolution() / kDpi;
+    p->scale(f, f);
+    painter_ = std::move(p);
+    return painter_.get();
+}
+
+void PrinterSurface::NewPage() {
+    if (!painter_) {
+        Painter();
+        return;
+    }
+    printer_->newPage();
+}
+
+void PrinterSurface::EndDoc() {
+    if (!painter_) return;
+    painter_->end();
+    painter_.reset();
+}
+
+// --- RecordingSurface ------------------------------------------------------------------
+
+std::vector<RecordingSurface::Op> RecordingSurface::Ops(Kind kind) const {
+    std::vector<Op> r;
+    std::copy_if(ops_.begin(), ops_.end(), std::back_inserter(r), [kind](const Op& o) { return o.kind == kind; });
+    return r;
+}
+
+std::vector<RecordingSurface::Op> RecordingSurface::Texts(const QString& text) const {
+    std::vector<Op> r;
+    for (const Op& o : ops_)
+        if (o.kind == Kind::Text && o.text == text) r.push_back(o);
+    return r;
+}
+
+QSizeF RecordingSurface::MeasureLine(const QString& line) const {
+    const double f = FontSize / 8.0;
+    return QSizeF(CharWidth * f * static_cast<double>(line.size()), LineHeight * f);
+}
+
+void RecordingSurface::record(Kind kind, QPointF from, QPointF to, const QString& text) {
+    ops_.push_back(Op{kind, from, to, text, ForeColor, DrawWidth, DrawStyle, FillStyle, DrawMode, FontSize});
+}
+
+void RecordingSurface::DoClear() { record(Kind::Clear, {}, {}); }
+void RecordingSurface::DoLine(QPointF from, QPointF to) { record(Kind::Line, from, to); }
+void RecordingSurface::DoEllipse(const QRectF& box) { record(Kind::Ellipse, box.topLeft(), box.bottomRight()); }
+void RecordingSurface::DoRectangle(const QRectF& box) {
+    record(Kind::Rectangle, box.topLeft(), box.bottomRight());
+}
+void RecordingSurface::DoText(QPointF topLeft, const QString& line) { record(Kind::Text, topLeft, {}, line); }
+void RecordingSurface::DoPixel(QPointF at) { record(Kind::Pixel, at, at); }
+void RecordingSurface::DoImage(const QRectF& box, const QImage&) {
+    record(Kind::Image, box.topLeft(), box.bottomRight());
+}
+
+// --- PictureBox --------------------------------------------------------------------------
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    surface_.Changed = [this] { update(); };
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.drawImage(QPointF(0, 0), surface_.Image());
+}
+
+void PictureBox::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    surface_.Resize(size());
+    emit Resized();
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e) {
+    pressed_ = true;
+    emit MouseDown(e->button(), e->buttons(), e->position());
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent* e) { emit MouseMove(e->buttons(), e->position()); }
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+    const bool click = pressed_ && rect().contains(e->position().toPoint());
+    pressed_ = false;
+    emit MouseUp(e->button(), e->position());
+    if (click) emit Click();
+}
+
+void PictureBox::keyPressEvent(QKeyEvent* e) {
+    emit KeyPress(e->key());
+    QWidget::keyPressEvent(e);
+}
+
+}  // namespace forms

@@ -1,0 +1,367 @@
+#pragma once
+
+// Drawing surfaces: one vocabulary for everything the views draw on, so that one
+// drawing routine serves the window pictures, the print preview's sheet, the printer
+// and the tests.
+//
+// The vocabulary is that of the old picture box and printer object:
+//
+//   properties   ForeColor (&HBBGGRR), DrawWidth, DrawStyle, FillStyle, FillColor,
+//                DrawMode, FontName, FontSize (points), FontBold, FontItalic,
+//                FontUnderline, FontStrikethru, CurrentX, CurrentY, ScaleMode
+//   measures     ScaleWidth(), ScaleHeight(), TextWidth(), TextHeight()  (scale units)
+//   device calls MoveTo, LineTo, Ellipse, Rectangle, TextOut             (pixels)
+//   methods      Cls, Line, Circle, PSet, Point, Print, PaintPicture     (scale units)
+//
+// Two kinds of coordinates, as before: the device calls take the target's pixels
+// whatever ScaleMode says; the methods and the measures work in ScaleMode's unit
+// (vbPixels or vbTwips). A drawing routine that sets ScaleMode = vbPixels, as the views
+// do, sees one unit everywhere.
+//
+// Every call reads the properties as they are at that moment: the pen is ForeColor,
+// DrawWidth and DrawStyle (see OldPen), shapes are filled with FillColor unless
+// FillStyle is vbFSTransparent, text is drawn in ForeColor with its top-left corner at
+// the point given and a transparent background. DrawMode = vbInvert makes lines and
+// shapes invert the pixels under them, so drawing the same line twice takes it away
+// (the measuring ray of the vector diagram); only pictures can invert, the printer
+// draws normally.
+//
+// Targets
+// -------
+//   PictureSurface   a window's picture: a kept image at 96 pixels per inch that the
+//                    window shows (PictureBox) and that survives being covered, over a
+//                    background picture (Picture) or the back colour; Cls restores that
+//                    background. The print preview's sheet is a PictureSurface with a
+//                    white back colour and no picture (MakeSheet).
+//   PrinterSurface   the program's printer (forms::printer()) at a fixed 576 logical
+//                    pixels per inch, six times the screen's, whatever the device: the
+//                    pixel constants of the drawings keep their proportions on paper.
+//                    Page size in twips, NewPage, EndDoc. Starts in twips, as a printer
+//                    object did.
+//   RecordingSurface the tests' target: remembers every call with the properties it
+//                    was made with; text measures are fixed and simple.
+//
+// Drawing never happens inside a paint event: a routine draws into the surface when
+// the data change, and PictureBox::paintEvent only shows the kept image.
+//
+//     forms::PictureSurface& pic = picVectors->surface();
+//     pic.ScaleMode = forms::vbPixels;
+//     pic.Cls();
+//     pic.ForeColor = 0x0000FF;  // red
+//     pic.DrawWidth = 2;
+//     pic.MoveTo(10, 10);
+//     pic.LineTo(100, 50);
+//     pic.TextOut(10, 60, QStringLiteral("Режим 1"));
+//     pic.Refresh();
+
+#include <QFont>
+#include <QImage>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+class QPrinter;
+
+namespace forms {
+
+// ScaleMode
+inline constexpr int vbTwips = 1;
+inline constexpr int vbPixels = 3;
+// DrawStyle (a program line-style code c is DrawStyle c − 1)
+inline constexpr int vbSolid = 0;
+inline constexpr int vbDash = 1;
+inline constexpr int vbDot = 2;
+inline constexpr int vbDashDot = 3;
+inline constexpr int vbDashDotDot = 4;
+inline constexpr int vbInvisible = 5;
+inline constexpr int vbInsideSolid = 6;
+// FillStyle
+inline constexpr int vbFSSolid = 0;
+inline constexpr int vbFSTransparent = 1;
+// DrawMode
+inline constexpr int vbInvert = 6;
+inline constexpr int vbCopyPen = 13;
+// Colours (&HBBGGRR)
+inline constexpr int vbBlack = 0x000000;
+inline constexpr int vbWhite = 0xFFFFFF;
+
+inline constexpr int kTwipsPerInch = 1440;
+
+// The pen the old system drew with: width below 1 counts as 1; a pen wider than 1 is
+// solid whatever its style; DrawStyle 1…4 are dash, dot, dash-dot and dash-dot-dot
+// with the old system's dash lengths, 5 draws nothing, anything else is solid. Wide
+// pens have round ends and joins.
+QPen OldPen(int bgrColor, int width, int drawStyle);
+
+class Surface {
+public:
+    virtual ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // --- Properties (read by every call) ---
+    int ScaleMode = vbPixels;
+    int ForeColor = vbBlack;
+    int DrawWidth = 1;
+    int DrawStyle = vbSolid;
+    int FillStyle = vbFSTransparent;
+    int FillColor = vbBlack;
+    int DrawMode = vbCopyPen;
+    QString FontName = QStringLiteral("Arial");
+    double FontSize = 8.25;
+    bool FontBold = false;
+    bool FontItalic = false;
+    bool FontUnderline = false;
+    bool FontStrikethru = false;
+    double CurrentX = 0;  // scale units; where Print writes next
+    double CurrentY = 0;
+
+    // --- Measures, in scale units ---
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    // Of the text in the current font; a text of several lines (CR LF or LF) is as
+    // wide as its widest line and as high as all its lines.
+    double TextWidth(const QString& text) const;
+    double TextHeight(const QString& text) const;
+    // Logical pixels per inch of this target.
+    virtual double Dpi() const { return 96.0; }
+
+    // --- Device calls, in the target's pixels ---
+    void MoveTo(int x, int y);
+    void LineTo(int x, int y);  // from the last MoveTo/LineTo point; nothing when equal
+    void Ellipse(int left, int top, int right, int bottom);
+    void Rectangle(int left, int top, int right, int bottom);
+    void TextOut(int x, int y, const QString& text);
+
+    // --- Methods, in scale units ---
+    // Clears to the background; CurrentX and CurrentY go back to 0.
+    void Cls();
+    // Line from (x1, y1) to (x2, y2); the current point becomes (x2, y2).
+    void Line(double x1, double y1, double x2, double y2);
+    // Circle of radius r (scale units of the width) around (x, y).
+    void Circle(double x, double y, double r);
+    // One dot of DrawWidth in ForeColor.
+    void PSet(double x, double y);
+    // The colour (&HBBGGRR) of the pixel under (x, y); -1 outside or on the printer.
+    int Point(double x, double y) const;
+    // Text at (CurrentX, CurrentY); then CurrentX = 0 and CurrentY moves below it.
+    void Print(const QString& text);
+    // The picture with its top-left at (x, y), at its own size (in pixels of this
+    // target) or stretched to width w and height h when both are positive.
+    void PaintPicture(const QImage& picture, double x, double y, double w = -1, double h = -1);
+    // Shows what was drawn (window pictures); nothing elsewhere.
+    virtual void Refresh() {}
+
+    // Scale units <-> the target's pixels for the current ScaleMode.
+    double PixelsPerUnit() const;
+
+    // The font the properties describe, sized for this target's pixels.
+    QFont CurrentFont() const;
+
+protected:
+    Surface() = default;
+
+    // Size of the drawing area in the target's pixels.
+    virtual QSizeF PixelSize() const = 0;
+    // Text size in the target's pixels, one line.
+    virtual QSizeF MeasureLine(const QString& line) const;
+
+    // What each target does; coordinates in the target's pixels.
+    virtual void DoClear() = 0;
+    virtual void DoLine(QPointF from, QPointF to) = 0;
+    virtual void DoEllipse(const QRectF& box) = 0;
+    virtual void DoRectangle(const QRectF& box) = 0;
+    virtual void DoText(QPointF topLeft, const QString& line) = 0;
+    virtual void DoPixel(QPointF at) = 0;
+    virtual int DoPoint(QPointF) const { return -1; }
+    virtual void DoImage(const QRectF& box, const QImage& picture) = 0;
+
+private:
+    QPoint gdiPos_;
+};
+
+// Common drawing through a QPainter, for the picture and the printer.
+class PainterSurface : public Surface {
+protected:
+    PainterSurface() = default;
+
+    // The painter to draw with, or nullptr when the target cannot be drawn on.
+    virtual QPainter* Painter() = 0;
+    // The device text is measured for.
+    virtual QPaintDevice* Device() const = 0;
+
+    QSizeF MeasureLine(const QString& line) const override;
+    void DoLine(QPointF from, QPointF to) override;
+    void DoEllipse(const QRectF& box) override;
+    void DoRectangle(const QRectF& box) override;
+    void DoText(QPointF topLeft, const QString& line) override;
+    void DoPixel(QPointF at) override;
+    void DoImage(const QRectF& box, const QImage& picture) override;
+
+private:
+    QPainter* ready(bool shape);
+};
+
+// A window's picture with its kept image.
+class PictureSurface : public PainterSurface {
+public:
+    explicit PictureSurface(QSize size = QSize(1, 1));
+    ~PictureSurface() override;
+
+    // What Cls leaves: the background picture over the back colour.
+    int BackColor = 0xF0F0F0;  // the system's button face
+    void SetPicture(const QImage& picture);  // a null image removes it
+    const QImage& Picture() const { return picture_; }
+
+    // The kept image as drawn so far.
+    QImage Image();
+    // New size: the image is cleared to the background.
+    void Resize(QSize size);
+    QSize Size() const { return image_.size(); }
+
+    void Refresh() override;
+    // Called after drawing once the picture is to be shown again (PictureBox repaints).
+    std::function<void()> Changed;
+
+protected:
+    QSizeF PixelSize() const override { return QSizeF(image_.size()); }
+    QPainter* Painter() override;
+    QPaintDevice* Device() const override { return const_cast<QImage*>(&image_); }
+    void DoClear() override;
+    int DoPoint(QPointF at) const override;
+
+private:
+    void endPainting();
+
+    QImage image_;
+    QImage picture_;
+    std::unique_ptr<QPainter> painter_;
+};
+
+// The print preview's sheet: white, no picture.
+void MakeSheet(PictureSurface& surface);
+
+// The program's printer. The document starts with the first thing drawn (or
+// NewPage) and ends with EndDoc or when the surface goes.
+class PrinterSurface : public PainterSurface {
+public:
+    static constexpr double kDpi = 576.0;
+
+    // Draws on `printer`, forms::printer() when none is given.
+    explicit PrinterSurface(QPrinter* printer = nullptr);
+    ~PrinterSurface() override;
+
+    double Dpi() const override { return kDpi; }
+    // The printable area of the page in the printer's current orientation.
+    double PageWidthTwips() const;
+    double PageHeightTwips() const;
+
+    void NewPage();
+    void EndDoc();
+    // True once the printer refused to start the document (nothing is drawn then).
+    bool Failed() const { return failed_; }
+    // True between the first thing drawn and EndDoc.
+    bool Started() const { return painter_ != nullptr; }
+
+protected:
+    QSizeF PixelSize() const override;
+    QPainter* Painter() override;
+    QPaintDevice* Device() const override;
+    void DoClear() override {}
+
+private:
+    QPrinter* printer_;
+    std::unique_ptr<QPainter> painter_;
+    bool failed_ = false;
+};
+
+// The tests' target: every call with the properties it was made with.
+class RecordingSurface : public Surface {
+public:
+    enum class Kind { Clear, Line, Ellipse, Rectangle, Text, Pixel, Image };
+    struct Op {
+        Kind kind;
+        QPointF from;  // line start, text corner, pixel; box's top-left
+        QPointF to;    // line end; box's bottom-right
+        QString text;
+        int color;
+        int width;
+        int style;
+        int fillStyle;
+        int drawMode;
+        double fontSize;
+    };
+
+    // A drawing area of width × height pixels.
+    RecordingSurface(double width, double height) : size_(width, height) {}
+
+    // Text measures at FontSize 8: CharWidth pixels a character, LineHeight a line;
+    // both grow in proportion to FontSize.
+    double CharWidth = 6.0;
+    double LineHeight = 10.0;
+
+    void SetSize(double width, double height) { size_ = QSizeF(width, height); }
+    const std::vector<Op>& Ops() const { return ops_; }
+    std::vector<Op> Ops(Kind kind) const;
+    // The text operations whose text is `text`.
+    std::vector<Op> Texts(const QString& text) const;
+    void Reset() { ops_.clear(); }
+
+protected:
+    QSizeF PixelSize() const override { return size_; }
+    QSizeF MeasureLine(const QString& line) const override;
+    void DoClear() override;
+    void DoLine(QPointF from, QPointF to) override;
+    void DoEllipse(const QRectF& box) override;
+    void DoRectangle(const QRectF& box) override;
+    void DoText(QPointF topLeft, const QString& line) override;
+    void DoPixel(QPointF at) override;
+    void DoImage(const QRectF& box, const QImage& picture) override;
+
+private:
+    void record(Kind kind, QPointF from, QPointF to, const QString& text = {});
+
+    QSizeF size_;
+    std::vector<Op> ops_;
+};
+
+// The widget that shows a PictureSurface: it keeps the surface at its own size
+// (contents cleared on a resize, then Resized is emitted so the owner draws again)
+// and passes the mouse and keys on as the old picture box's events did. Coordinates
+// are the picture's pixels.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    PictureSurface& surface() { return surface_; }
+
+signals:
+    void Resized();
+    void MouseDown(Qt::MouseButton button, Qt::MouseButtons held, QPointF at);
+    void MouseMove(Qt::MouseButtons held, QPointF at);
+    void MouseUp(Qt::MouseButton button, QPointF at);
+    void Click();
+    void KeyPress(int key);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    PictureSurface surface_;
+    bool pressed_ = false;
+};
+
+}  // namespace forms

@@ -1,0 +1,341 @@
+#include "views/Diagram.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "calc/PolarState.h"
+#include "calc/VectorMath.h"
+#include "dao/Recordset.h"
+#include "dao/Vb.h"
+#include "forms/Surface.h"
+#include "state/State.h"
+#include "views/DrawFactors.h"
+
+namespace views {
+
+namespace {
+
+constexpr const char* kA[] = {"", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8"};
+constexpr const char* kF[] = {"", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8"};
+
+// Far beyond any target; keeps absurd amplitudes from overflowing whole pixels.
+constexpr double kFar = 1.0e8;
+
+double clampFar(double v) { return std::clamp(v, -kFar, kFar); }
+
+int px(double v) { return static_cast<int>(vb::RoundHalfEven(clampFar(v))); }
+
+int half(double v) { return vb::IntDiv(clampFar(v), 2); }
+
+// Degrees into 0…359, negative ones included.
+int degrees(long long a) {
+    const long long r = a % 360;
+    return static_cast<int>(r < 0 ? r + 360 : r);
+}
+
+float singleOf(const QVariant& v) { return dao::IsNull(v) ? 0.0f : v.toFloat(); }
+int longOf(const QVariant& v) { return dao::IsNull(v) ? 0 : static_cast<int>(v.toLongLong()); }
+bool shown(const QVariant& v) { return !dao::IsNull(v) && v.toBool(); }
+
+struct Run {
+    QString n;
+    bool view;
+    float a[9];
+    int f[9];
+};
+
+std::vector<Run> readRuns() {
+    std::vector<Run> runs;
+    dao::Recordset& rs = *rsVectors;
+    if (rs.RecordCount() == 0) return runs;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        Run r{};
+        const QVariant n = rs.Value("N");
+        r.n = dao::IsNull(n) ? QString() : QString::number(n.toLongLong());
+        r.view = shown(rs.Value("View"));
+        for (int i = 1; i <= 8; ++i) {
+            r.a[i] = singleOf(rs.Value(kA[i]));
+            r.f[i] = longOf(rs.Value(kF[i]));
+        }
+        runs.push_back(r);
+    }
+    return runs;
+}
+
+// gSpicaN/F/D of the open job's unit type; 0 for what cannot be read.
+void readSpokes() {
+    gSpicaN = gSpicaF = gSpicaD = 0;
+    try {
+        if (!rsConfig || !rsType || rsConfig->Eof() || rsConfig->Bof()) return;
+        const QVariant type = rsConfig->Value("Type");
+        if (dao::IsNull(type)) return;
+        rsType->FindFirst(QStringLiteral("Code=?"), {type});
+        if (rsType->NoMatch()) return;
+        gSpicaN = longOf(rsType->Value("SpicaN"));
+        gSpicaF = longOf(rsType->Value("SpicaF"));
+        gSpicaD = longOf(rsType->Value("SpicaD"));
+    } catch (const std::exception&) {
+        gSpicaN = 0;
+    }
+}
+
+class DiagramPainter {
+public:
+    explicit DiagramPainter(forms::Surface& t) : t_(t), k_(ZoomFactor()), direct_(gPrintDirect) {}
+
+    void draw();
+
+private:
+    void spokes();
+    void ring();
+    void ringLabel(int v, int x, int y);
+    void cross();
+    bool scale();
+    void circles();
+    void points(const std::vector<Run>& runs);
+    void run(int i, const Run& r, bool& hasPrevious, double& px0, double& py0);
+
+    forms::Surface& t_;
+    const double k_;
+    const bool direct_;
+    int cx_ = 0, cy_ = 0, r_ = 0;
+    int tw0_ = 0, th_ = 0;
+};
+
+void DiagramPainter::draw() {
+    t_.FontSize = 8 * k_;
+    t_.DrawWidth = 1;
+    t_.FillStyle = forms::vbFSSolid;
+    t_.DrawStyle = forms::vbSolid;
+    t_.ForeColor = forms::vbBlack;
+    t_.DrawMode = forms::vbCopyPen;
+    gPointDrawn.fill(false);
+    // The printer's own coordinate unit is left alone: nothing here reads it back.
+    t_.ScaleMode = forms::vbPixels;
+    if (!direct_) t_.Cls();
+
+    cx_ = vb::IntDiv(t_.ScaleWidth(), 2);
+    cy_ = vb::IntDiv(t_.ScaleHeight(), 2);
+    r_ = std::min(cx_ - px(t_.TextWidth(QStringLiteral("12345"))),
+                  cy_ - px(t_.TextHeight(QStringLiteral("1"))));
+    // A target too small for the labels still gets what fits, never a turned-out ring.
+    r_ = std::max(r_, 0);
+
+    if (gPrnSpica) {
+        readSpokes();
+        if (gSpicaN > 0) spokes();
+    }
+    ring();
+    cross();
+    if (!scale()) return;
+    circles();
+    if (rsVectors) {
+        const std::vector<Run> runs = readRuns();
+        if (!runs.empty()) points(runs);
+        rsVectors->Requery();
+    }
+}
+
+void DiagramPainter::spokes() {
+    t_.DrawWidth = 2;
+    double a = gSpicaF;
+    const double step = 360.0 / gSpicaN;
+    for (int j = 1; j <= gSpicaN; ++j) {
+        const double rad = (a - 90) * calc::kPi / 180;
+        const int ex = px(cx_ + r_ * std::cos(rad));
+        const int ey = px(cy_ + r_ * std::sin(rad));
+        t_.ForeColor = 0x404040;
+        t_.MoveTo(cx_, cy_);
+        t_.LineTo(ex, ey);
+        t_.ForeColor = forms::vbBlack;
+        t_.TextOut(px(cx_ + (ex - cx_) / 1.1), px(cy_ + (ey - cy_) / 1.1), QString::number(j));
+        // Each step is taken to a whole degree, so the rounding adds up round the rotor.
+        a = vb::RoundHalfEven(gSpicaD == 0 ? a + step : a - step);
+    }
+}
+
+void DiagramPainter::ring() {
+    t_.DrawWidth = 1;
+    t_.ForeColor = forms::vbBlack;
+    auto dot = [this](int d, double h) {
+        const int x = px(cx_ + r_ * static_cast<double>(gSinT[d]));
+        const int y = px(cy_ + r_ * static_cast<double>(gCosT[d]));
+        t_.Ellipse(px(x - h), px(y - h), px(x + h), px(y + h));
+        return QPoint(x, y);
+    };
+    for (int d = 0; d < 360; ++d) dot(d, direct_ ? 2 : k_);
+    for (int d = 0; d < 360; d += 5) dot(d, direct_ ? 4 : 2 * k_);
+    tw0_ = px(t_.TextWidth(QStringLiteral("0")));
+    th_ = px(t_.TextHeight(QStringLiteral("180")));
+    int v = 180;
+    for (int d = 0; d < 360; d += 10) {
+        const QPoint c = dot(d, direct_ ? 6 : 3 * k_);
+        ringLabel(v, c.x(), c.y());
+        v = (v + 10) % 360;
+    }
+}
+
+void DiagramPainter::ringLabel(int v, int x, int y) {
+    const QString text = QString::number(v);
+    const int tw = px(t_.TextWidth(text));
+    const int halfTw = px(tw / 2.0), halfTh = px(th_ / 2.0);
+    int X = 0, Y = 0;
+    if (v == 0) {
+        X = x - halfTw, Y = y - th_;
+    } else if (v < 90) {
+        X = x - tw - tw0_, Y = y - th_;
+    } else if (v == 90) {
+        X = x - tw - tw0_, Y = y - halfTh;
+    } else if (v < 180) {
+        X = x - tw - tw0_, Y = y;
+    } else if (v == 180) {
+        X = x - halfTw, Y = y;
+    } else if (v < 270) {
+        X = x + tw0_, Y = y;
+    } else if (v == 270) {
+        X = x + tw0_, Y = y - halfTh;
+    } else {
+        X = x + tw0_, Y = y - th_;
+    }
+    t_.TextOut(X, Y, text);
+}
+
+void DiagramPainter::cross() {
+    t_.MoveTo(cx_ - r_, cy_);
+    t_.LineTo(cx_ + r_, cy_);
+    t_.MoveTo(cx_, cy_ - r_);
+    t_.LineTo(cx_, cy_ + r_);
+}
+
+// False when there is nothing to scale to: the drawing ends after the cross.
+bool DiagramPainter::scale() {
+    // A drawing that is to keep the last scale, made before any scale was computed,
+    // computes one: a scale of 0 would put every vector in the centre and divide by
+    // zero in the increment labels.
+    if (!gAutoScale && gPxPerUnit > 0) return true;
+    long long m = px(AccountMaxAmplitude());
+    for (int c = 0; c <= 4; ++c)
+        if (gScaleView[c] && gScaleValue[c] > m) m = px(gScaleValue[c]);
+    if (m == 0) return false;
+    const double fitted = (r_ - px(t_.TextWidth(QStringLiteral("12")))) / static_cast<double>(m);
+    if (!(fitted > 0)) return false;
+    double s = fitted;
+    if (gMasMode == 0) {
+        gMasValue = s / kPxPerMm;
+        if (gMasValue >= 0.001) gMasValue = vb::Int(gMasValue * 1000) / 1000;
+        if (direct_ || gViewPrintLoaded) s = kPxPerMm * gMasValue;
+    } else if (direct_) {
+        s = kPxPerMm * gMasValue;
+    } else if (gViewPrintLoaded) {
+        s = kPxPerMm * gMasValue * gZoom / 100;
+    }
+    // A fixed scale of 0 would draw nothing; the fitted one stands in for it.
+    if (!(s > 0)) s = fitted;
+    gPxPerUnit = s;
+    return true;
+}
+
+void DiagramPainter::circles() {
+    for (int c = 0; c <= 4; ++c) {
+        if (!gScaleView[c]) continue;
+        t_.FillStyle = forms::vbFSTransparent;
+        t_.DrawWidth = PenWidthOf(gScaleWidth[c]);
+        t_.DrawStyle = DrawStyleOf(gScaleStyle[c]);
+        t_.ForeColor = gScaleColor[c];
+        const int r = px(gScaleValue[c] * gPxPerUnit);
+        t_.Ellipse(cx_ - r, cy_ - r, cx_ + r, cy_ + r);
+    }
+}
+
+void DiagramPainter::points(const std::vector<Run>& runs) {
+    for (int i = 1; i <= 8; ++i) {
+        t_.DrawStyle = DrawStyleOf(gPointStyle[i]);
+        t_.ForeColor = gPointColor[i];
+        bool hasPrevious = false;
+        double px0 = 0, py0 = 0;
+        if (!gPointOn[i]) continue;
+        for (const Run& r : runs)
+            if (r.view && (r.a[i] != 0 || r.f[i] != 0)) run(i, r, hasPrevious, px0, py0);
+    }
+}
+
+void DiagramPainter::run(int i, const Run& r, bool& hasPrevious, double& px0, double& py0) {
+    gPointDrawn[i] = true;
+    const float A = r.a[i];
+    const int F = r.f[i];
+    const int a = degrees(static_cast<long long>(F) - 180);
+    const double s = gPxPerUnit;
+    const double x = clampFar(cx_ + A * s * static_cast<double>(gSinT[a]));
+    const double y = clampFar(cy_ + A * s * static_cast<double>(gCosT[a]));
+    const int w = PenWidthOf(gPointWidth[i]);
+    const int line = direct_ ? w * 5 : w;
+
+    t_.DrawWidth = direct_ ? w * 10 : w * 2;
+    t_.ForeColor = gPointColor[i];
+    t_.Ellipse(px(x - 1), px(y - 1), px(x + 1), px(y + 1));
+
+    if (gViewM) t_.TextOut(px(x), px(y), r.n);
+
+    if (gViewV) {
+        t_.DrawWidth = line;
+        t_.MoveTo(cx_, cy_);
+        t_.LineTo(px(x), px(y));
+        // Two strokes 6° either side of the way back to the centre.
+        const int a1 = degrees(a + 186);
+        const int a2 = degrees(a1 - 372);
+        for (int b : {a1, a2}) {
+            t_.MoveTo(px(x), px(y));
+            t_.LineTo(px(x + 14 * k_ * static_cast<double>(gSinT[b])),
+                      px(y + 14 * k_ * static_cast<double>(gCosT[b])));
+        }
+        if (gViewA)
+            t_.TextOut(half(cx_ + x), half(cy_ + y),
+                       vb::SingleText(A) + u'/' + QString::number(F) + u'°');
+    }
+
+    if (hasPrevious && gViewP) {
+        t_.DrawWidth = line;
+        t_.MoveTo(px(px0), px(py0));
+        t_.LineTo(px(x), px(y));
+        if (gViewA && gPxPerUnit != 0) {
+            calc::DiffVector(px0, py0, x, y, gPxPerUnit);
+            t_.TextOut(half(px0 + x), half(py0 + y),
+                       vb::LongText(static_cast<int64_t>(vb::Int(gPolarA))) + u'/' +
+                           QString::number(gPolarF) + u'°');
+        }
+    }
+    px0 = x;
+    py0 = y;
+    hasPrevious = true;
+}
+
+}  // namespace
+
+int DrawStyleOf(int styleCode) { return styleCode >= 1 && styleCode <= 5 ? styleCode - 1 : forms::vbSolid; }
+
+int PenWidthOf(int width) { return std::max(1, width); }
+
+float AccountMaxAmplitude() {
+    if (!rsVectors) return 0;
+    dao::Recordset& rs = *rsVectors;
+    rs.Requery();
+    float m = 0;
+    if (rs.RecordCount() == 0) return m;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        if (!shown(rs.Value("View"))) continue;
+        for (int i = 1; i <= 8; ++i) {
+            if (!gPointOn[i]) continue;
+            const QVariant a = rs.Value(kA[i]);
+            if (!dao::IsNull(a) && a.toFloat() > m) m = a.toFloat();
+        }
+    }
+    return m;
+}
+
+void DrawDiagram(forms::Surface& Target) {
+    DiagramPainter(Target).draw();
+    Target.Refresh();
+}
+
+}  // namespace views

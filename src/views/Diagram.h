@@ -1,0 +1,32 @@
+#pragma once
+
+// The polar vector diagram of the open job in the current measurement direction.
+//
+// DrawDiagram draws the whole diagram on any surface: the diagram windows' pictures,
+// the preview sheet or the printer. What differs per target follows the printing
+// state: gViewPrintLoaded and gPrintDirect (zoom factor k, printer sizes), gMasMode
+// and gMasValue (automatic or fixed print scale), gZoom. It writes gPxPerUnit (while
+// gAutoScale), gMasValue (automatic mode), gSpicaN/F/D and gPointDrawn, and requeries
+// rsVectors. A printing caller sets those flags first and draws its legend after.
+
+namespace forms {
+class Surface;
+}
+
+namespace views {
+
+// The pixels per millimetre of paper behind the printed scale value.
+inline constexpr double kPxPerMm = 56.5;
+
+// The largest amplitude of a shown point in a shown run (0 when there is none).
+// Requeries rsVectors and leaves it after its last row.
+float AccountMaxAmplitude();
+
+void DrawDiagram(forms::Surface& Target);
+
+// A line-style code 1…5 as a surface DrawStyle (0 and other codes: solid), and a
+// stored line width as a pen width (below 1: 1).
+int DrawStyleOf(int styleCode);
+int PenWidthOf(int width);
+
+}  // namespace views

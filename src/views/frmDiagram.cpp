@@ -1,0 +1,128 @@
+#include "views/frmDiagram.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include "dao/Vb.h"
+#include "frame/WindowUtils.h"
+#include "frame/frmMain.h"
+#include "views/Diagram.h"
+
+namespace views {
+
+void PaintDiagramBackground(forms::PictureSurface& picture) {
+    QImage background(picture.Size(), QImage::Format_RGB32);
+    picture.SetPicture(frame::DrawBackground(background) ? background : QImage());
+    picture.Cls();
+}
+
+}  // namespace views
+
+namespace {
+
+// Under 200 twips either way the window shows a note instead of the diagram.
+constexpr double kSmallestTwips = 200;
+
+int whole(double v) { return static_cast<int>(vb::RoundHalfEven(v)); }
+
+}  // namespace
+
+frmDiagram::frmDiagram() : Form(&gDiagramLoaded) {
+    setObjectName(QStringLiteral("frmDiagram"));
+    setWindowTitle(QStringLiteral("Векторная диаграмма"));
+    setProperty("Tag", QStringLiteral("VD"));
+
+    picVectors = new forms::PictureBox(this);
+    picVectors->setObjectName(QStringLiteral("picVectors"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picVectors);
+    resize(520, 440);
+
+    connect(picVectors, &forms::PictureBox::Resized, this, &frmDiagram::Form_Resize);
+    connect(picVectors, &forms::PictureBox::MouseDown, this,
+            [this](Qt::MouseButton b, Qt::MouseButtons, QPointF at) { picVectors_MouseDown(b, at); });
+    connect(picVectors, &forms::PictureBox::MouseMove, this, &frmDiagram::picVectors_MouseMove);
+}
+
+void frmDiagram::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    // The saved rectangle is that of the MDI frame, which exists once shown in it.
+    if (positioned_) return;
+    positioned_ = true;
+    frame::LoadFormPosition(this);
+}
+
+void frmDiagram::closeEvent(QCloseEvent* e) {
+    frame::SaveFormPosition(this);
+    QWidget::closeEvent(e);
+}
+
+void frmDiagram::Form_Resize() {
+    forms::PictureSurface& pic = picVectors->surface();
+    centre_ = QPoint(vb::IntDiv(pic.ScaleWidth(), 2), vb::IntDiv(pic.ScaleHeight(), 2));
+    rayEnd_ = centre_;
+    if (vb::PixelsToTwips(picVectors->width()) >= kSmallestTwips &&
+        vb::PixelsToTwips(picVectors->height()) >= kSmallestTwips) {
+        views::PaintDiagramBackground(pic);
+        views::DrawDiagram(pic);
+    } else {
+        drawTooSmall();
+    }
+}
+
+void frmDiagram::drawTooSmall() {
+    forms::PictureSurface& pic = picVectors->surface();
+    pic.Cls();
+    pic.ForeColor = forms::vbBlack;
+    const QString first = QStringLiteral("Размер окна");
+    const int x = whole((pic.ScaleWidth() - pic.TextWidth(first)) / 2);
+    pic.CurrentX = x;
+    pic.CurrentY = whole((pic.ScaleHeight() - 3 * pic.TextHeight(first)) / 2);
+    pic.Print(first);
+    pic.CurrentX = x;
+    pic.Print(QStringLiteral("слишком мал"));
+    pic.Refresh();
+}
+
+void frmDiagram::Redraw() {
+    // The redraw wipes the ray off the picture; a remembered end would make the next
+    // drag invert a line that is no longer there.
+    rayEnd_ = centre_;
+    if (vb::PixelsToTwips(picVectors->width()) >= kSmallestTwips &&
+        vb::PixelsToTwips(picVectors->height()) >= kSmallestTwips)
+        views::DrawDiagram(picVectors->surface());
+}
+
+void frmDiagram::picVectors_MouseDown(Qt::MouseButton button, QPointF at) {
+    if (button != Qt::RightButton) return;
+    DrawRay();
+    rayEnd_ = centre_;
+    if (frmMain* m = forms::existing<frmMain>()) m->mnuDiagram->popup(picVectors->mapToGlobal(at.toPoint()));
+}
+
+void frmDiagram::picVectors_MouseMove(Qt::MouseButtons held, QPointF at) {
+    if (!(held & Qt::LeftButton)) return;
+    DrawRay();
+    rayEnd_ = at;
+    DrawRay();
+}
+
+void frmDiagram::DrawRay() {
+    const QPoint end(whole(rayEnd_.x()), whole(rayEnd_.y()));
+    if (end == centre_) return;
+    forms::PictureSurface& pic = picVectors->surface();
+    const int color = pic.ForeColor, width = pic.DrawWidth, style = pic.DrawStyle;
+    pic.DrawMode = forms::vbInvert;
+    pic.ForeColor = forms::vbWhite;
+    pic.DrawWidth = 1;
+    pic.DrawStyle = forms::vbSolid;
+    pic.MoveTo(centre_.x(), centre_.y());
+    pic.LineTo(end.x(), end.y());
+    pic.ForeColor = color;
+    pic.DrawWidth = width;
+    pic.DrawStyle = style;
+    pic.DrawMode = forms::vbCopyPen;
+    pic.Refresh();
+}

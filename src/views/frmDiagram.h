@@ -1,0 +1,55 @@
+#pragma once
+
+// The vector diagram window "Векторная диаграмма": an MDI child whose picture
+// `picVectors` always holds the diagram of the open job, with a measuring ray from the
+// centre (drag with the left button) and the Diagram menu as its context menu. Other
+// code redraws it through Redraw (or the main window's "DrawDiagram" command) after
+// testing gDiagramLoaded.
+
+#include <QPoint>
+#include <QPointF>
+#include <QWidget>
+
+#include "forms/Surface.h"
+#include "forms/WindowRegistry.h"
+#include "state/State.h"
+
+class frmDiagram : public forms::Form<frmDiagram, QWidget> {
+    Q_OBJECT
+public:
+    frmDiagram();
+
+    // Draws the diagram again on the picture as it is (the ray is forgotten).
+    void Redraw();
+
+    // The diagram's centre and the ray's end, in the picture's pixels.
+    QPoint Centre() const { return centre_; }
+    QPointF RayEnd() const { return rayEnd_; }
+
+    forms::PictureBox* picVectors;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Form_Resize();
+    void picVectors_MouseDown(Qt::MouseButton button, QPointF at);
+    void picVectors_MouseMove(Qt::MouseButtons held, QPointF at);
+    // Inverts the line from the centre to the ray's end: drawn once it shows, drawn
+    // again it is gone.
+    void DrawRay();
+    void drawTooSmall();
+
+    QPoint centre_;
+    QPointF rayEnd_;
+    bool positioned_ = false;
+};
+
+namespace views {
+
+// The background of a diagram picture: the gradient when the display has the colours
+// for it, else the plain back colour.
+void PaintDiagramBackground(forms::PictureSurface& picture);
+
+}  // namespace views

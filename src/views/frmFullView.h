@@ -1,0 +1,25 @@
+#pragma once
+
+// "Полный экран": the vector diagram over the whole screen, a window without border
+// closed by a click or Esc.
+
+#include <QWidget>
+
+#include "forms/Surface.h"
+#include "forms/WindowRegistry.h"
+
+class frmFullView : public forms::Form<frmFullView, QWidget> {
+    Q_OBJECT
+public:
+    frmFullView();
+
+    // Shows the window over the whole screen (the open one, or a new one).
+    static frmFullView* ShowFull();
+    // Draws the diagram again.
+    void Redraw();
+
+    forms::PictureBox* picVectors;
+
+private:
+    void Form_Resize();
+};

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "forms/Printer.h"
+#include "forms/Surface.h"
+
+using namespace forms;
+
+namespace {
+
+QString poppler(const QString& tool, const QStringList& args) {
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty()) return {};
+    QProcess p;
+    p.start(exe, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// --- Pens ---------------------------------------------------------------------------
+
+struct PenCase {
+    int width;
+    int style;
+    Qt::PenStyle qtStyle;  // CustomDashLine for the dashed ones
+    QList<qreal> dashes;
+    int qtWidth;
+};
+
+class OldPenTest : public ::testing::TestWithParam<PenCase> {};
+
+TEST_P(OldPenTest, DrawsAsTheOldSystemDid) {
+    const PenCase& c = GetParam();
+    const QPen pen = OldPen(0x0000FF, c.width, c.style);
+    EXPECT_EQ(pen.style(), c.qtStyle);
+    if (c.qtStyle == Qt::NoPen) return;
+    EXPECT_EQ(pen.width(), c.qtWidth);
+    EXPECT_EQ(pen.color(), QColor(255, 0, 0));
+    if (c.qtStyle == Qt::CustomDashLine) {
+        EXPECT_EQ(pen.dashPattern(), c.dashes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, OldPenTest,
+    ::testing::Values(PenCase{1, vbSolid, Qt::SolidLine, {}, 1},
+                      PenCase{1, vbDash, Qt::CustomDashLine, {18, 6}, 1},
+                      PenCase{1, vbDot, Qt::CustomDashLine, {3, 3}, 1},
+                      PenCase{1, vbDashDot, Qt::CustomDashLine, {9, 6, 3, 6}, 1},
+                      PenCase{1, vbDashDotDot, Qt::CustomDashLine, {9, 3, 3, 3, 3, 3}, 1},
+                      // wider than 1: solid whatever the style
+                      PenCase{2, vbDash, Qt::SolidLine, {}, 2},
+                      PenCase{5, vbDashDotDot, Qt::SolidLine, {}, 5},
+                      // width 0 is 1; an unknown style is solid; 5 draws nothing
+                      PenCase{0, vbDot, Qt::CustomDashLine, {3, 3}, 1},
+                      PenCase{1, -1, Qt::SolidLine, {}, 1},
+                      PenCase{1, vbInsideSolid, Qt::SolidLine, {}, 1},
+                      PenCase{3, vbInvisible, Qt::NoPen, {}, 0}));
+
+// --- Window picture ------------------------------------------------------------------
+
+QImage gradient(QSize size) {
+    QImage img(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x) img.setPixelColor(x, y, QColor(x % 256, y % 256, 90));
+    return img;
+}
+
+TEST(PictureSurfaceTest, ClsRestoresTheBackgroundPictureOrTheBackColour) {
+    PictureSurface pic(QSize(120, 80));
+    pic.BackColor = 0x00FF00;
+    pic.Cls();
+    EXPECT_EQ(pic.Point(10, 10), 0x00FF00);
+
+    pic.SetPicture(gradient(QSize(120, 80)));
+    pic.ForeColor = vbBlack;
+    pic.DrawWidth = 3;
+    pic.Line(0, 40, 119, 40);
+    EXPECT_EQ(pic.Point(60, 40), vbBlack);
+    pic.CurrentX = 7;
+    pic.Cls();
+    EXPECT_EQ(pic.Image(), gradient(QSize(120, 80)));
+    EXPECT_EQ(pic.CurrentX, 0);
+
+    // The sheet: white, whatever picture the surface had.
+    MakeSheet(pic);
+    EXPECT_EQ(pic.Point(60, 40), vbWhite);
+}
+
+// The measuring ray: an inverted line drawn twice leaves the picture as it was, over a
+// gradient and over lines of any colour.
+TEST(PictureSurfaceTest, InvertedLineDrawnTwiceLeavesNothing) {
+    PictureSurface pic(QSize(200, 150));
+    pic.SetPicture(gradient(QSize(200, 150)));
+    pic.Cls();
+    pic.ForeColor = 0x3366CC;
+    pic.DrawWidth = 4;
+    pic.Line(0, 0, 199, 149);
+    const QImage before = pic.Image();
+
+    pic.DrawMode = vbInvert;
+    pic.ForeColor = vbWhite;
+    pic.DrawWidth = 1;
+    pic.MoveTo(100, 75);
+    pic.LineTo(180, 20);
+    const QImage drawn = pic.Image();
+    EXPECT_NE(drawn, before);
+    // Inverted, not painted white: the pixel under the ray is the complement.
+    const QColor under = before.pixelColor(140, 48), now = drawn.pixelColor(140, 48);
+    const QColor expected(255 - under.red(), 255 - under.green(), 255 - under.blue());
+    bool found = false;
+    for (int y = 44; y <= 52 && !found; ++y) {
+        const QColor b = before.pixelColor(140, y), d = drawn.pixelColor(140, y);
+        found = d == QColor(255 - b.red(), 255 - b.green(), 255 - b.blue()) && b != d;
+    }
+    EXPECT_TRUE(found) << under.name().toStdString() << " " << now.name().toStdString() << " "
+                       << expected.name().toStdString();
+
+    pic.MoveTo(100, 75);
+    pic.LineTo(180, 20);
+    EXPECT_EQ(pic.Image(), before);
+    // A ray of no length draws nothing.
+    pic.MoveTo(100, 75);
+    pic.LineTo(100, 75);
+    EXPECT_EQ(pic.Image(), before);
+}
+
+TEST(PictureSurfaceTest, ShapesTextAndScaleUnits) {
+    PictureSurface pic(QSize(300, 200));
+    pic.BackColor = vbWhite;
+    pic.Cls();
+    EXPECT_DOUBLE_EQ(pic.ScaleWidth(), 300);
+
+    // A filled ellipse in FillColor with the pen's outline; a hollow one is not filled.
+    pic.FillStyle = vbFSSolid;
+    pic.FillColor = 0xFF0000;  // blue
+    pic.ForeColor = vbBlack;
+    pic.Ellipse(10, 10, 50, 50);
+    EXPECT_EQ(pic.Point(30, 30), 0xFF0000);
+    pic.FillStyle = vbFSTransparent;
+    pic.Ellipse(60, 10, 100, 50);
+    EXPECT_EQ(pic.Point(80, 30), vbWhite);
+
+    // Twips: 15 to a pixel on a picture.
+    pic.ScaleMode = vbTwips;
+    EXPECT_DOUBLE_EQ(pic.ScaleWidth(), 4500);
+    pic.ForeColor = 0x0000FF;
+    pic.PSet(150 * 15, 150 * 15);
+    pic.ScaleMode = vbPixels;
+    EXPECT_EQ(pic.Point(150, 150), 0x0000FF);
+
+    // Text in ForeColor, top-left at the point; Print moves down by one line each.
+    pic.ForeColor = vbBlack;
+    pic.FontSize = 12;
+    const double h = pic.TextHeight("Размер окна");
+    EXPECT_GT(h, 10);
+    EXPECT_DOUBLE_EQ(pic.TextHeight("a\r\nb"), 2 * h);
+    EXPECT_GT(pic.TextWidth("Размер окна"), pic.TextWidth("Размер"));
+    pic.CurrentX = 20;
+    pic.CurrentY = 100;
+    pic.Print("ЖЖЖ\nЖЖЖ");
+    EXPECT_DOUBLE_EQ(pic.CurrentY, 100 + 2 * h);
+    EXPECT_DOUBLE_EQ(pic.CurrentX, 0);
+    const QImage img = pic.Image();
+    int dark = 0;
+    for (int y = 100; y < 100 + static_cast<int>(h); ++y)
+        for (int x = 20; x < 20 + static_cast<int>(pic.TextWidth("ЖЖЖ")); ++x)
+            if (img.pixelColor(x, y).lightness() < 128) ++dark;
+    EXPECT_GT(dark, 10);
+}
+
+// --- Printer ---------------------------------------------------------------------------
+
+class PrinterSurfaceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pdf_ = dir_.filePath("page.pdf");
+        setPrinterOutputFile(pdf_);
+        printer().setPageSize(QPageSize(QPageSize::A4));
+        printer().setPageMargins(QMarginsF(0, 0, 0, 0));
+    }
+    void TearDown() override {
+        setPrinterOrientation(vbPRORPortrait);
+        clearPrinterOverride();
+    }
+    QTemporaryDir dir_;
+    QString pdf_;
+};
+
+TEST_F(PrinterSurfaceTest, FixedResolutionPagesAndText) {
+    PrinterSurface p;
+    // A printer starts in twips; A4 is 210 mm = 11906 twips wide.
+    EXPECT_EQ(p.ScaleMode, vbTwips);
+    EXPECT_NEAR(p.PageWidthTwips(), 11906, 10);
+    EXPECT_NEAR(p.ScaleWidth(), p.PageWidthTwips(), 0.01);
+    p.ScaleMode = vbPixels;
+    EXPECT_NEAR(p.ScaleWidth(), p.PageWidthTwips() * 576.0 / 1440, 1e-6);
+    EXPECT_FALSE(p.Started());
+
+    // Text keeps its proportion to the page: 8 points are six screen-sized heights.
+    PictureSurface screen(QSize(100, 100));
+    p.FontSize = screen.FontSize = 8;
+    EXPECT_NEAR(p.TextHeight("1") / screen.TextHeight("1"), 6.0, 0.7);
+    EXPECT_FALSE(p.Started()) << "measuring must not start a document";
+
+    // The left half of the first page black; a second page with text.
+    p.FillStyle = vbFSSolid;
+    p.FillColor = vbBlack;
+    p.Rectangle(0, 0, static_cast<int>(p.ScaleWidth() / 2), static_cast<int>(p.ScaleHeight()));
+    p.FontSize = 12;
+    p.ForeColor = vbBlack;
+    p.NewPage();
+    p.TextOut(200, 200, "Векторная диаграмма");
+    p.EndDoc();
+    EXPECT_FALSE(p.Failed());
+
+    const QString info = poppler("pdfinfo", {pdf_});
+    if (info.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
+    EXPECT_TRUE(poppler("pdftotext", {pdf_, "-"}).contains("Векторная диаграмма"));
+
+    const QString png = dir_.filePath("page");
+    poppler("pdftoppm", {"-r", "20", "-f", "1", "-l", "1", "-png", "-singlefile", pdf_, png});
+    const QImage page(png + ".png");
+    ASSERT_FALSE(page.isNull());
+    const int w = page.width(), h = page.height();
+    EXPECT_LT(page.pixelColor(w / 4, h / 2).lightness(), 60);
+    EXPECT_GT(page.pixelColor(3 * w / 4, h / 2).lightness(), 200);
+    EXPECT_GT(page.pixelColor(w / 2 + 3, h / 2).lightness(), 200);
+    EXPECT_LT(page.pixelColor(w / 2 - 3, h / 2).lightness(), 60);
+}
+
+TEST_F(PrinterSurfaceTest, NoPrinterDrawsNothingAndSaysSo) {
+    simulateNoPrinter();
+    PrinterSurface p;
+    p.TextOut(10, 10, "x");
+    p.NewPage();
+    EXPECT_TRUE(p.Failed());
+    EXPECT_FALSE(p.Started());
+    p.EndDoc();
+}
+
+// --- Recording --------------------------------------------------------------------------
+
+TEST(RecordingSurfaceTest, RecordsEveryCallWithItsPen) {
+    RecordingSurface r(400, 300);
+    r.FontSize = 8;
+    EXPECT_DOUBLE_EQ(r.TextWidth("12345"), 30);
+    EXPECT_DOUBLE_EQ(r.TextHeight("1"), 10);
+    r.FontSize = 16;
+    EXPECT_DOUBLE_EQ(r.TextWidth("12"), 24);
+
+    r.ForeColor = 0x123456;
+    r.DrawWidth = 3;
+    r.DrawStyle = vbDot;
+    r.MoveTo(1, 2);
+    r.LineTo(3, 4);
+    r.ScaleMode = vbTwips;
+    r.Line(15, 30, 150, 300);  // twips -> pixels
+    r.Cls();
+    r.TextOut(5, 6, "Пуск");
+
+    const auto& ops = r.Ops();
+    ASSERT_EQ(ops.size(), 4u);
+    EXPECT_EQ(ops[0].kind, RecordingSurface::Kind::Line);
+    EXPECT_EQ(ops[0].from, QPointF(1, 2));
+    EXPECT_EQ(ops[0].to, QPointF(3, 4));
+    EXPECT_EQ(ops[0].color, 0x123456);
+    EXPECT_EQ(ops[0].width, 3);
+    EXPECT_EQ(ops[0].style, vbDot);
+    EXPECT_EQ(ops[1].from, QPointF(1, 2));
+    EXPECT_EQ(ops[1].to, QPointF(10, 20));
+    EXPECT_EQ(ops[2].kind, RecordingSurface::Kind::Clear);
+    ASSERT_EQ(r.Texts("Пуск").size(), 1u);
+    EXPECT_EQ(r.Texts("Пуск")[0].from, QPointF(5, 6));
+    EXPECT_DOUBLE_EQ(r.Texts("Пуск")[0].fontSize, 16);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+#include <QMenu>
+
+#include "../tables/TablesFixture.h"
+#include "state/Job.h"
+#include "views/ViewCommands.h"
+#include "views/frmDiagram.h"
+#include "views/frmFullView.h"
+
+namespace {
+
+// The program on a job with two runs, the table and view commands installed.
+class DiagramWindowTest : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        views::RegisterCommands();
+        addRow(kVectors, 1, 10.0);
+        addRow(kVectors, 2, 20.0);
+    }
+    void TearDown() override {
+        for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram"}) frmMain::ClearCommand(n);
+        frame::ClearInitHook(frame::InitOrder::Diagram);
+        frame::ClearRefreshHook(frame::RefreshOrder::Diagram);
+        TablesFixture::TearDown();
+    }
+
+    frmDiagram* openDiagram() {
+        QAction* a = main_->findChild<QAction*>("mnuViewDiagram");
+        EXPECT_TRUE(a && a->isEnabled());
+        if (!a) return nullptr;
+        a->trigger();
+        QApplication::processEvents();
+        auto* d = forms::existing<frmDiagram>();
+        if (d) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(d));
+        }
+        return d;
+    }
+
+    static QImage picture(frmDiagram* d) { return d->picVectors->surface().Image(); }
+    static void drag(QWidget* w, QPoint to) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+    }
+};
+
+TEST_F(DiagramWindowTest, OpensFromTheMenuAndFollowsEveryVectorEdit) {
+    start();
+    frmDiagram* d = openDiagram();
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(gDiagramLoaded);
+    EXPECT_EQ(d->windowTitle(), "Векторная диаграмма");
+    EXPECT_TRUE(gPointDrawn[1]);
+    const double before = gPxPerUnit;
+    const QImage shown = picture(d);
+    // The gradient background lies under the drawing.
+    EXPECT_NE(shown.pixelColor(2, 2), shown.pixelColor(2, shown.height() / 2));
+
+    forms::DataGrid* g = open(kVectors)->dbGrid;
+    type(g, 1, 1, "40");
+    enter(g);
+    EXPECT_NEAR(gPxPerUnit, before * 20 / 40, 1e-9) << "redrawn to the new largest amplitude";
+    EXPECT_NE(picture(d), shown);
+
+    // A job or direction change redraws it too.
+    const QImage edited = picture(d);
+    main_->SetDirection(2);
+    EXPECT_FALSE(gPointDrawn[1]) << "direction 2 has no vectors";
+    EXPECT_NE(picture(d), edited);
+
+    close(d);
+    EXPECT_FALSE(gDiagramLoaded);
+}
+
+TEST_F(DiagramWindowTest, RayFromTheCentreAndTheContextMenu) {
+    start();
+    frmDiagram* d = openDiagram();
+    ASSERT_NE(d, nullptr);
+    forms::bringToFront(d);
+    QApplication::processEvents();
+    const QImage clean = picture(d);
+    const QPoint c = d->Centre();
+    EXPECT_EQ(c, QPoint(d->picVectors->width() / 2, d->picVectors->height() / 2));
+
+    drag(d->picVectors, c + QPoint(60, -40));
+    EXPECT_NE(picture(d), clean);
+    drag(d->picVectors, c + QPoint(-30, 50));
+    // One ray only: the first is gone, and taking the second away leaves the picture clean.
+    const QImage second = picture(d);
+    drag(d->picVectors, c);
+    EXPECT_EQ(picture(d), clean);
+    drag(d->picVectors, c + QPoint(-30, 50));
+    EXPECT_EQ(picture(d), second);
+
+    // A move without the left button does nothing.
+    QMouseEvent hover(QEvent::MouseMove, QPointF(c + QPoint(5, 5)), d->picVectors->mapToGlobal(QPointF(c)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(d->picVectors, &hover);
+    EXPECT_EQ(picture(d), second);
+
+    // The right button takes the ray away and opens the Diagram menu.
+    QTest::mousePress(d->picVectors, Qt::RightButton, {}, c + QPoint(10, 10));
+    EXPECT_EQ(picture(d), clean);
+    EXPECT_EQ(d->RayEnd(), QPointF(c));
+    EXPECT_TRUE(main_->mnuDiagram->isVisible());
+    main_->mnuDiagram->hide();
+
+    // A layer toggled from the menu redraws the window.
+    main_->mnuDiagramVector->trigger();
+    EXPECT_TRUE(gViewV);
+    EXPECT_NE(picture(d), clean);
+}
+
+TEST_F(DiagramWindowTest, TooSmallWindowShowsTheNote) {
+    start();
+    frmDiagram* d = openDiagram();
+    ASSERT_NE(d, nullptr);
+    d->picVectors->resize(200, 12);  // under 200 twips high
+    QApplication::processEvents();
+    const QImage note = picture(d);
+    int dark = 0;
+    for (int y = 0; y < note.height(); ++y)
+        for (int x = 0; x < note.width(); ++x)
+            if (note.pixelColor(x, y).lightness() < 80) ++dark;
+    EXPECT_GT(dark, 5) << "the note's text";
+    EXPECT_LT(dark, 400) << "no ring";
+
+    gPointDrawn[1] = false;
+    d->picVectors->resize(300, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(gPointDrawn[1]) << "the diagram is back";
+}
+
+TEST_F(DiagramWindowTest, FullScreenClosesOnClickOrEsc) {
+    start();
+    struct Case {
+        const char* name;
+        std::function<void(QWidget*)> act;
+        bool closes;
+    };
+    const Case cases[] = {
+        {"other key", [](QWidget* p) { QTest::keyClick(p, Qt::Key_A); }, false},
+        {"Esc", [](QWidget* p) { QTest::keyClick(p, Qt::Key_Escape); }, true},
+        {"click", [](QWidget* p) { QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(40, 40)); }, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(frmMain::RunCommand("frmFullView")) << c.name;
+        QApplication::processEvents();
+        frmFullView* f = forms::existing<frmFullView>();
+        ASSERT_NE(f, nullptr) << c.name;
+        EXPECT_TRUE(gPointDrawn[1]) << c.name;
+        EXPECT_EQ(f->windowTitle(), "Полный экран");
+        c.act(f->picVectors);
+        settle();
+        EXPECT_EQ(forms::existing<frmFullView>() == nullptr, c.closes) << c.name;
+    }
+}
+
+}  // namespace
