@@ -119,8 +119,9 @@ void DiagramPainter::draw() {
     cy_ = vb::IntDiv(t_.ScaleHeight(), 2);
     r_ = std::min(cx_ - px(t_.TextWidth(QStringLiteral("12345"))),
                   cy_ - px(t_.TextHeight(QStringLiteral("1"))));
-    // A target too small for the labels still gets what fits, never a turned-out ring.
-    r_ = std::max(r_, 0);
+    // No room for a ring inside its labels: nothing fits, and a turned-out ring with its
+    // labels heaped on the centre would be worse than an empty picture.
+    if (r_ <= 0) return;
 
     if (gPrnSpica) {
         readSpokes();

@@ -4,26 +4,16 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "forms/Printer.h"
+#include "support/TestSupport.h"
 
 using namespace forms;
 
 namespace {
 
-// Runs a poppler tool on the file; skips the test when the tool is missing.
-QString poppler(const QString& tool, const QStringList& args) {
-    const QString exe = QStandardPaths::findExecutable(tool);
-    if (exe.isEmpty()) return {};
-    QProcess p;
-    p.start(exe, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 class PrinterOverride : public ::testing::Test {
   protected:
@@ -54,10 +44,10 @@ TEST_F(PrinterOverride, OutputFileReceivesThePages) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5).startsWith("%PDF-"));
 
-    const QString info = poppler("pdfinfo", {pdf});
+    const QString info = testsupport::runTool("pdfinfo", {pdf});
     if (info.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
-    const QString text = poppler("pdftotext", {pdf, "-"});
+    const QString text = testsupport::runTool("pdftotext", {pdf, "-"});
     EXPECT_TRUE(text.contains("Векторная диаграмма")) << text.toStdString();
     EXPECT_TRUE(text.contains("Линия вала")) << text.toStdString();
 }

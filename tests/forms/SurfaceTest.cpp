@@ -5,26 +5,17 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "forms/Printer.h"
+#include "support/TestSupport.h"
 #include "forms/Surface.h"
 
 using namespace forms;
 
 namespace {
 
-QString poppler(const QString& tool, const QStringList& args) {
-    const QString exe = QStandardPaths::findExecutable(tool);
-    if (exe.isEmpty()) return {};
-    QProcess p;
-    p.start(exe, args);
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 // --- Pens ---------------------------------------------------------------------------
 
@@ -223,13 +214,13 @@ TEST_F(PrinterSurfaceTest, FixedResolutionPagesAndText) {
     p.EndDoc();
     EXPECT_FALSE(p.Failed());
 
-    const QString info = poppler("pdfinfo", {pdf_});
+    const QString info = testsupport::runTool("pdfinfo", {pdf_});
     if (info.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\b"))) << info.toStdString();
-    EXPECT_TRUE(poppler("pdftotext", {pdf_, "-"}).contains("Векторная диаграмма"));
+    EXPECT_TRUE(testsupport::runTool("pdftotext", {pdf_, "-"}).contains("Векторная диаграмма"));
 
     const QString png = dir_.filePath("page");
-    poppler("pdftoppm", {"-r", "20", "-f", "1", "-l", "1", "-png", "-singlefile", pdf_, png});
+    testsupport::runTool("pdftoppm", {"-r", "20", "-f", "1", "-l", "1", "-png", "-singlefile", pdf_, png});
     const QImage page(png + ".png");
     ASSERT_FALSE(page.isNull());
     const int w = page.width(), h = page.height();

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <stdexcept>
@@ -21,6 +22,15 @@ void isolateUserFiles() {
     QStandardPaths::setTestModeEnabled(true);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, h + "/config");
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, h + "/config");
+}
+
+QString runTool(const QString& tool, const QStringList& args) {
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty()) return {};
+    QProcess p;
+    p.start(exe, args);
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 ProgramDir::ProgramDir() {

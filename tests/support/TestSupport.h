@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace testsupport {
@@ -8,6 +9,10 @@ namespace testsupport {
 // Points HOME, XDG folders and QSettings at a private temporary folder, so that no
 // test reads or writes the user's real settings. Called once before QApplication.
 void isolateUserFiles();
+
+// The standard output of a program found on the PATH (the PDF tools pdfinfo,
+// pdftotext, pdftoppm); empty when it is not installed, so the caller can skip.
+QString runTool(const QString& tool, const QStringList& args);
 
 // A temporary program folder holding a fresh copy of the delivered database.
 class ProgramDir {

@@ -1,5 +1,3 @@
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -345,16 +343,23 @@ TEST_F(DiagramFixture, KeptScaleWithoutAnyScaleComputesOne) {
     EXPECT_EQ(vectorLines(1)[1].to, QPointF(kCx - 1000, kCy));
 }
 
-TEST_F(DiagramFixture, TargetTooSmallForTheLabelsDrawsWhatFits) {
+TEST_F(DiagramFixture, TargetWithoutRoomForTheRingStaysEmpty) {
     addRun(1, {{50, 0}});
-    target_.SetSize(40, 30);  // cx 20 < TextWidth("12345") 30
+    gPxPerUnit = 2;
+    target_.SetSize(40, 300);  // cx 20 < TextWidth("12345") 30: the radius would be negative
     DrawDiagram(target_);
-    for (const auto& e : target_.Ops(Kind::Ellipse)) {
-        EXPECT_LE(e.from.x(), e.to.x());
-        EXPECT_LE(e.from.y(), e.to.y());
-    }
+    ASSERT_EQ(target_.Ops().size(), 1u);
+    EXPECT_EQ(target_.Ops()[0].kind, Kind::Clear);
     EXPECT_FALSE(gPointDrawn[1]);
-    EXPECT_TRUE(ops(Kind::Line, gPointColor[1]).empty());
+    EXPECT_EQ(gPxPerUnit, 2);
+
+    // Room for the ring but not for a vector inside TextWidth("12"): the frame only.
+    target_.Reset();
+    target_.SetSize(72, 300);  // R = 36 − 30 = 6 < 12
+    DrawDiagram(target_);
+    EXPECT_EQ(target_.Ops(Kind::Ellipse).size(), 360u + 72u + 36u);
+    EXPECT_FALSE(gPointDrawn[1]);
+    EXPECT_EQ(gPxPerUnit, 2);
 }
 
 TEST_F(DiagramFixture, AccountMaxAmplitudeTakesShownRunsAndPoints) {
@@ -371,14 +376,6 @@ TEST_F(DiagramFixture, AccountMaxAmplitudeTakesShownRunsAndPoints) {
 
 // --- On paper ----------------------------------------------------------------------------------
 
-QString pdfText(const QString& pdf) {
-    const QString exe = QStandardPaths::findExecutable("pdftotext");
-    if (exe.isEmpty()) return {};
-    QProcess p;
-    p.start(exe, {pdf, "-"});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 TEST_F(DiagramFixture, PrintsOnThePrinter) {
     QTemporaryDir dir;
@@ -398,7 +395,7 @@ TEST_F(DiagramFixture, PrintsOnThePrinter) {
     }
     gPrintDirect = false;
     forms::clearPrinterOverride();
-    const QString text = pdfText(pdf);
+    const QString text = testsupport::runTool("pdftotext", {pdf, "-"});
     if (text.isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
     for (const char* s : {"270", "180", "50/45°"}) EXPECT_TRUE(text.contains(s)) << s;
 }
