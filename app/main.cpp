@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include "exchange/AddDatabase.h"
 #include "forms/Dialogs.h"
 #include "frame/Program.h"
 #include "print/PrintDispatch.h"
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
     tables::RegisterCommands();
     views::RegisterCommands();
     print::RegisterCommands();
+    exchange::RegisterCommands();
     return frame::RunProgram(app);
 }

@@ -2,6 +2,7 @@
 // transaction, FindFirst over a recordset of ten thousand rows, and reading ten
 // thousand rows of a recordset that follows its table, with no change and after
 // one change made elsewhere, against stepping the same query in the engine.
+// (The merge has its own file; this one holds the program's main.)
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 

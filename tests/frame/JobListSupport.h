@@ -60,10 +60,11 @@ protected:
         QCoreApplication::exec();
     }
 
-    // Adds a job before the program starts; reference names are reused only when they
-    // match exactly, so names that differ in case are separate rows.
-    int addJobRow(const JobHeaderRow& j) {
-        auto db = dao::Database::Open(dir_.dbPath());
+    // Adds a job before the program starts (or to the database file `path`); reference
+    // names are reused only when they match exactly, so names that differ in case are
+    // separate rows.
+    int addJobRow(const JobHeaderRow& j, const QString& path = {}) {
+        auto db = dao::Database::Open(path.isEmpty() ? dir_.dbPath() : path);
         const auto code = [&](const QString& table, const QString& name) {
             const QVariant c = db->Scalar(
                 QStringLiteral("SELECT Code FROM %1 WHERE Name = ? COLLATE BINARY").arg(table),
@@ -84,8 +85,8 @@ protected:
 
     // Gives a job rows in each of its seven data tables (two directions where there are
     // directions), every column set.
-    void fillJob(int key, int seed) {
-        auto db = dao::Database::Open(dir_.dbPath());
+    void fillJob(int key, int seed, const QString& path = {}) {
+        auto db = dao::Database::Open(path.isEmpty() ? dir_.dbPath() : path);
         for (int n = 1; n <= 2; ++n) {
             const int dir = n;
             dao::Params vp = {n};
@@ -140,11 +141,12 @@ protected:
         db->Close();
     }
 
-    // Every row of `table` under `key`, each as the text of all its columns but Key, in
-    // stored order; Config rows also leave out the description and the picture.
-    static QStringList rowsOf(const QString& table, int key) {
+    // Every row of `table` under `key` (in the program's database or in `db`), each as the
+    // text of all its columns but Key, in stored order; Config rows also leave out the
+    // description and the picture.
+    static QStringList rowsOf(const QString& table, int key, dao::Database* db = nullptr) {
         QStringList out;
-        auto rs = gDB->OpenRecordset(
+        auto rs = (db ? *db : *gDB).OpenRecordset(
             QStringLiteral("SELECT * FROM %1 WHERE Key=? ORDER BY rowid").arg(table), {key});
         if (rs->RecordCount() == 0) return out;
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {

@@ -1,0 +1,157 @@
+// The merge of a 1,000-job file against a bare copy of the same rows (prepared statements,
+// one transaction, no mapping, no checks), measured in the same run. Goal: ratio ≤ 2.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <chrono>
+
+#include "dao/Database.h"
+#include "dao/Statement.h"
+#include "exchange/Merge.h"
+
+namespace {
+
+constexpr int kJobs = 1000;
+constexpr int kRuns = 8;  // rows per job in each run table
+
+const QStringList kTables = {"Vectors", "Gruz", "Mode", "Chuv", "Speed", "LowFreq", "HighFreq"};
+
+QString freshCopy(const QString& path) {
+    QFile::remove(path);
+    QFile::copy(QStringLiteral(KORVANTA_DELIVERED_DB), path);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    return path;
+}
+
+// Column names of a table but Key.
+QStringList dataColumns(dao::Database& db, const QString& table) {
+    dao::Statement st(db, "SELECT name FROM pragma_table_info(?)");
+    st.Reset({table});
+    QStringList out;
+    while (st.Step())
+        if (st.Value(0).toString() != "Key") out << "[" + st.Value(0).toString() + "]";
+    return out;
+}
+
+QString marks(int n) {
+    QStringList m;
+    for (int i = 0; i < n; ++i) m << "?";
+    return m.join(',');
+}
+
+void insertRows(dao::Database& db, const QString& table, int key, int rows, int statusColumn = -1) {
+    const QStringList cols = dataColumns(db, table);
+    dao::Statement ins(db, QStringLiteral("INSERT INTO %1 (%2,[Key]) VALUES (%3)")
+                               .arg(table, cols.join(','), marks(cols.size() + 1)));
+    for (int n = 1; n <= rows; ++n) {
+        dao::Params p;
+        for (int c = 0; c < cols.size(); ++c) {
+            if (c == statusColumn) p.push_back(n % 2 ? QStringLiteral("Ручной ввод") : QStringLiteral("Расчет"));
+            else if (cols[c] == "[Direction]") p.push_back(1 + n % 2);
+            else if (cols[c] == "[N]") p.push_back(n);
+            else if (cols[c] == "[P]" || cols[c] == "[Prim]" || cols[c] == "[Time]" || cols[c] == "[Mode]")
+                p.push_back(QStringLiteral("т%1").arg(n));
+            else p.push_back(static_cast<double>(static_cast<float>(key * 0.5 + n + c * 0.25)));
+        }
+        p.push_back(key);
+        ins.Reset(p);
+        ins.Exec();
+    }
+}
+
+// A colleague's file: 1,000 jobs over a few stations, each with runs in every table.
+QString makeSource(const QString& path) {
+    auto db = dao::Database::Open(freshCopy(path));
+    dao::Database::Transaction t(*db);
+    for (const char* book : {"Men", "Stancia", "Agregat", "Type"})
+        for (int i = 1; i <= 5; ++i)
+            db->Execute(QStringLiteral("INSERT INTO %1 (Name) VALUES (?)").arg(book),
+                        {QStringLiteral("%1 %2").arg(book).arg(i)});
+    const QStringList chuv = dataColumns(*db, "Chuv");
+    for (int j = 1; j <= kJobs; ++j) {
+        db->Execute("INSERT INTO Config (Remark, Men, Stancia, Agregat, Type, Date) VALUES (?,?,?,?,?,?)",
+                    {QStringLiteral("Работа %1").arg(j), 1 + j % 5, 1 + j % 4, 1 + j % 3, 1 + j % 2,
+                     QStringLiteral("2026-%1-%2").arg(1 + j % 12, 2, 10, QChar('0')).arg(1 + j % 28, 2, 10, QChar('0'))});
+        for (const QString& table : kTables)
+            insertRows(*db, table, j, table == "Gruz" || table == "Chuv" ? kRuns / 2 : kRuns,
+                       table == "Chuv" ? static_cast<int>(chuv.indexOf("[Status]")) : -1);
+    }
+    t.commit();
+    db->Close();
+    return path;
+}
+
+// The floor: every row the merge brings over, copied as it is under a new key.
+void bareCopy(dao::Database& src, dao::Database& dst) {
+    dao::Database::Transaction t(dst);
+    const QStringList config = dataColumns(dst, "Config");
+    dao::Statement jobs(src, QStringLiteral("SELECT [Key],%1 FROM Config ORDER BY rowid").arg(config.join(',')));
+    dao::Statement addJob(dst, QStringLiteral("INSERT INTO Config (%1) VALUES (%2)")
+                                   .arg(config.join(','), marks(config.size())));
+    struct Copy {
+        std::unique_ptr<dao::Statement> select, insert;
+        int columns;
+    };
+    std::vector<Copy> copies;
+    for (const QString& table : kTables) {
+        const QStringList cols = dataColumns(dst, table);
+        const QString where = table == "Chuv" ? " AND Status='Ручной ввод'" : "";
+        copies.push_back({std::make_unique<dao::Statement>(
+                              src, QStringLiteral("SELECT %1 FROM %2 WHERE Key=?%3 ORDER BY rowid")
+                                       .arg(cols.join(','), table, where)),
+                          std::make_unique<dao::Statement>(
+                              dst, QStringLiteral("INSERT INTO %1 (%2,[Key]) VALUES (%3)")
+                                       .arg(table, cols.join(','), marks(cols.size() + 1))),
+                          static_cast<int>(cols.size())});
+    }
+    while (jobs.Step()) {
+        addJob.Reset();
+        for (int c = 0; c < config.size(); ++c) addJob.Bind(c + 1, jobs.Value(c + 1));
+        addJob.Exec();
+        const qint64 key = addJob.LastInsertId();
+        for (Copy& c : copies) {
+            c.select->Reset({jobs.Value(0)});
+            while (c.select->Step()) {
+                c.insert->Reset();
+                for (int i = 0; i < c.columns; ++i) c.insert->Bind(i + 1, c.select->Value(i));
+                c.insert->Bind(c.columns + 1, key);
+                c.insert->Exec();
+            }
+        }
+    }
+    t.commit();
+}
+
+double seconds(const std::chrono::steady_clock::time_point& from) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+void BM_MergeAgainstBareCopy(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString source = makeSource(dir.filePath("colleague.mdb"));
+    double floor = 0, merge = 0;
+    int added = 0;
+    for (auto _ : state) {
+        {
+            auto src = dao::Database::Open(source, dao::Database::Mode::ReadOnly);
+            auto dst = dao::Database::Open(freshCopy(dir.filePath("floor.mdb")));
+            const auto t0 = std::chrono::steady_clock::now();
+            bareCopy(*src, *dst);
+            floor += seconds(t0);
+        }
+        auto dst = dao::Database::Open(freshCopy(dir.filePath("Korvanta.mdb")));
+        const auto t0 = std::chrono::steady_clock::now();
+        added = exchange::MergeDatabase(source, *dst).added;
+        const double s = seconds(t0);
+        merge += s;
+        state.SetIterationTime(s);
+    }
+    state.counters["jobs_added"] = added;
+    state.counters["bare_copy_ms"] = 1000 * floor / static_cast<double>(state.iterations());
+    state.counters["ratio_to_bare_copy"] = merge / floor;  // goal: at most 2
+}
+BENCHMARK(BM_MergeAgainstBareCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

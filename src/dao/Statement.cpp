@@ -1,0 +1,66 @@
+#include "dao/Statement.h"
+
+#include "dao/Connection.h"
+#include "dao/Database.h"
+#include "dao/JetSql.h"
+
+namespace dao {
+
+struct Statement::Impl {
+    QString sql;
+    std::unique_ptr<SQLite::Statement> st;
+};
+
+Statement::Statement(Database& db, const QString& sql) : conn_(db.connection()), d_(std::make_unique<Impl>()) {
+    d_->sql = sql;
+    try {
+        d_->st = std::make_unique<SQLite::Statement>(conn_->get(), jet::Translate(sql).toStdString());
+    } catch (const std::exception& e) {
+        Raise(e, sql);
+    }
+}
+
+Statement::~Statement() = default;
+
+void Statement::Reset(const Params& params) {
+    try {
+        // A failed step reports its error again on reset; it was raised already.
+        d_->st->tryReset();
+        d_->st->clearBindings();
+        BindAll(*d_->st, params);
+    } catch (const std::exception& e) {
+        Raise(e, d_->sql);
+    }
+}
+
+void Statement::Bind(int index, const QVariant& value) {
+    try {
+        dao::Bind(*d_->st, index, value);
+    } catch (const std::exception& e) {
+        Raise(e, d_->sql);
+    }
+}
+
+bool Statement::Step() {
+    try {
+        return d_->st->executeStep();
+    } catch (const std::exception& e) {
+        Raise(e, d_->sql);
+    }
+}
+
+int Statement::Exec() {
+    try {
+        return d_->st->exec();
+    } catch (const std::exception& e) {
+        Raise(e, d_->sql);
+    }
+}
+
+int Statement::ColumnCount() const { return d_->st->getColumnCount(); }
+
+QVariant Statement::Value(int column) const { return ColumnValue(*d_->st, column); }
+
+qint64 Statement::LastInsertId() const { return conn_->get().getLastInsertRowid(); }
+
+}  // namespace dao

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+#include "dao/Types.h"
+
+namespace dao {
+
+class Database;
+struct Connection;
+
+// One SQL text prepared once and run for many rows: bulk reads and writes that a
+// recordset per row would make slow. Values are always bound by position.
+class Statement {
+public:
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Starts the statement afresh with these values (1-based '?' order).
+    void Reset(const Params& params = {});
+    void Bind(int index, const QVariant& value);
+
+    // The next row of a query; false when there is none left.
+    bool Step();
+    // Runs a statement that returns no rows; the number of rows it changed.
+    int Exec();
+
+    int ColumnCount() const;
+    // The value as stored (integer, real, text, bytes), Null as the empty variant.
+    QVariant Value(int column) const;
+
+    // Key of the last row inserted on this statement's connection.
+    qint64 LastInsertId() const;
+
+private:
+    std::shared_ptr<Connection> conn_;
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace dao

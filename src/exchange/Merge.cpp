@@ -1,0 +1,518 @@
+#include "exchange/Merge.h"
+
+#include <sys/stat.h>
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "dao/Recordset.h"
+#include "dao/Statement.h"
+
+namespace exchange {
+
+namespace {
+
+const QString kManualStatus = QStringLiteral("Ручной ввод");
+
+// Identifiers go in brackets: several of ours are words of the SQL language.
+QString bracketed(const QString& name) { return QLatin1Char('[') + name + QLatin1Char(']'); }
+
+QString bracketedList(const QStringList& names) {
+    QStringList out;
+    for (const QString& n : names) out << bracketed(n);
+    return out.join(QLatin1Char(','));
+}
+
+struct ColumnInfo {
+    QString name;
+    dao::FieldType type;
+    QString defaultSql;  // as the schema writes it; empty when there is none
+};
+
+// The columns of a table, in order; none when the file has no such table.
+std::vector<ColumnInfo> columnsOf(dao::Database& db, const QString& table) {
+    dao::Statement st(db, QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?)"));
+    st.Reset({table});
+    std::vector<ColumnInfo> out;
+    while (st.Step())
+        out.push_back({st.Value(0).toString(), dao::TypeFromDeclared(st.Value(1).toString()),
+                       st.Value(2).toString()});
+    return out;
+}
+
+// Column names compare without case, as the engine compares them.
+class ColumnSet {
+public:
+    ColumnSet(dao::Database& db, const QString& table) {
+        for (const ColumnInfo& c : columnsOf(db, table)) names_.insert(c.name.toUpper());
+    }
+    bool has(const QString& name) const { return names_.contains(name.toUpper()); }
+    bool empty() const { return names_.isEmpty(); }
+
+private:
+    QSet<QString> names_;
+};
+
+// A source value as the target column stores it; one the column cannot hold counts as
+// missing, so the column takes its default.
+QVariant converted(dao::FieldType type, const QVariant& v) {
+    if (dao::IsNull(v)) return v;
+    try {
+        return dao::ToStorage(type, v);
+    } catch (const dao::Error&) {
+        return {};
+    }
+}
+
+// One INSERT into a table of the target, prepared once. A column given Null takes its
+// schema default, or `nullAs` where the merge decides one.
+class Inserter {
+public:
+    Inserter(dao::Database& db, const QString& table, const QStringList& columns,
+             const QHash<QString, QString>& nullAs = {}) {
+        const std::vector<ColumnInfo> info = columnsOf(db, table);
+        QStringList values;
+        for (const QString& c : columns) {
+            const auto it = std::find_if(info.begin(), info.end(), [&](const ColumnInfo& i) {
+                return i.name.compare(c, Qt::CaseInsensitive) == 0;
+            });
+            if (it == info.end())
+                throw dao::Error(QStringLiteral("В таблице %1 нет поля %2.").arg(table, c));
+            types_.push_back(it->type);
+            const QString fallback = nullAs.value(c, it->defaultSql);
+            values << (fallback.isEmpty() ? QStringLiteral("?") : "COALESCE(?," + fallback + ")");
+        }
+        insert_ = std::make_unique<dao::Statement>(
+            db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(bracketed(table), bracketedList(columns), values.join(QLatin1Char(','))));
+    }
+
+    // Values in the order of the columns, as read from the source.
+    void insert(const std::vector<QVariant>& values) {
+        insert_->Reset();
+        for (size_t i = 0; i < types_.size(); ++i)
+            insert_->Bind(static_cast<int>(i) + 1, converted(types_[i], values[i]));
+        insert_->Exec();
+        insert_->Reset();
+    }
+    qint64 lastId() const { return insert_->LastInsertId(); }
+    void reset() { insert_->Reset(); }
+
+private:
+    std::vector<dao::FieldType> types_;
+    std::unique_ptr<dao::Statement> insert_;
+};
+
+// A target field and the source columns that may fill it, the current one first; or a
+// fixed value.
+struct FieldMap {
+    QString target;
+    QStringList from;
+    QVariant fixed = {};
+};
+
+const QString kDirection = QStringLiteral("Direction");
+
+QStringList numbered(const QString& stem, int count) {
+    QStringList out;
+    for (int i = 1; i <= count; ++i) out << stem + QString::number(i);
+    return out;
+}
+
+std::vector<FieldMap> sameNames(const QStringList& names) {
+    std::vector<FieldMap> out;
+    for (const QString& n : names) out.push_back({n, {n}});
+    return out;
+}
+
+QStringList pointPairs() {
+    QStringList out;
+    for (int i = 1; i <= 8; ++i) out << QStringLiteral("A%1").arg(i) << QStringLiteral("F%1").arg(i);
+    return out;
+}
+
+std::vector<FieldMap> vectorsMap() {
+    return sameNames(QStringList{"N"} + pointPairs() + QStringList{"View", kDirection});
+}
+
+std::vector<FieldMap> gruzMap() { return sameNames({"N", "P", "Massa", "F", "Prim"}); }
+
+// The older regimes table named eleven parameters by letters.
+std::vector<FieldMap> modeMap() {
+    static const QHash<int, QString> older = {{9, "Na"},  {11, "Irg"}, {1, "Qop"}, {20, "Tm"},
+                                              {21, "Tcv"}, {22, "Tcn"}, {23, "Tvl"}, {24, "Tvp"},
+                                              {10, "Np"},  {3, "Top"},  {2, "Pop"}};
+    std::vector<FieldMap> out = {{"N", {"N"}}};
+    for (int i = 1; i <= 26; ++i) {
+        const QString param = QStringLiteral("Param%1").arg(i);
+        QStringList from = {param};
+        if (older.contains(i)) from << older.value(i);
+        out.push_back({param, from});
+    }
+    out.push_back({"Time", {"Time"}});
+    out.push_back({"Mode", {"Mode"}});
+    return out;
+}
+
+std::vector<FieldMap> chuvMap() {
+    std::vector<FieldMap> out = sameNames(QStringList{"N", "P"} + pointPairs());
+    out.push_back({"Status", {}, kManualStatus});
+    out.push_back({kDirection, {kDirection}});
+    return out;
+}
+
+// Velocities and frequency components once stored a point's value in A1…A8.
+std::vector<FieldMap> pointScalarMap() {
+    std::vector<FieldMap> out = {{"N", {"N"}}};
+    for (int i = 1; i <= 8; ++i)
+        out.push_back({QStringLiteral("P%1").arg(i), {QStringLiteral("P%1").arg(i), QStringLiteral("A%1").arg(i)}});
+    out.push_back({kDirection, {kDirection}});
+    return out;
+}
+
+// A row without a direction would stay out of sight in every direction's view.
+const QHash<QString, QString> kDirectionOne = {{kDirection, QStringLiteral("1")}};
+
+// The rows of one data table of a job, from the source to the target under the new key.
+class DataCopy {
+public:
+    DataCopy(dao::Database& src, dao::Database& dst, const QString& table,
+             const std::vector<FieldMap>& fields, bool manualOnly) {
+        const ColumnSet have(src, table);
+        if (have.empty() || !have.has("Key") || (manualOnly && !have.has("Status"))) return;
+        QStringList selected = {"rowid"}, targets;
+        for (const FieldMap& f : fields) {
+            const auto it = std::find_if(f.from.begin(), f.from.end(),
+                                         [&](const QString& c) { return have.has(c); });
+            if (it != f.from.end()) {
+                from_.push_back(static_cast<int>(selected.size()));
+                selected << bracketed(*it);
+            } else if (f.fixed.isValid() || f.target == kDirection) {
+                from_.push_back(-1);
+            } else {
+                continue;  // the target's default
+            }
+            fixed_.push_back(f.fixed);
+            targets << f.target;
+        }
+        targets << "Key";
+        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE [Key]=?")
+                          .arg(selected.join(QLatin1Char(',')), bracketed(table));
+        if (manualOnly) {
+            sql += QStringLiteral(" AND [Status]=?");
+            status_ = kManualStatus;
+        }
+        select_ = std::make_unique<dao::Statement>(src, sql + QStringLiteral(" ORDER BY rowid"));
+        insert_ = std::make_unique<Inserter>(dst, table, targets, kDirectionOne);
+        row_.resize(targets.size());
+    }
+
+    void copy(const QVariant& sourceKey, qint64 newKey) {
+        if (!select_) return;
+        select_->Reset(status_.isValid() ? dao::Params{sourceKey, status_} : dao::Params{sourceKey});
+        while (select_->Step()) {
+            for (size_t i = 0; i < from_.size(); ++i)
+                row_[i] = from_[i] >= 0 ? select_->Value(from_[i]) : fixed_[i];
+            row_.back() = newKey;
+            insert_->insert(row_);
+        }
+        select_->Reset();
+    }
+
+    void reset() {
+        if (select_) select_->Reset();
+        if (insert_) insert_->reset();
+    }
+
+private:
+    std::unique_ptr<dao::Statement> select_;
+    std::unique_ptr<Inserter> insert_;
+    std::vector<int> from_;  // column of the source query per target field, -1 for none
+    std::vector<QVariant> fixed_;
+    std::vector<QVariant> row_;
+    QVariant status_;
+};
+
+// The target's code for a code of one of the source's reference books: by name, the
+// name added when the target lacks it. A name added for a job that is then undone is
+// forgotten with it.
+class ReferenceMap {
+public:
+    ReferenceMap(dao::Database& src, dao::Database& dst, const QString& book,
+                 const QStringList& carried = {}) {
+        const ColumnSet have(src, book);
+        QStringList columns = {"Name"};
+        for (const QString& c : carried)
+            if (have.has(c)) columns << c;
+        read_ = std::make_unique<dao::Statement>(
+            src, QStringLiteral("SELECT %1 FROM %2 WHERE [Code]=?").arg(bracketedList(columns), bracketed(book)));
+        find_ = std::make_unique<dao::Statement>(
+            dst, QStringLiteral("SELECT [Code] FROM %1 WHERE [Name]=? ORDER BY [Code] LIMIT 1").arg(bracketed(book)));
+        add_ = std::make_unique<Inserter>(dst, book, columns);
+        values_.resize(columns.size());
+    }
+
+    // Nothing when the source's book has no named row under that code.
+    std::optional<qint64> map(const QVariant& sourceCode) {
+        bool ok = false;
+        const qint64 code = sourceCode.toLongLong(&ok);
+        if (dao::IsNull(sourceCode) || !ok) return std::nullopt;
+        if (const auto it = kept_.constFind(code); it != kept_.constEnd()) return *it;
+        if (const auto it = pending_.constFind(code); it != pending_.constEnd()) return *it;
+
+        read_->Reset({code});
+        const bool found = read_->Step();
+        if (found)
+            for (size_t i = 0; i < values_.size(); ++i) values_[i] = read_->Value(static_cast<int>(i));
+        read_->Reset();
+        if (!found || dao::IsNull(values_[0])) return std::nullopt;
+        values_[0] = values_[0].toString();
+
+        find_->Reset({values_[0]});
+        std::optional<qint64> target;
+        if (find_->Step()) target = find_->Value(0).toLongLong();
+        find_->Reset();
+        if (!target) {
+            add_->insert(values_);
+            target = add_->lastId();
+        }
+        pending_.insert(code, *target);
+        return target;
+    }
+
+    void keep() {
+        kept_.insert(pending_);
+        pending_.clear();
+    }
+    void drop() { pending_.clear(); }
+    void reset() {
+        read_->Reset();
+        find_->Reset();
+        add_->reset();
+    }
+
+private:
+    std::unique_ptr<dao::Statement> read_, find_;
+    std::unique_ptr<Inserter> add_;
+    std::vector<QVariant> values_;
+    QHash<qint64, qint64> kept_, pending_;
+};
+
+// The header fields a job cannot do without, in the order the job query reads them.
+const QStringList kJobHeader = {"Key", "Remark", "Men", "Stancia", "Agregat", "Type", "Date"};
+const std::array<const char16_t*, 4> kBookNames = {u"специалистов", u"станций", u"агрегатов",
+                                                   u"типов агрегата"};
+
+class JobMerge {
+public:
+    JobMerge(dao::Database& src, dao::Database& dst) : books_{{{src, dst, "Men"},
+                                                               {src, dst, "Stancia"},
+                                                               {src, dst, "Agregat"},
+                                                               {src, dst, "Type",
+                                                                numbered("L", 7) + QStringList{"Direction", "PZ", "SpicaN", "SpicaF", "SpicaD"}}}} {
+        // Every other field of the job row comes over when the source has it.
+        const ColumnSet have(src, "Config");
+        QStringList columns = kJobHeader;
+        for (const ColumnInfo& c : columnsOf(dst, "Config"))
+            if (!kJobHeader.contains(c.name, Qt::CaseInsensitive) && have.has(c.name)) columns << c.name;
+        jobs_ = std::make_unique<dao::Statement>(
+            src, QStringLiteral("SELECT %1 FROM [Config] ORDER BY rowid").arg(bracketedList(columns)));
+        insertJob_ = std::make_unique<Inserter>(dst, "Config", columns.mid(1),
+                                                QHash<QString, QString>{{"Remark", "''"}});
+        row_.resize(columns.size() - 1);
+        duplicate_ = std::make_unique<dao::Statement>(
+            dst, QStringLiteral("SELECT 1 FROM [Config] WHERE [Men]=? AND [Stancia]=? AND [Agregat]=? "
+                                "AND [Type]=? AND [Date]=? AND [Remark]=? LIMIT 1"));
+
+        data_.emplace_back(src, dst, "Vectors", vectorsMap(), false);
+        data_.emplace_back(src, dst, "Gruz", gruzMap(), false);
+        data_.emplace_back(src, dst, "Mode", modeMap(), false);
+        data_.emplace_back(src, dst, "Chuv", chuvMap(), true);
+        for (const char* t : {"Speed", "LowFreq", "HighFreq"})
+            data_.emplace_back(src, dst, QLatin1String(t), pointScalarMap(), false);
+    }
+
+    MergeResult run(dao::Database& dst) {
+        MergeResult r;
+        dao::Database::Transaction all(dst);
+        while (jobs_->Step()) {
+            ++r.viewed;
+            QString why;
+            Outcome o = Outcome::Failed;
+            {
+                dao::Database::Transaction one(dst);
+                try {
+                    o = mergeOne(&why);
+                } catch (const dao::Error& e) {
+                    // The engine's first line says what went wrong; the SQL after it does not.
+                    why = QStringLiteral("«%1»: %2").arg(remark_, e.message().section(QLatin1Char('\n'), 0, 0));
+                }
+                reset();
+                if (o == Outcome::Added) one.commit();
+            }
+            for (ReferenceMap& b : books_) o == Outcome::Added ? b.keep() : b.drop();
+            if (o == Outcome::Added) ++r.added;
+            if (o == Outcome::Failed && ++r.failed == 1) r.failure = why;
+        }
+        jobs_->Reset();
+        all.commit();
+        return r;
+    }
+
+private:
+    enum class Outcome { Added, Duplicate, Failed };
+
+    Outcome mergeOne(QString* why) {
+        const QVariant key = jobs_->Value(0);
+        const QVariant remarkValue = converted(dao::FieldType::Text, jobs_->Value(1));
+        const QString remark = dao::IsNull(remarkValue) ? QString() : remarkValue.toString();
+        remark_ = remark;
+        const QString named = QStringLiteral("«%1»: ").arg(remark);
+        const QVariant date = dao::FromStorage(dao::FieldType::Date, jobs_->Value(6));
+        if (date.typeId() != QMetaType::QDateTime || !date.toDateTime().isValid()) {
+            *why = named + QStringLiteral("у работы нет даты.");
+            return Outcome::Failed;
+        }
+        std::array<qint64, 4> codes{};
+        for (int i = 0; i < 4; ++i) {
+            const auto code = books_[i].map(jobs_->Value(2 + i));
+            if (!code) {
+                *why = named + QStringLiteral("работа ссылается на запись справочника %1, которой нет в файле.")
+                                   .arg(QString::fromUtf16(kBookNames[i]));
+                return Outcome::Failed;
+            }
+            codes[i] = *code;
+        }
+
+        // The day alone: a stored date with a time of day is never the same job.
+        duplicate_->Reset({codes[0], codes[1], codes[2], codes[3],
+                           date.toDateTime().date().toString(Qt::ISODate), remark});
+        const bool duplicate = duplicate_->Step();
+        duplicate_->Reset();
+        if (duplicate) return Outcome::Duplicate;
+
+        row_[0] = remark;
+        for (int i = 0; i < 4; ++i) row_[1 + i] = codes[i];
+        row_[5] = date;
+        for (size_t i = 6; i < row_.size(); ++i) row_[i] = jobs_->Value(static_cast<int>(i) + 1);
+        insertJob_->insert(row_);
+        const qint64 newKey = insertJob_->lastId();
+
+        // Rows under key 0 are the forecast's scratch rows, nobody's data.
+        bool ok = false;
+        if (!dao::IsNull(key) && key.toLongLong(&ok) != 0 && ok)
+            for (DataCopy& d : data_) d.copy(key, newKey);
+        return Outcome::Added;
+    }
+
+    // No statement may stay half-run when a savepoint is rolled back.
+    void reset() {
+        duplicate_->Reset();
+        insertJob_->reset();
+        for (ReferenceMap& b : books_) b.reset();
+        for (DataCopy& d : data_) d.reset();
+    }
+
+    std::array<ReferenceMap, 4> books_;
+    std::unique_ptr<dao::Statement> jobs_, duplicate_;
+    std::unique_ptr<Inserter> insertJob_;
+    std::vector<QVariant> row_;
+    std::vector<DataCopy> data_;
+    QString remark_;  // of the job being merged, to name it when it fails
+};
+
+bool sameFile(const QString& a, const QString& b) {
+    struct stat sa {}, sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+        ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+[[noreturn]] void refuse(const QString& why, const QString& path) {
+    throw MergeRefused(why + QStringLiteral("\r\n(") + path + QLatin1Char(')'));
+}
+
+void requireColumns(dao::Database& db, const QString& table, const QStringList& columns,
+                    const QString& path) {
+    const ColumnSet have(db, table);
+    if (have.empty())
+        refuse(QStringLiteral("В файле нет таблицы %1: это не база данных программы.").arg(table), path);
+    for (const QString& c : columns)
+        if (!have.has(c))
+            refuse(QStringLiteral("В таблице %1 файла нет поля %2: это не база данных программы.")
+                       .arg(table, c),
+                   path);
+}
+
+}  // namespace
+
+std::shared_ptr<dao::Database> OpenMergeSource(const QString& path, const QString& ownPath) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) refuse(QStringLiteral("Файл не найден."), path);
+    if (sameFile(path, ownPath))
+        refuse(QStringLiteral("Это файл базы данных, с которой работает программа: его работы "
+                              "уже в списке. Выберите файл другой базы данных."),
+               path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("Файл не удаётся прочитать: %1").arg(file.errorString()), path);
+    const QByteArray head = file.read(32);
+    file.close();
+    const QByteArray engine = head.mid(4, 15);
+    if (engine == "Standard Jet DB" || engine == "Standard ACE DB")
+        refuse(QStringLiteral("Файл записан в формате прежней версии программы (база данных Jet), "
+                              "который эта версия не читает. Добавлять работы можно только из "
+                              "базы данных этой программы."),
+               path);
+    if (!head.startsWith(QByteArrayLiteral("SQLite format 3")))
+        refuse(QStringLiteral("Файл не является базой данных программы."), path);
+
+    std::shared_ptr<dao::Database> db;
+    try {
+        db = dao::Database::Open(path, dao::Database::Mode::ReadOnly);
+        dao::Statement check(*db, QStringLiteral("PRAGMA quick_check(1)"));
+        if (!check.Step() || check.Value(0).toString() != QLatin1String("ok"))
+            refuse(QStringLiteral("Файл базы данных повреждён."), path);
+    } catch (const MergeRefused&) {
+        throw;
+    } catch (const dao::Error& e) {
+        refuse(QStringLiteral("Базу данных не удаётся прочитать: %1").arg(e.message()), path);
+    }
+    requireColumns(*db, "Config", kJobHeader, path);
+    for (const char* book : {"Men", "Stancia", "Agregat", "Type"})
+        requireColumns(*db, QLatin1String(book), {"Code", "Name"}, path);
+    return db;
+}
+
+MergeResult MergeJobs(dao::Database& source, dao::Database& target) {
+    JobMerge merge(source, target);
+    return merge.run(target);
+}
+
+MergeResult MergeDatabase(const QString& path, dao::Database& target) {
+    std::shared_ptr<dao::Database> source = OpenMergeSource(path, target.path());
+    MergeResult r = MergeJobs(*source, target);
+    source->Close();
+    return r;
+}
+
+QString MergeMessage(const MergeResult& r) {
+    QString text = QStringLiteral("Просмотрено %1 работ.\r\n").arg(r.viewed);
+    text += r.added > 0 ? QStringLiteral("Успешно добавлено %1 новых работ.").arg(r.added)
+                        : QStringLiteral("Ни добавлено ни одной работы.");
+    if (r.failed > 0)
+        text += QStringLiteral("\r\nНе удалось добавить работ: %1. Первая из них — %2")
+                    .arg(r.failed)
+                    .arg(r.failure);
+    return text;
+}
+
+}  // namespace exchange
