@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 
 #include "frame/frmList.h"
 
@@ -34,6 +35,14 @@ void frmWait::showEvent(QShowEvent* e) {
 }
 
 void frmWait::run() {
+    // The merge holds the event loop: start it only once the window can be seen, or the
+    // user would look at a frozen picture of the file dialog meanwhile.
+    const QWindow* w = windowHandle();
+    if ((!w || !w->isExposed()) && ++waits_ < kMaxWaits) {
+        QTimer::singleShot(10, this, &frmWait::run);
+        return;
+    }
+    if (QWidget* owner = parentWidget()) owner->repaint();
     repaint();
     if (auto* list = forms::existing<frmList>())
         list->AddDatabase();

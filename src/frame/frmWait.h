@@ -26,4 +26,6 @@ protected:
 private:
     void run();
     bool started_ = false;
+    int waits_ = 0;
+    static constexpr int kMaxWaits = 50;  // half a second at most for the window to show
 };

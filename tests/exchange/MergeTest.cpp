@@ -451,6 +451,15 @@ QString writeFile(const QString& path, const QByteArray& bytes) {
     return path;
 }
 
+// A source of the current layout with one statement run on it.
+std::function<QString(MergeFixture&, const QString&)> sourceAfter(const QString& sql) {
+    return [sql](MergeFixture& f, const QString&) {
+        const QString p = static_cast<MergeRefusalTest&>(f).makeSource("altered.mdb");
+        MergeRefusalTest::run(p, sql);
+        return p;
+    };
+}
+
 TEST_P(MergeRefusalTest, NothingChangesAndTheUserIsToldWhy) {
     addJobRow(kPusk);
     const QString path = GetParam().make(*this, dir_.path());
@@ -491,20 +500,8 @@ INSTANTIATE_TEST_SUITE_P(
                     return d + "/link.mdb";
                 },
                 "с которой работает программа"},
-        BadFile{"NoJobTable",
-                [](MergeFixture& f, const QString&) {
-                    const QString p = static_cast<MergeRefusalTest&>(f).makeSource("nojobs.mdb");
-                    MergeRefusalTest::run(p, "DROP TABLE Config");
-                    return p;
-                },
-                "нет таблицы Config"},
-        BadFile{"NoDateField",
-                [](MergeFixture& f, const QString&) {
-                    const QString p = static_cast<MergeRefusalTest&>(f).makeSource("nodate.mdb");
-                    MergeRefusalTest::run(p, "ALTER TABLE Config DROP COLUMN Date");
-                    return p;
-                },
-                "нет поля Date"},
+        BadFile{"NoJobTable", sourceAfter("DROP TABLE Config"), "нет таблицы Config"},
+        BadFile{"NoDateField", sourceAfter("ALTER TABLE Config DROP COLUMN Date"), "нет поля Date"},
         BadFile{"Truncated",
                 [](MergeFixture& f, const QString& d) {
                     const QString p = static_cast<MergeRefusalTest&>(f).makeSource("cut.mdb");
