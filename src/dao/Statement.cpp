@@ -50,11 +50,16 @@ bool Statement::Step() {
 }
 
 int Statement::Exec() {
+    int changed = 0;
     try {
-        return d_->st->exec();
+        changed = d_->st->exec();
     } catch (const std::exception& e) {
+        conn_->changes.announce();
         Raise(e, d_->sql);
     }
+    // The engine logged the rows; observers hear of them once the statement is done.
+    conn_->changes.announce();
+    return changed;
 }
 
 int Statement::ColumnCount() const { return d_->st->getColumnCount(); }

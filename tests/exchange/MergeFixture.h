@@ -4,6 +4,8 @@
 // the tests make themselves: a delivered copy for the current layout, with tables
 // re-created in the older layouts where a test needs them.
 
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QFile>
 
 #include "exchange/Merge.h"
@@ -20,8 +22,14 @@ protected:
         return path;
     }
 
-    // Runs statements on a file outside the program.
+    // Runs a statement on a file outside the program. Table definitions go straight to
+    // the engine, as another program would write them.
     static void run(const QString& path, const QString& sql, const dao::Params& params = {}) {
+        if (params.empty()) {
+            SQLite::Database raw(path.toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec(sql.toStdString());
+            return;
+        }
         auto db = dao::Database::Open(path);
         db->Execute(sql, params);
         db->Close();
