@@ -2,6 +2,7 @@
 
 #include "exchange/AddDatabase.h"
 #include "forms/Dialogs.h"
+#include "frame/DialogCommands.h"
 #include "frame/Program.h"
 #include "print/PrintDispatch.h"
 #include "tables/TableCommands.h"
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Корванта"));
     forms::installTranslations(app);
+    frame::InstallDialogCommands();
     tables::RegisterCommands();
     views::RegisterCommands();
     print::RegisterCommands();

@@ -107,6 +107,14 @@ void EnableFilterCommands(bool enable) {
     setButtons(m, {"Filter"}, enable);
 }
 
+void EnableDirectionCommands(bool enable) {
+    frmMain* m = forms::existing<frmMain>();
+    if (!m) return;
+    m->SetWanted(m->mnuViewDirection, enable);
+    m->SetWanted(m->mnuEditDirection, enable);
+    setButtons(m, {"Direction"}, enable);
+}
+
 ChildGroups GroupsOfWindow(const QString& name) {
     ChildGroups g;
     static const QStringList withPaste = {"frmTableVectors", "frmTableMode",    "frmTableGruz",

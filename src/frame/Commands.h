@@ -20,6 +20,11 @@ void EnablePictureCommands(bool enable);
 // File > Filter and its button (the sensitivity table's extended view).
 void EnableFilterCommands(bool enable);
 
+// The direction items (F2…F7), the toolbar's direction list and Edit > "Изменить
+// направление": the balancing forecast turns them off while it holds its scratch rows
+// in the current direction, and on again when it ends.
+void EnableDirectionCommands(bool enable);
+
 // The groups a child window switches when it becomes current or stops being
 // current, by the window's name.
 struct ChildGroups {

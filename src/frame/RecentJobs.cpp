@@ -52,9 +52,14 @@ void SaveRecentFile() {
 }
 
 QString RecentJobCaption(int position, const QString& jobText) {
-    QString caption = QStringLiteral("&%1 ").arg(position + 1) + jobText;
-    if (caption.size() > 71) caption = caption.left(71) + QStringLiteral(" ...");
-    return caption;
+    const QString prefix = QStringLiteral("&%1 ").arg(position + 1);
+    QString text = jobText;
+    // The cut counts the characters shown, so it comes before the escaping.
+    if (prefix.size() + text.size() > 71)
+        text = text.left(71 - prefix.size()) + QStringLiteral(" ...");
+    // A job's own "&" is text, not the item's access key.
+    text.replace(u'&', QStringLiteral("&&"));
+    return prefix + text;
 }
 
 std::array<QString, 5> RecentJobCaptions() {
@@ -83,8 +88,11 @@ void OpenRecentJob(int position) {
     // The job list may have deleted the job since the menu was built.
     if (key < 1 || !jobExists(key)) {
         if (m) m->AddRecentFiles();
-        forms::MsgBox(QStringLiteral("Работа не найдена: она удалена из базы данных."),
-                      forms::vbExclamation, QStringLiteral("Открытие работы"));
+        const int answer = forms::MsgBox(
+            QStringLiteral("Работа не найдена: она удалена из базы данных.\r\n"
+                           "Открыть список работ?"),
+            forms::vbYesNo | forms::vbExclamation, QStringLiteral("Открытие работы"));
+        if (answer == forms::vbYes && m) m->mnuFileList_Click();
         return;
     }
     gKey = key;

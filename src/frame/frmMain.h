@@ -200,6 +200,10 @@ public:
     void mnuFileRecent_Click(int index);
     void mnuFilePrinter_Click();
     void mnuEditPaste_Click();
+    // F2…F7, the direction items and the toolbar's direction list; nothing while the
+    // balancing forecast runs.
+    void mnuViewDirect_Click(int direction);
+    // Nothing while the forecast runs; "Нет данных" without vectors in the direction.
     void mnuEditDirection_Click();
     void mnuViewTablePrirar_Click(int variant);  // 0 Основная, 1 Расширенная, 2 Выборочная
     void mnuViewTablePrirarMax_Click();

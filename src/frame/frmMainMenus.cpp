@@ -168,7 +168,7 @@ void frmMain::buildViewMenu() {
         QAction* a = item(mnuViewDirection, "mnuViewDirect" + QString::number(i), directions[i - 1],
                           QKeySequence(Qt::Key_F1 + i));
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, i] { SetDirection(i); });
+        connect(a, &QAction::triggered, this, [this, i] { mnuViewDirect_Click(i); });
         mnuViewDirect[i] = a;
     }
     mnuViewDirect[1]->setChecked(true);
@@ -446,7 +446,17 @@ void frmMain::mnuEditPaste_Click() {
     RunCommand("PasteData");
 }
 
+void frmMain::mnuViewDirect_Click(int direction) {
+    // The forecast's scratch rows live in the current direction until it ends.
+    if (ForecastRunning()) {
+        mnuViewDirect[direction]->setChecked(direction == gDirection);
+        return;
+    }
+    SetDirection(direction);
+}
+
 void frmMain::mnuEditDirection_Click() {
+    if (ForecastRunning()) return;
     if (rsVectors && rsVectors->RecordCount() > 0) {
         RunCommand("frmEditDirection");
         return;

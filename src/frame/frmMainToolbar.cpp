@@ -322,7 +322,7 @@ void frmMain::buildToolbar() {
     for (int i = 1; i <= 6; ++i) {
         QAction* d = directions->addAction(QString::fromUtf8(directItems[i - 1][1]));
         d->setObjectName(directItems[i - 1][0]);
-        connect(d, &QAction::triggered, this, [this, i] { SetDirection(i); });
+        connect(d, &QAction::triggered, this, [this, i] { mnuViewDirect_Click(i); });
     }
     QAction* direction = dropDown("Direction", "Направление", directions);
     direction->setProperty("Image", 35);

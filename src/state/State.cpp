@@ -16,7 +16,9 @@ int gDirection = 0;
 QDateTime gDate;
 QString gRemark, gMenName, gStanciaName, gAgregatName, gTypeName;
 
-int OpenJobKey() { return gViewGruzLoaded && gKey == 0 ? gSavedKey : gKey; }
+bool ForecastRunning() { return gKey == 0 && gViewGruzLoaded; }
+
+int OpenJobKey() { return ForecastRunning() ? gSavedKey : gKey; }
 
 std::array<QString, 9> gPointName;
 std::array<int, 9> gPointColor{}, gPointStyle{}, gPointWidth{};

@@ -39,6 +39,8 @@ extern int gDirection; // 1..6; 0 until the main window has loaded
 extern QDateTime gDate;
 extern QString gRemark, gMenName, gStanciaName, gAgregatName, gTypeName;
 
+// True while the balancing forecast holds gKey at 0.
+bool ForecastRunning();
 // The key of the job the user has open, also while the forecast runs.
 int OpenJobKey();
 

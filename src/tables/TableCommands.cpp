@@ -2,6 +2,7 @@
 
 #include "frame/frmMain.h"
 #include "tables/Calculations.h"
+#include "tables/frmEditDirection.h"
 #include "tables/frmBearning.h"
 #include "tables/frmServisTranslation.h"
 #include "tables/frmServisVectorAdd.h"
@@ -56,6 +57,9 @@ void RegisterCommands() {
     frmMain::SetCommand(QStringLiteral("frmServisTranslation"),
                         [] { frame::ShowOwned<frmServisTranslation>(); });
     frmMain::SetCommand(QStringLiteral("frmBearning"), [] { frame::ShowOwned<frmBearning>(); });
+    frmMain::SetCommand(QStringLiteral("frmEditDirection"), std::function<void()>([] {
+                            frmEditDirection::ShowModal(forms::existing<frmMain>());
+                        }));
 }
 
 }  // namespace tables

@@ -13,8 +13,6 @@
 
 namespace tables {
 
-bool ForecastRunning() { return gKey == 0 && gViewGruzLoaded; }
-
 TableWindow::TableWindow(const Definition& def) : def_(def) {
     setObjectName(def.name);
     setWindowTitle(def.caption);

@@ -26,7 +26,7 @@ namespace tables {
 
 // True while the balancing forecast holds gKey at 0: every data grid is read-only
 // then, so nothing is written under the scratch key and lost with it.
-bool ForecastRunning();
+inline bool ForecastRunning() { return ::ForecastRunning(); }
 
 class TableWindow : public QWidget {
     Q_OBJECT

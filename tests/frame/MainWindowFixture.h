@@ -11,6 +11,7 @@
 
 #include "FrameFixture.h"
 #include "state/Job.h"
+#include "frame/DialogCommands.h"
 #include "frame/frmMain.h"
 
 // Readable failures for Qt texts.
@@ -54,6 +55,13 @@ protected:
     void install(const QString& name, frmMain::Command fn) {
         installed_.insert(name);
         frmMain::SetCommand(name, std::move(fn));
+    }
+
+    // The frame's own dialogs behind their commands, as the program installs them.
+    void installDialogs() {
+        frame::InstallDialogCommands();
+        for (const char* n : {"frmSetup", "frmAbout", "frmEdit", "frmHelp"})
+            installed_.insert(QString::fromLatin1(n));
     }
 
     QAction* action(const QString& name) const { return main_->findChild<QAction*>(name); }

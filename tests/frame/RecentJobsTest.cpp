@@ -61,6 +61,18 @@ TEST_F(RecentJobs, LongCaptionsAreCutAfterSeventyOneCharacters) {
     const QString caption = frame::RecentJobCaption(0, text71 + "ю");
     EXPECT_EQ(caption, "&1 " + text71 + " ...");
     EXPECT_EQ(caption.size(), 75);
+    // A job's own "&" is doubled after the cut, so the menu shows it and 71 are shown.
+    const QString amp = QString(67, u'ж') + "&";
+    EXPECT_EQ(frame::RecentJobCaption(2, amp + "ю"), "&3 " + QString(67, u'ж') + "&& ...");
+}
+
+TEST_F(RecentJobs, AnAmpersandInAJobShowsAsItselfNotAsAnAccessKey) {
+    const int a = addJob("Турбина & генератор");
+    storeList({a, 0, 0, 0, 0});
+    start();
+    EXPECT_TRUE(main_->mnuFileRecent[0]->text().startsWith("&1 "));
+    EXPECT_TRUE(main_->mnuFileRecent[0]->text().contains("Турбина && генератор"));
+    EXPECT_EQ(QKeySequence::mnemonic(main_->mnuFileRecent[0]->text()), QKeySequence(Qt::ALT | Qt::Key_1));
 }
 
 TEST_F(RecentJobs, ChoosingAnItemOpensItsJob) {
@@ -78,12 +90,28 @@ TEST_F(RecentJobs, ChoosingAnItemOpensItsJob) {
     EXPECT_EQ(list(), std::vector<int>({other, jobKey_, 0, 0, 0}));
     EXPECT_TRUE(main_->mnuFileRecent[0]->text().endsWith("Другая Иванов"));
 
-    // A job deleted after the menu was built is not opened; its item goes.
+    // A job deleted after the menu was built is not opened; its item goes, and the
+    // job list is offered.
     gDB->Execute("DELETE FROM Config WHERE Key=?", {jobKey_});
+    user_->answerMessage(forms::vbNo);
     main_->mnuFileRecent[1]->trigger();
     EXPECT_EQ(gKey, other);
     EXPECT_FALSE(main_->mnuFileRecent[1]->isVisible());
-    EXPECT_EQ(user_->last().flags, forms::vbExclamation);
+    EXPECT_EQ(user_->last().flags, forms::vbYesNo | forms::vbExclamation);
+    EXPECT_TRUE(user_->last().text.endsWith("Открыть список работ?"));
+
+    storeList({jobKey_, other, 0, 0, 0});
+    bool listShown = false;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            listShown = w->objectName() == "frmList";
+            w->close();
+        }
+    });
+    user_->answerMessage(forms::vbYes);
+    main_->mnuFileRecent_Click(0);
+    EXPECT_TRUE(listShown);
+    EXPECT_EQ(gKey, other);
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace frame {
+
+// Installs the main window's commands that open the frame's own dialogs: set-up,
+// reference books, About box and assistant. Called once at start-up.
+void InstallDialogCommands();
+
+}  // namespace frame

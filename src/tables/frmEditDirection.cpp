@@ -1,0 +1,72 @@
+#include "tables/frmEditDirection.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "frame/frmMain.h"
+#include "state/State.h"
+
+namespace {
+
+const char16_t* const kDirectionNames[] = {u"Вертикальное", u"Поперечное", u"Осевое",
+                                           u"ВБ-НБ",        u"ЛБ-ПБ",      u"Неопределенное"};
+
+}  // namespace
+
+frmEditDirection::frmEditDirection(QWidget* owner) : Form(nullptr, owner) {
+    setObjectName(QStringLiteral("frmEditDirection"));
+    setWindowTitle(QStringLiteral("Изменение направления"));
+    setModal(true);
+
+    auto* frame = new QGroupBox(QStringLiteral("Перенести векторы в направление"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    auto* column = new QVBoxLayout(frame);
+    for (int i = 1; i <= 6; ++i) {
+        optDirection[i] = new QRadioButton(QString::fromUtf16(kDirectionNames[i - 1]), frame);
+        optDirection[i]->setObjectName(QStringLiteral("optDirection%1").arg(i));
+        column->addWidget(optDirection[i]);
+        connect(optDirection[i], &QRadioButton::clicked, this, [this, i] { optDirection_Click(i); });
+    }
+    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK->setDefault(true);
+    // Nothing may be written until a direction is chosen.
+    cmdOK->setEnabled(false);
+    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(frame);
+    top->addLayout(buttons);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmEditDirection::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmEditDirection::ShowModal(QWidget* owner) {
+    auto* d = new frmEditDirection(owner);
+    d->exec();  // deletes the dialog as it closes
+}
+
+void frmEditDirection::optDirection_Click(int index) {
+    chosen_ = index;
+    cmdOK->setEnabled(true);
+}
+
+bool frmEditDirection::MoveVectors(int direction) {
+    if (direction < 1 || direction > 6 || ForecastRunning() || !gDB) return false;
+    gDB->Execute(QStringLiteral("UPDATE Vectors SET Direction=? WHERE Direction=? AND Key=?"),
+                 {direction, gDirection, gKey});
+    if (frmMain* m = forms::existing<frmMain>()) m->SetDirection(direction);
+    return true;
+}
+
+void frmEditDirection::cmdOK_Click() {
+    if (chosen_ == 0) return;
+    MoveVectors(chosen_);
+    accept();
+}
