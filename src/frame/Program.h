@@ -5,13 +5,16 @@
 
 #include <QString>
 
+#include "Maker.h"
+
 class QApplication;
 
 namespace frame {
 
 inline const QString kProductName = QStringLiteral("Корванта");
-// The maker's line on the splash window and the printed reports.
-inline const QString kMakerName = QStringLiteral("Лаборатория вибродиагностики энергооборудования");
+// The maker's line on the splash window, the About box and the printed reports: a
+// value of the build.
+inline const QString kMakerName = QString::fromUtf8(korvanta::kMakerLaboratory);
 
 // The folder of the executable, or the one a test (or the environment variable
 // KORVANTA_PROGRAM_DIR) points at.

@@ -109,7 +109,7 @@ void frmAbout::ConfigView() {
         QStringLiteral("Программа «%1», версия %2").arg(frame::kProductName, frame::VersionText()),
         QString(),
         maker(korvanta::kMakerOrganisation),
-        maker(korvanta::kMakerLaboratory),
+        frame::kMakerName,
         QString(),
         QStringLiteral("Телефон: ") + maker(korvanta::kMakerPhone),
         QStringLiteral("Факс: ") + maker(korvanta::kMakerFax),

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "Maker.h"
 #include "dao/Vb.h"
 #include "frame/Program.h"
 
@@ -17,8 +18,10 @@ frmStart::frmStart() : Form(&gStartLoaded) {
     setFixedSize(w, h);
 
     Label1 = new QLabel(frame::kMakerName, this);
-    Label2 = new QLabel(QStringLiteral("Телефон: +7 000 000-00-00   Факс: +7 000 000-00-01   "
-                                       "E-mail: support@korvanta.example"),
+    Label2 = new QLabel(QStringLiteral("Телефон: %1   Факс: %2   E-mail: %3")
+                            .arg(QString::fromUtf8(korvanta::kMakerPhone),
+                                 QString::fromUtf8(korvanta::kMakerFax),
+                                 QString::fromUtf8(korvanta::kMakerEmail)),
                         this);
     Label3 = new QLabel(frame::kProductName.toUpper(), this);
     Label4 = new QLabel(QStringLiteral("v ") + frame::VersionText(), this);
