@@ -7,13 +7,6 @@
 #include "frame/frmMain.h"
 #include "state/State.h"
 
-namespace {
-
-const char16_t* const kDirectionNames[] = {u"Вертикальное", u"Поперечное", u"Осевое",
-                                           u"ВБ-НБ",        u"ЛБ-ПБ",      u"Неопределенное"};
-
-}  // namespace
-
 frmEditDirection::frmEditDirection(QWidget* owner) : Form(nullptr, owner) {
     setObjectName(QStringLiteral("frmEditDirection"));
     setWindowTitle(QStringLiteral("Изменение направления"));
@@ -23,7 +16,7 @@ frmEditDirection::frmEditDirection(QWidget* owner) : Form(nullptr, owner) {
     frame->setObjectName(QStringLiteral("Frame1"));
     auto* column = new QVBoxLayout(frame);
     for (int i = 1; i <= 6; ++i) {
-        optDirection[i] = new QRadioButton(QString::fromUtf16(kDirectionNames[i - 1]), frame);
+        optDirection[i] = new QRadioButton(gDirectionName[i], frame);
         optDirection[i]->setObjectName(QStringLiteral("optDirection%1").arg(i));
         column->addWidget(optDirection[i]);
         connect(optDirection[i], &QRadioButton::clicked, this, [this, i] { optDirection_Click(i); });
