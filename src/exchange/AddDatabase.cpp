@@ -1,6 +1,9 @@
 #include "exchange/AddDatabase.h"
 
+#include "exchange/Copy.h"
 #include "exchange/Merge.h"
+#include "exchange/Paste.h"
+#include "frame/frmMain.h"
 #include "forms/MsgBox.h"
 #include "frame/frmList.h"
 #include "frame/frmWait.h"
@@ -52,6 +55,10 @@ void AddDatabase(frmList& list, const QString& path) {
     forms::MsgBox(MergeMessage(result), forms::vbInformation, title);
 }
 
-void RegisterCommands() { frmList::SetMergeHandler(&AddDatabase); }
+void RegisterCommands() {
+    frmList::SetMergeHandler(&AddDatabase);
+    frmMain::SetCommand(QStringLiteral("mnuEditCopy"), std::function<void()>(&mnuEditCopy_Click));
+    frmMain::SetCommand(QStringLiteral("PasteData"), std::function<void()>(&PasteData));
+}
 
 }  // namespace exchange

@@ -1,0 +1,146 @@
+#include "exchange/Copy.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "dao/Recordset.h"
+#include "forms/Clipboard.h"
+#include "forms/DataControl.h"
+#include "forms/DataGrid.h"
+#include "forms/RecordsetModel.h"
+#include "frame/frmMain.h"
+#include "views/Diagram.h"
+#include "views/frmDiagram.h"
+
+namespace exchange {
+
+namespace {
+
+const QString kEol = QStringLiteral("\r\n");
+const QChar kTab = u'\t';
+constexpr int kFieldSlots = 101;
+
+const QString kChuvAllCaption = QStringLiteral("Таблица чувствительностей (Расширенная)");
+
+QString valueText(const dao::Recordset& rows, const QString& field) {
+    return forms::cellEditText(rows.Value(field), rows.Type(field));
+}
+
+// The diagram drawn on its bare picture goes to the clipboard; then the window gets
+// its background and drawing back.
+void copyDiagram() {
+    frmDiagram* w = forms::existing<frmDiagram>();
+    if (!w) return;
+    forms::PictureSurface& pic = w->picVectors->surface();
+    pic.SetPicture(QImage());
+    pic.Cls();
+    views::DrawDiagram(pic);
+    forms::clipboard().SetImage(pic.Image());
+    views::PaintDiagramBackground(pic);
+    w->Redraw();
+}
+
+}  // namespace
+
+RecordsetPtr* CopySource(const QString& caption) {
+    static const std::pair<const char16_t*, RecordsetPtr*> sources[] = {
+        {u"Таблица векторов", &rsVectors},
+        {u"Таблица режимов", &rsMode},
+        {u"Таблица приращений (Основная)", &rsPrirar},
+        {u"Таблица приращений (Расширенная)", &rsPrirar},
+        {u"Таблица приращений (Выборочная)", &rsPrirar},
+        {u"Таблица грузов", &rsGruz},
+        {u"Таблица чувствительностей (Основная)", &rsChuv},
+        {u"Таблица скоростей", &rsSpeed},
+        {u"Таблица НЧ", &rsLowFreq},
+        {u"Таблица ВЧ", &rsHighFreq},
+        {u"Таблица коэффициентов корреляции", &rsCorelation},
+        {u"Таблица максимальных приращений", &rsPrirarMax},
+    };
+    for (const auto& [name, source] : sources)
+        if (caption == QStringView(name)) return source;
+    return nullptr;
+}
+
+QString TableText(const QString& caption, const forms::DataGrid& grid, const dao::Recordset& rows) {
+    QString text = caption + kEol;
+    if (!grid.Caption().isEmpty()) text += grid.Caption() + kEol;
+    std::array<QString, kFieldSlots> fields;
+    QList<int> shown;
+    for (int p = 0; p < grid.Columns().Count(); ++p) {
+        const forms::GridColumn& column = grid.Columns()[p];
+        if (!column.Visible()) continue;
+        if (p >= kFieldSlots) throw std::out_of_range("grid column beyond the copy's field list");
+        text += column.Caption() + kTab;
+        fields[p] = column.DataField();
+        shown << p;
+    }
+    text += kEol;
+    // A clone: the window's row and the shared recordset's record stay where they are.
+    const std::unique_ptr<dao::Recordset> clone = rows.Clone();
+    if (clone->RecordCount() != 0) {
+        for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
+            for (int p : shown) text += valueText(*clone, fields[p]) + kTab;
+            text += kEol;
+        }
+    }
+    return text;
+}
+
+QString ChuvAllText(const QString& caption, dao::Recordset& rows) {
+    QString text = caption + kEol;
+    static const char16_t* const heads[] = {u"Дата", u"Станция", u"Агрегат", u"Тип", u"Описание",
+                                            u"Специалист", u"Плоскость уст.", u"Направление"};
+    for (const char16_t* h : heads) text += QString::fromUtf16(h) + kTab;
+    for (int i = 1; i <= 8; ++i) text += QStringLiteral("А\tФ\t");
+    text += QStringLiteral("Статус") + kEol;
+    if (rows.RecordCount() == 0) return text;
+    static const char* const fields[] = {"Date", "Stancia", "Agregat", "TypeAgr",
+                                         "Remark", "Men", "P", "Direction"};
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
+        QString first, second;
+        for (const char* f : fields) {
+            first += valueText(rows, QString::fromLatin1(f)) + kTab;
+            second += kTab;
+        }
+        for (int i = 1; i <= 8; ++i) {
+            const QString n = QString::number(i);
+            first += valueText(rows, QStringLiteral("Name") + n) + kTab + kTab;
+            second += valueText(rows, QStringLiteral("A") + n) + kTab +
+                      valueText(rows, QStringLiteral("F") + n) + kTab;
+        }
+        text += first + valueText(rows, QStringLiteral("Status")) + kEol + second + kEol;
+    }
+    return text;
+}
+
+void mnuEditCopy_Click() {
+    forms::clipboard().Clear();
+    frmMain* m = forms::existing<frmMain>();
+    QWidget* child = m ? m->CurrentChild() : nullptr;
+    if (!child) return;
+    const QString caption = child->windowTitle();
+    // Whatever fails, the command says nothing and the clipboard keeps what it has.
+    try {
+        if (caption == u"Векторная диаграмма") {
+            copyDiagram();
+            return;
+        }
+        if (caption == kChuvAllCaption) {
+            const auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData"));
+            if (!data || !gDB) return;
+            rsTemp = gDB->OpenRecordset(data->RecordSource(), data->RecordSourceParams());
+            const QString text = ChuvAllText(caption, *rsTemp);
+            forms::clipboard().SetText(text);
+            return;
+        }
+        RecordsetPtr* source = CopySource(caption);
+        const auto* grid = child->findChild<forms::DataGrid*>(QStringLiteral("dbGrid"));
+        if (!source || !*source || !grid) return;
+        const QString text = TableText(caption, *grid, **source);
+        forms::clipboard().SetText(text);
+    } catch (...) {
+    }
+}
+
+}  // namespace exchange

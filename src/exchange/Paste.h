@@ -1,0 +1,37 @@
+#pragma once
+
+// Edit > "Вставить": a block of tab-separated cells from the clipboard, as a spreadsheet
+// copies a range, written into the table of the active table window. Row i of the
+// block overwrites the i-th row of the table or is appended, with run number i; rows
+// of the table beyond the block stay as they are. The whole paste is one transaction.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace exchange {
+
+// The block: rows of cells, every row `width` cells wide (cells beyond the last row's
+// width dropped, missing ones empty). Rows end at CR LF, at CR and at a lone LF; text
+// after the last row end is not part of the block. Refused: more than 16 cells in a
+// row or more than 101 rows.
+struct PasteBlock {
+    QList<QStringList> rows;
+    int width = 0;
+    bool refused = false;
+};
+PasteBlock ParseBlock(const QString& text);
+
+// The paste target of a window caption: its data fields in the order the cells fill
+// them and the widest block it takes; empty fields for a caption that takes none.
+struct PasteTarget {
+    QStringList fields;
+    int maxWidth = 0;
+    bool directional = false;
+};
+PasteTarget TargetOf(const QString& caption);
+
+// The command (installed as the main window's "PasteData").
+void PasteData();
+
+}  // namespace exchange
