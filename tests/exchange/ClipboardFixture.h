@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QMdiSubWindow>
-
 #include "exchange/AddDatabase.h"
 #include "forms/Clipboard.h"
 #include "tables/TablesFixture.h"
@@ -39,14 +37,7 @@ protected:
 
     // A child window of the main window with that caption, made current.
     QWidget* addChild(const QString& caption, QWidget* w = nullptr) {
-        if (!w) w = new QWidget;
-        w->setWindowTitle(caption);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = main_->AddChild(w);
-        sub->show();
-        main_->MDIArea->setActiveSubWindow(sub);
-        QApplication::processEvents();
-        return w;
+        return showChild(main_, w ? w : new QWidget, caption);
     }
 
     QStringList column(const QString& table, const QString& field, int key = -1,

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QFile>
 #include <QSettings>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "forms/ScriptedInteraction.h"
 #include "forms/WindowRegistry.h"
 #include "frame/Program.h"
+#include "frame/frmMain.h"
 #include "state/Settings.h"
 #include "state/State.h"
 #include "support/TestSupport.h"
@@ -44,6 +47,17 @@ protected:
                 if (w) w->close();
             QApplication::processEvents();
         }
+    }
+
+    // Puts `w` with that caption into the main window's MDI area as its current child.
+    static QWidget* showChild(frmMain* main, QWidget* w, const QString& caption) {
+        w->setWindowTitle(caption);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QMdiSubWindow* sub = main->AddChild(w);
+        sub->show();
+        main->MDIArea->setActiveSubWindow(sub);
+        QApplication::processEvents();
+        return w;
     }
 
     // Runs SQL on the program's database file before the program opens it.

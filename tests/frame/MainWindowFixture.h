@@ -77,13 +77,7 @@ protected:
     QWidget* addChild(const QString& name) {
         auto* w = new QWidget;
         w->setObjectName(name);
-        w->setWindowTitle(name);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        QMdiSubWindow* sub = main_->AddChild(w);
-        sub->show();
-        main_->MDIArea->setActiveSubWindow(sub);
-        QApplication::processEvents();
-        return w;
+        return showChild(main_, w, name);
     }
 
     // Every procedure the menus and buttons run, so that every command is enabled
