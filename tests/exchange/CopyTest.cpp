@@ -65,6 +65,19 @@ TEST_F(CopyTest, EveryTableWindowCopiesItsOwnRows) {
     }
 }
 
+TEST_F(CopyTest, TheIncrementsCopyTheScratchTableAsLastComputed) {
+    for (int n : {1, 2, 5}) addRow(kVectors, n, 10 * n);
+    start();
+    const TableCase prirar{"mnuViewTablePrirarSmall", "frmTablePrirar", "Prirar", "A1", false};
+    tables::TableWindow* w = open(prirar);
+    ASSERT_NE(w, nullptr);
+    const QStringList lines = copy().split("\r\n");
+    ASSERT_EQ(lines.size(), 3 + 2 + 1);
+    EXPECT_EQ(lines[0], "Таблица приращений (Основная)");
+    EXPECT_EQ(lines[1], w->dbGrid->Caption());
+    EXPECT_EQ(lines[3].count('\t'), lines[2].count('\t'));
+}
+
 TEST_F(CopyTest, AnUnknownCaptionLeavesTheClipboardEmpty) {
     start();
     addChild("Окно без таблицы");
