@@ -22,6 +22,14 @@ class Recordset;
 
 namespace forms {
 
+// A query with the values bound to its placeholders: what a data control shows, handed
+// on whole to whatever prints or copies the same rows, so nobody rebuilds it by pasting
+// values into the text.
+struct RecordSource {
+    QString sql;
+    dao::Params params;
+};
+
 class DataControl : public QObject {
     Q_OBJECT
 
@@ -34,8 +42,11 @@ public:
 
     // Takes effect at the next Refresh, as the old control's did.
     void setRecordSource(const QString& sql, const dao::Params& params = {});
+    void setRecordSource(const forms::RecordSource& source) { setRecordSource(source.sql, source.params); }
     const QString& RecordSource() const { return sql_; }
     const dao::Params& RecordSourceParams() const { return params_; }
+    // The query and its values as one.
+    forms::RecordSource Source() const { return {sql_, params_}; }
 
     // Runs the query again; the current row becomes the first. On failure (no
     // database, no query, an engine error) no rows are held, the message goes out

@@ -6,6 +6,7 @@
 #include "frame/frmMain.h"
 #include "state/Job.h"
 #include "state/State.h"
+#include "tables/frmTableChuv.h"
 #include "tables/frmTablePrirar.h"
 
 namespace tables {
@@ -31,6 +32,7 @@ void AccountChuv() {
     rsGruz->Requery();
     calc::AccountChuv(*gDB, gKey, gDirection, *rsGruz, *rsVectors);
     if (rsChuv) rsChuv->Requery();
+    if (frmTableChuv* w = forms::existing<frmTableChuv>()) w->datData->Refresh();
 }
 
 void RegisterCalculations() {

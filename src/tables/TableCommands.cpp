@@ -2,12 +2,15 @@
 
 #include "frame/frmMain.h"
 #include "tables/Calculations.h"
+#include "frame/frmFilter.h"
 #include "tables/frmEditDirection.h"
 #include "tables/frmBearning.h"
+#include "tables/frmEditDataChuv.h"
 #include "tables/frmServisTranslation.h"
 #include "tables/frmServisVectorAdd.h"
 #include "tables/frmServisVectorMinus.h"
 #include "tables/frmServisVectorSub.h"
+#include "tables/frmTableChuv.h"
 #include "tables/frmTableGruz.h"
 #include "tables/frmTableHighFreq.h"
 #include "tables/frmTableLowFreq.h"
@@ -44,6 +47,27 @@ void RegisterCommands() {
         // A small tool window: first shown in the middle of the frame, not in a corner.
         if (frmMain* m = forms::existing<frmMain>(); m && !wasOpen)
             w->move(m->geometry().center() - w->rect().center());
+    });
+    // An open sensitivity table re-initialises when the view changed (arg 1).
+    frmMain::SetCommand(QStringLiteral("frmTableChuv"), [](int changed) {
+        if (frmTableChuv* open = forms::existing<frmTableChuv>()) {
+            forms::bringToFront(open);
+            if (changed) open->InitGrid();
+            return;
+        }
+        frame::ShowChild<frmTableChuv>();
+    });
+    auto onChuv = [](void (frmTableChuv::*method)()) {
+        return [method] {
+            if (frmTableChuv* w = forms::existing<frmTableChuv>()) (w->*method)();
+        };
+    };
+    frmMain::SetCommand(QStringLiteral("frmTableChuv.AddData"), onChuv(&frmTableChuv::AddData));
+    frmMain::SetCommand(QStringLiteral("frmTableChuv.EditData"), onChuv(&frmTableChuv::EditData));
+    frmMain::SetCommand(QStringLiteral("frmTableChuv.DeleteData"), onChuv(&frmTableChuv::DeleteData));
+    frmMain::SetCommand(QStringLiteral("ShowEditDataChuv"), [] { frmEditDataChuv::Show(); });
+    frmFilter::SetTableChuvHook([] {
+        if (frmTableChuv* w = forms::existing<frmTableChuv>()) w->InitGrid();
     });
     RegisterCalculations();
 

@@ -104,7 +104,7 @@ void TableWindow::CheckCell(int, const QVariant&, QString& text, bool&) {
     if (ChecksCells() && (text.isEmpty() || !vb::IsNumeric(text))) text = QStringLiteral("0");
 }
 
-void TableWindow::StampRow(dao::Recordset&) {}
+bool TableWindow::StampRow(dao::Recordset&) { return true; }
 
 int TableWindow::NextRunNumber() const {
     // The highest number plus one: a count would repeat a number once a run was
@@ -126,7 +126,7 @@ void TableWindow::dbGrid_BeforeUpdate(bool& cancel) {
     // already under way while the last typed row is written.
     if (def_.directional) rs->SetValue(QStringLiteral("Direction"), direction_);
     rs->SetValue(QStringLiteral("Key"), key_);
-    StampRow(*rs);
+    if (!StampRow(*rs)) cancel = true;
 }
 
 void TableWindow::dbGrid_AfterUpdate() { RefreshDependants(); }

@@ -67,8 +67,9 @@ protected:
     // The check of a typed cell before it goes into the row; may replace the text or
     // refuse it. By default the numeric check above.
     virtual void CheckCell(int col, const QVariant& oldValue, QString& text, bool& cancel);
-    // The fields a written row is stamped with, besides those of InitGrid's rows.
-    virtual void StampRow(dao::Recordset& rs);
+    // The fields a written row is stamped with, besides those of InitGrid's rows;
+    // false refuses the row.
+    virtual bool StampRow(dao::Recordset& rs);
     // Whether an empty run number is filled in when the row is written.
     virtual bool NumbersRuns() const { return gAutoN; }
     // After a write or a delete.

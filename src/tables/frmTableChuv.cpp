@@ -1,0 +1,236 @@
+#include "tables/frmTableChuv.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include "calc/Sensitivity.h"
+#include "dao/Vb.h"
+#include "forms/MsgBox.h"
+#include "frame/Commands.h"
+#include "frame/WindowUtils.h"
+#include "frame/frmMain.h"
+#include "tables/Calculations.h"
+
+namespace {
+
+enum Column { ColDate = 0, ColMen = 5, ColN = 6, ColP = 7, ColDirection = 8, ColStatus = 25 };
+
+const QString kSelect = QStringLiteral(
+    "SELECT Config.Name1 As Name1, Config.Name2 As Name2, Config.Name3 As Name3, Config.Name4 As "
+    "Name4, Config.Name5 As Name5, Config.Name6 As Name6, Config.Name7 As Name7, Config.Name8 As "
+    "Name8, Config.Date As [Date], Stancia.Name As Stancia, Agregat.Name As Agregat, Type.Name As "
+    "TypeAgr, Config.Remark As Remark, Men.Name As Men, Chuv.P As P, Direction.Name As Direction, "
+    "Chuv.A1 As A1, Chuv.F1 As F1, Chuv.A2 As A2, Chuv.F2 As F2, Chuv.A3 As A3, Chuv.F3 As F3, "
+    "Chuv.A4 As A4, Chuv.F4 As F4, Chuv.A5 As A5, Chuv.F5 As F5, Chuv.A6 As A6, Chuv.F6 As F6, "
+    "Chuv.A7 As A7, Chuv.F7 As F7, Chuv.A8 As A8, Chuv.F8 As F8, Chuv.Status As Status, Chuv.Key "
+    "As [Key], Chuv.rowid As ChuvRow ");
+const QString kJoins = QStringLiteral(
+    "FROM (((((Config INNER JOIN Stancia ON Config.Stancia = Stancia.Code) INNER JOIN Agregat ON "
+    "Config.Agregat = Agregat.Code) INNER JOIN Type ON Config.Type = Type.Code) INNER JOIN Men ON "
+    "Config.Men = Men.Code) INNER JOIN Chuv ON Config.Key = Chuv.Key) INNER JOIN Direction ON "
+    "Chuv.Direction = Direction.Code ");
+// The filters are values, bound; a name with an apostrophe needs no quoting.
+const QString kWhere = QStringLiteral(
+    "WHERE Stancia.Name Like ? AND Agregat.Name Like ? AND Type.Name Like ? AND Men.Name Like ? ");
+
+const QString kTitle = QStringLiteral("Таблица чувствительностей (%1)");
+
+}  // namespace
+
+frmTableChuv::frmTableChuv()
+    : Form(&gTableChuvLoaded, Definition{.name = QStringLiteral("frmTableChuv"),
+                                         .caption = kTitle.arg(QStringLiteral("Основная")),
+                                         .tag = QStringLiteral("TC"),
+                                         .table = QStringLiteral("Chuv"),
+                                         .gridTitle = QStringLiteral("Чувствительности"),
+                                         .directional = true,
+                                         .openFlag = &gTableChuvLoaded,
+                                         .initOrder = frame::InitOrder::TableChuv}) {
+    forms::GridColumns& c = dbGrid->Columns();
+    c.Add(QStringLiteral("Дата"), QStringLiteral("Date"));
+    c.Add(QStringLiteral("Станция"), QStringLiteral("Stancia"));
+    c.Add(QStringLiteral("Агрегат"), QStringLiteral("Agregat"));
+    c.Add(QStringLiteral("Тип"), QStringLiteral("TypeAgr"));
+    c.Add(QStringLiteral("Описание"), QStringLiteral("Remark"));
+    c.Add(QStringLiteral("Специалист"), QStringLiteral("Men"));
+    c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
+    c.Add(QStringLiteral("Плоскость уст."), QStringLiteral("P"));
+    c.Add(QStringLiteral("Направление"), QStringLiteral("Direction"));
+    for (int i = 1; i <= 8; ++i) {
+        c.Add(QStringLiteral("A%1").arg(i), QStringLiteral("A%1").arg(i), QStringLiteral("Standard"));
+        c.Add(QStringLiteral("Фаза"), QStringLiteral("F%1").arg(i));
+    }
+    c.Add(QStringLiteral("Статус"), QStringLiteral("Status"));
+    dbGrid->setBackColor(QColor(Qt::white));
+    dbGrid->setAllowAddNew(false);
+
+    dbGrid->BeforeColEdit = [this](int, bool& cancel) {
+        if (!MainView() || !currentRowIsComputed()) return;
+        forms::MsgBox(QStringLiteral("Данную строку нельзя редактировать, так как она расчетная."),
+                      forms::vbExclamation, QStringLiteral("Редактирование"));
+        cancel = true;
+    };
+    dbGrid->BeforeDelete = [this](bool& cancel) {
+        if (!MainView() || !currentRowIsComputed()) return;
+        forms::MsgBox(QStringLiteral("Данную строку нельзя удалить, так как она расчетная."),
+                      forms::vbExclamation, QStringLiteral("Удаление"));
+        cancel = true;
+    };
+    connect(dbGrid, &forms::DataGrid::HeadClick, this, &frmTableChuv::dbGrid_HeadClick);
+    connect(dbGrid, &forms::DataGrid::MouseUp, this,
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, const QPoint& pos) { dbGrid_MouseUp(b, pos); });
+    connect(datData, &forms::DataControl::Reposition, this, &frmTableChuv::datData_Reposition);
+    if (frmMain* m = forms::existing<frmMain>()) {
+        connect(m, &frmMain::ChildActivated, this, [this](QWidget* child) {
+            if (child == this) SetFilterEnabled(true);
+        });
+    }
+
+    datData->setDatabase(gDB);
+    InitGrid();
+}
+
+frmTableChuv::~frmTableChuv() = default;
+
+bool frmTableChuv::MainView() const {
+    const frmMain* m = forms::existing<frmMain>();
+    return !m || m->mnuViewTableChuvSpec->isChecked();
+}
+
+QString frmTableChuv::RecordSourceText() const {
+    return QStringLiteral("SELECT * FROM Chuv WHERE Key=%1 AND Direction=%2 ORDER BY N")
+        .arg(ShownKey())
+        .arg(ShownDirection());
+}
+
+forms::RecordSource frmTableChuv::ExtendedSource(const QString& order) {
+    return {kSelect + kJoins + kWhere + QStringLiteral("ORDER BY ") + order,
+            {gFilterStancia, gFilterAgregat, gFilterType, gFilterMen}};
+}
+
+QString frmTableChuv::SortKey(int col) {
+    static const char* const keys[] = {"Date", "Stancia", "Agregat", "TypeAgr", "Remark", "Men", nullptr, "Chuv.P"};
+    if (col < 0 || col > ColP || !keys[col]) return QString();
+    return QString::fromLatin1(keys[col]);
+}
+
+void frmTableChuv::showColumns(bool mainView) {
+    forms::GridColumns& c = dbGrid->Columns();
+    for (int i = ColDate; i <= ColMen; ++i) c[i].setVisible(!mainView);
+    c[ColN].setVisible(mainView);
+    c[ColDirection].setVisible(!mainView);
+}
+
+void frmTableChuv::InitGrid() {
+    const bool mainView = MainView();
+    showColumns(mainView);
+    if (mainView) {
+        frame::SetGridColumns(this);
+        dbGrid->setMarqueeStyle(forms::dbgFloatingEditor);
+        // Nothing typed here while the forecast holds the scratch key.
+        const bool editable = !tables::ForecastRunning();
+        dbGrid->setAllowAddNew(editable);
+        dbGrid->setAllowUpdate(editable);
+        dbGrid->setAllowDelete(editable);
+        PointAtShownRows();
+        // Brings the computed rows up to date and refreshes this window.
+        tables::AccountChuv();
+        if (!datData->Recordset()) datData->Refresh();
+    } else {
+        dbGrid->commitPendingRow();
+        for (int i = 1; i <= 8; ++i) {
+            dbGrid->Columns().Find(QStringLiteral("A%1").arg(i))->setVisible(true);
+            dbGrid->Columns().Find(QStringLiteral("F%1").arg(i))->setVisible(true);
+        }
+        dbGrid->setMarqueeStyle(forms::dbgHighlightRow);
+        dbGrid->setAllowAddNew(false);
+        dbGrid->setAllowUpdate(false);
+        dbGrid->setAllowDelete(false);
+        dbGrid_HeadClick(ColDate);
+        datData_Reposition();
+    }
+    setWindowTitle(kTitle.arg(mainView ? QStringLiteral("Основная") : QStringLiteral("Расширенная")));
+    SetFilterEnabled(true);
+}
+
+void frmTableChuv::SetFilterEnabled(bool enable) {
+    frame::EnableFilterCommands(enable && !MainView());
+}
+
+void frmTableChuv::dbGrid_HeadClick(int col) {
+    if (MainView()) return;
+    const QString key = SortKey(col);
+    if (key.isEmpty()) return;
+    // Each click turns the order of the previous one round, whatever column it sorted.
+    const QString current = datData->RecordSource();
+    const bool desc = !(current.isEmpty() || current.right(4) == QLatin1String("Desc"));
+    datData->setRecordSource(ExtendedSource(desc ? key + QStringLiteral(" Desc") : key));
+    datData->Refresh();
+}
+
+void frmTableChuv::datData_Reposition() {
+    if (gExportLoaded || MainView()) return;
+    dao::Recordset* rs = datData->Recordset();
+    if (!rs || rs->RecordCount() == 0 || rs->Eof() || rs->Bof()) return;
+    for (int i = 1; i <= 8; ++i) {
+        const QString name = rs->Value(QStringLiteral("Name%1").arg(i)).toString();
+        dbGrid->Columns().Find(QStringLiteral("A%1").arg(i))->setCaption(name + QStringLiteral(" (A)"));
+        dbGrid->Columns().Find(QStringLiteral("F%1").arg(i))->setCaption(name + QStringLiteral(" (Ф)"));
+    }
+}
+
+void frmTableChuv::dbGrid_MouseUp(Qt::MouseButton button, const QPoint& pos) {
+    if (button != Qt::RightButton || MainView()) return;
+    frmMain* m = forms::existing<frmMain>();
+    if (!m) return;
+    dao::Recordset* rs = datData->Recordset();
+    const bool hand = rs && !rs->Eof() && !rs->Bof() &&
+                      rs->Value("Status").toString() == calc::kStatusManual;
+    m->SetWanted(m->mnuTCAdd, true);
+    m->SetWanted(m->mnuTCEdit, hand);
+    m->SetWanted(m->mnuTCDel, hand);
+    m->mnuTC->popup(dbGrid->mapToGlobal(pos));
+}
+
+bool frmTableChuv::currentRowIsComputed() const {
+    // The new-row line has no row: nothing to protect there.
+    const forms::GridColumn& status = dbGrid->Columns()[ColStatus];
+    return status.Value().toString() == calc::kStatusComputed;
+}
+
+void frmTableChuv::CheckCell(int col, const QVariant&, QString& text, bool&) {
+    if (col != ColP && (text.isEmpty() || !vb::IsNumeric(text))) text = QStringLiteral("0");
+}
+
+bool frmTableChuv::StampRow(dao::Recordset& rs) {
+    // A hand row belongs to a real job: never to the forecast's scratch key.
+    if (ShownKey() == 0) return false;
+    rs.SetValue("Status", calc::kStatusManual);
+    return true;
+}
+
+void frmTableChuv::AddData() {
+    gChuvEdit = false;
+    frame::ShowEditDataChuv();
+}
+
+void frmTableChuv::EditData() {
+    gChuvEdit = true;
+    frame::ShowEditDataChuv();
+}
+
+void frmTableChuv::DeleteData() {
+    dao::Recordset* rs = datData->Recordset();
+    if (!rs || rs->Eof() || rs->Bof() || !rs->HasField(QStringLiteral("ChuvRow"))) return;
+    if (forms::MsgBox(QStringLiteral("Данные из таблицы чувствительностей будут удалены безвозвратно.\r\n"
+                                     "Вы действительно желаете удалить данные ?"),
+                      forms::vbYesNo | forms::vbQuestion, QStringLiteral("Удаление")) != forms::vbYes)
+        return;
+    // Exactly the row shown, by its row id: equal values elsewhere are another set.
+    gDB->Execute(QStringLiteral("DELETE FROM Chuv WHERE rowid=?"), {rs->Value("ChuvRow")});
+    if (gDB->RecordsAffected() == 0) {
+        forms::MsgBox(QStringLiteral("Ошибка в поиске"), forms::vbCritical, QStringLiteral("Удаление"));
+        return;
+    }
+    datData->Refresh();
+}

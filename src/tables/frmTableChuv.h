@@ -1,0 +1,45 @@
+#pragma once
+
+#include "forms/WindowRegistry.h"
+#include "tables/TableWindow.h"
+
+// The sensitivity coefficients in one of two views, chosen in the View menu:
+// "Основная", the open job's sets of the current direction (computed ones protected,
+// hand rows typed in the grid), and "Расширенная", the sets of every job with the
+// job's description, filtered by the four list filters, sorted by a header click and
+// changed through the popup menu and the manual entry window.
+class frmTableChuv : public forms::Form<frmTableChuv, tables::TableWindow> {
+    Q_OBJECT
+public:
+    frmTableChuv();
+    ~frmTableChuv() override;
+
+    void InitGrid() override;
+    // The three popup commands of the extended view.
+    void AddData();
+    void EditData();
+    void DeleteData();
+
+    // The extended view's query for a sort clause ("Date Desc", "Chuv.P" …) with the
+    // four list filters bound to it.
+    static forms::RecordSource ExtendedSource(const QString& order);
+    // The sort key of an extended-view column; empty for a column that does not sort.
+    static QString SortKey(int col);
+
+    bool MainView() const;
+    void dbGrid_HeadClick(int col);
+
+protected:
+    QString RecordSourceText() const override;
+    void AfterRefresh() override {}
+    void CheckCell(int col, const QVariant& oldValue, QString& text, bool& cancel) override;
+    bool StampRow(dao::Recordset& rs) override;
+    void RefreshDependants() override {}
+
+private:
+    void SetFilterEnabled(bool enable);
+    void datData_Reposition();
+    void dbGrid_MouseUp(Qt::MouseButton button, const QPoint& pos);
+    bool currentRowIsComputed() const;
+    void showColumns(bool mainView);
+};
