@@ -32,6 +32,7 @@ public:
 protected:
     QString RecordSourceText() const override;
     void AfterRefresh() override {}
+    bool NumbersRuns() const override { return false; }
     void CheckCell(int col, const QVariant& oldValue, QString& text, bool& cancel) override;
     bool StampRow(dao::Recordset& rs) override;
     void RefreshDependants() override {}
