@@ -1,0 +1,256 @@
+#include <QLineEdit>
+#include <QTimer>
+
+#include "../frame/JobListSupport.h"
+#include "TablesFixture.h"
+#include "forms/MsgBox.h"
+#include "frame/frmOpis.h"
+#include "tables/frmEditDataChuv.h"
+#include "tables/frmTableChuv.h"
+
+namespace {
+
+const TableCase kChuvMain{"mnuViewTableChuvSpec", "frmTableChuv", "Chuv", "A1", true};
+
+class SensitivityWindowTest : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        // A modal dialog's loop returns at once while an earlier test's quit is pending.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
+    // A job with its own names; returns its key.
+    int job(const QString& station, const QString& date, const QString& remark = "Работа") {
+        auto db = dao::Database::Open(dir_.dbPath());
+        db->Execute("INSERT INTO Stancia (Name) VALUES (?)", {station});
+        const int st = db->Scalar("SELECT max(Code) FROM Stancia").toInt();
+        const int men = db->Scalar("SELECT max(Code) FROM Men").toInt();
+        const int ag = db->Scalar("SELECT max(Code) FROM Agregat").toInt();
+        const int ty = db->Scalar("SELECT max(Code) FROM Type").toInt();
+        db->Execute("INSERT INTO Config (Remark, Men, Stancia, Agregat, Type, Date, Name1) "
+                    "VALUES (?,?,?,?,?,?,?)",
+                    {remark, men, st, ag, ty, date, station.left(3) + "-1"});
+        const int key = db->Scalar("SELECT max(Key) FROM Config").toInt();
+        db->Close();
+        return key;
+    }
+    void hand(int key, const QString& plane, double a1, int direction = 1,
+              const QString& status = "Ручной ввод") {
+        prepare("INSERT INTO Chuv (N, P, A1, F1, Status, Direction, Key) VALUES (1, ?, ?, 5, ?, ?, ?)",
+                {plane, a1, status, direction, key});
+    }
+    frmTableChuv* openView(const char* action) {
+        main_->findChild<QAction*>(action)->trigger();
+        QApplication::processEvents();
+        return forms::existing<frmTableChuv>();
+    }
+    static QStringList column(frmTableChuv* w, const char* field) {
+        QStringList out;
+        auto rs = w->datData->Recordset()->Clone();
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out << rs->Value(field).toString();
+        return out;
+    }
+};
+
+TEST_F(SensitivityWindowTest, MainViewProtectsComputedRowsAndStampsHandRows) {
+    for (int n : {1, 2}) prepare("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (?, ?, 0, 1, ?)", {n, 10.0 * n, key_});
+    prepare("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (2, 'П1', 100, 0, '-', ?)", {key_});
+    start();
+    frmTableChuv* w = openView("mnuViewTableChuvSpec");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Таблица чувствительностей (Основная)");
+    forms::DataGrid* g = w->dbGrid;
+    ASSERT_EQ(g->RecordCount(), 1) << "computed as the window opens";
+    EXPECT_FALSE(main_->mnuFileFilter->isEnabled());
+
+    type(g, 0, 9, "7");
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, "Данную строку нельзя редактировать, так как она расчетная.");
+    EXPECT_EQ(messages()[0].title, "Редактирование");
+    EXPECT_EQ(messages()[0].flags, forms::vbExclamation);
+    g->deleteRows({0});
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages()[1].text, "Данную строку нельзя удалить, так как она расчетная.");
+    EXPECT_EQ(messages()[1].title, "Удаление");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE Status='Расчет'").toInt(), 1);
+
+    // A new row with the plane and one amplitude: a hand row of this job and direction.
+    type(g, 1, 7, "Q");
+    type(g, 1, 9, "x");
+    enter(g);
+    auto rs = gDB->OpenRecordset("SELECT * FROM Chuv WHERE P='Q'");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Value("Status").toString(), "Ручной ввод");
+    EXPECT_EQ(rs->Value("Direction").toInt(), 1);
+    EXPECT_EQ(rs->Value("Key").toInt(), key_);
+    EXPECT_TRUE(dao::IsNull(rs->Value("N"))) << "no run number unless typed";
+    EXPECT_EQ(rs->Value("A1").toDouble(), 0.0) << "letters become 0";
+    EXPECT_EQ(messages().size(), 2);
+}
+
+TEST_F(SensitivityWindowTest, ExtendedViewListsEveryJobFilteredAndSorted) {
+    const int a = job("Кольская 'АЭС'", "2026-03-01");
+    const int b = job("Рязанская ГРЭС-2", "2026-05-01");
+    const int c = job("Ёлкинская ТЭЦ", "2026-01-01", "Ручной ввод КБЧ");
+    hand(a, "Б", 1);
+    hand(b, "В", 2, 2, "Расчет");
+    hand(c, "А", 3, 6);
+    hand(b, "Г", 4, 9);  // a direction with no name: not in the view
+    start();
+    frmTableChuv* w = openView("mnuViewTableChuvAll");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Таблица чувствительностей (Расширенная)");
+    EXPECT_TRUE(main_->mnuFileFilter->isEnabled());
+    // Opened straight into this view (no order before): oldest date first.
+    EXPECT_EQ(column(w, "P"), (QStringList{"А", "Б", "В"}));
+    EXPECT_EQ(column(w, "Direction"), (QStringList{"Неопределенное", "Вертикальное", "Поперечное"}));
+    EXPECT_EQ(w->dbGrid->Columns().Find("A1")->Caption(), "Ёлк-1 (A)");
+    EXPECT_EQ(w->dbGrid->Columns().Find("F1")->Caption(), "Ёлк-1 (Ф)");
+    w->datData->MoveNext();
+    EXPECT_EQ(w->dbGrid->Columns().Find("A1")->Caption(), "Кол-1 (A)");
+
+    // Each click turns the previous order round; columns without a sort key change nothing.
+    struct Click {
+        int col;
+        QStringList planes;
+        const char* order;
+    };
+    const Click clicks[] = {{7, {"В", "Б", "А"}, "ORDER BY Chuv.P Desc"},
+                            {7, {"А", "Б", "В"}, "ORDER BY Chuv.P"},
+                            {8, {"А", "Б", "В"}, "ORDER BY Chuv.P"},
+                            {12, {"А", "Б", "В"}, "ORDER BY Chuv.P"},
+                            {1, {"В", "Б", "А"}, "ORDER BY Stancia Desc"}};
+    for (const Click& k : clicks) {
+        w->dbGrid_HeadClick(k.col);
+        EXPECT_EQ(column(w, "P"), k.planes) << k.col;
+        EXPECT_TRUE(w->datData->RecordSource().endsWith(k.order)) << k.col;
+    }
+    // From the main view the extended one comes newest date first.
+    openView("mnuViewTableChuvSpec");
+    EXPECT_FALSE(main_->mnuFileFilter->isEnabled());
+    openView("mnuViewTableChuvAll");
+    EXPECT_EQ(column(w, "P"), (QStringList{"В", "Б", "А"}));
+
+    // The filters are bound values; Cyrillic letters match in any case.
+    struct Filter {
+        const char* station;
+        QStringList planes;
+    };
+    const Filter filters[] = {{"рязан*", {"В"}}, {"ЁЛКИН*", {"А"}}, {"Кольская 'АЭС'", {"Б"}}, {"*", {"А", "Б", "В"}}};
+    for (const Filter& f : filters) {
+        gFilterStancia = QString::fromUtf8(f.station);
+        w->InitGrid();
+        QStringList got = column(w, "P");
+        got.sort();
+        EXPECT_EQ(got, f.planes) << f.station;
+        EXPECT_EQ(w->datData->Source().params.at(0).toString(), QString::fromUtf8(f.station));
+        EXPECT_FALSE(w->datData->Source().sql.contains(QString::fromUtf8(f.station)));
+    }
+}
+
+TEST_F(SensitivityWindowTest, ExtendedViewDeletesExactlyTheRowShown) {
+    const int a = job("Кольская АЭС", "2026-03-01");
+    hand(a, "Б", 1);
+    hand(a, "Б", 1);
+    hand(a, "Б", 2, 1, "Расчет");
+    start();
+    frmTableChuv* w = openView("mnuViewTableChuvAll");
+    w->dbGrid_HeadClick(7);  // plane, ascending; equal planes keep the stored order
+    const qint64 second = gDB->Scalar("SELECT max(rowid) FROM Chuv WHERE Status='Ручной ввод'").toLongLong();
+    w->datData->setPosition(1);
+    ASSERT_EQ(w->datData->Recordset()->Value("ChuvRow").toLongLong(), second);
+
+    user_->answerMessage(forms::vbNo);
+    w->DeleteData();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv").toInt(), 3);
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].title, "Удаление");
+    EXPECT_EQ(messages()[0].flags, forms::vbYesNo | forms::vbQuestion);
+
+    w->datData->setPosition(1);
+    user_->answerMessage(forms::vbYes);
+    w->DeleteData();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE rowid=?", {second}).toInt(), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv").toInt(), 2);
+    EXPECT_EQ(w->dbGrid->RecordCount(), 2);
+}
+
+TEST_F(SensitivityWindowTest, AHandEnteredSetRoundTripsThroughTheExtendedView) {
+    const int a = job("Кольская АЭС", "2026-03-01");
+    hand(a, "Б", 12.5, 2);
+    start();
+    frmTableChuv* w = openView("mnuViewTableChuvAll");
+    ASSERT_EQ(w->dbGrid->RecordCount(), 1);
+    main_->mnuTCEdit->trigger();
+    QApplication::processEvents();
+    frmEditDataChuv* e = forms::existing<frmEditDataChuv>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->txtPloskost->text(), "Б");
+    EXPECT_EQ(e->cmbDirection->currentText(), "Поперечное");
+    EXPECT_EQ(e->txtA[1]->text(), "12,5");
+    EXPECT_EQ(e->txtPodsch[1]->text(), "Кол-1");
+    EXPECT_TRUE(e->lblInfo->text().contains("Станция: Кольская АЭС"));
+
+    // Silent checks: the focus goes to the first field at fault, nothing is written.
+    e->txtA[3]->setText("x");
+    e->txtA[4]->setText("y");
+    e->show();
+    QApplication::setActiveWindow(e);
+    e->cmdRecord_Click();
+    EXPECT_TRUE(e->txtA[3]->hasFocus() || QApplication::focusWidget() == e->txtA[3]);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv").toInt(), 1);
+
+    e->txtA[3]->setText("3,5");
+    e->txtA[4]->setText("0");
+    e->txtF[2]->setText("400");
+    e->txtPloskost->setText("Новая");
+    e->cmdRecord_Click();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, "Данные благополучно записаны.");
+    EXPECT_EQ(messages()[0].title, "Ручной ввод");
+    EXPECT_FALSE(e->cmdRecord->isEnabled());
+    EXPECT_EQ(e->txtPodsch[1]->text(), "Подш. №1");
+
+    auto rs = gDB->OpenRecordset(
+        "SELECT Chuv.*, Config.Remark, Config.Name1 FROM Chuv INNER JOIN Config ON Chuv.Key=Config.Key "
+        "WHERE P='Новая'");
+    ASSERT_EQ(rs->RecordCount(), 1);
+    EXPECT_EQ(rs->Value("Remark").toString(), "Ручной ввод КБЧ");
+    EXPECT_EQ(rs->Value("Name1").toString(), "Кол-1");
+    EXPECT_EQ(rs->Value("N").toInt(), 1);
+    EXPECT_EQ(rs->Value("Status").toString(), "Ручной ввод");
+    EXPECT_EQ(rs->Value("Direction").toInt(), 2);
+    EXPECT_EQ(rs->Value("A1").toDouble(), 12.5);
+    EXPECT_EQ(rs->Value("A3").toDouble(), 3.5);
+    EXPECT_EQ(rs->Value("F2").toInt(), 400);
+    EXPECT_NE(rs->Value("Key").toInt(), a);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE Key=? AND P='Б'", {a}).toInt(), 1) << "source untouched";
+    EXPECT_EQ(w->dbGrid->RecordCount(), 2) << "the open view shows the new set";
+    e->close();
+}
+
+TEST_F(SensitivityWindowTest, AddingAsksForTheDescriptionFirst) {
+    start();
+    OnDialog<frmOpis> opis([](frmOpis& d) {
+        d.txtRem->setText("С другого агрегата");
+        d.dbcStancia->setEditText("Новая станция");
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    main_->mnuServisEditDataChuv->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(opis.times(), 1);
+    frmEditDataChuv* e = forms::existing<frmEditDataChuv>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->lblInfo->text().contains("Станция: Новая станция"));
+    EXPECT_TRUE(e->lblInfo->text().contains("Описание: С другого агрегата"));
+    EXPECT_EQ(gRemark, "Таблицы") << "the open job's header is put back";
+    e->txtPloskost->setText("П");
+    e->cmdRecord_Click();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Stancia WHERE Name='Новая станция'").toInt(), 1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE Status='Ручной ввод' AND Direction=1").toInt(), 1);
+    e->close();
+}
+
+}  // namespace
