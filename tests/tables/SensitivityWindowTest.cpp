@@ -90,6 +90,19 @@ TEST_F(SensitivityWindowTest, MainViewProtectsComputedRowsAndStampsHandRows) {
     EXPECT_EQ(messages().size(), 2);
 }
 
+TEST_F(SensitivityWindowTest, NothingIsTypedUnderTheForecastsScratchKey) {
+    start();
+    frmTableChuv* w = openView("mnuViewTableChuvSpec");
+    gSavedKey = gKey;
+    gKey = 0;
+    gViewGruzLoaded = true;
+    w->InitGrid();
+    EXPECT_FALSE(w->dbGrid->AllowAddNew());
+    EXPECT_FALSE(w->dbGrid->AllowUpdate());
+    gViewGruzLoaded = false;
+    gKey = gSavedKey;
+}
+
 TEST_F(SensitivityWindowTest, ExtendedViewListsEveryJobFilteredAndSorted) {
     const int a = job("Кольская 'АЭС'", "2026-03-01");
     const int b = job("Рязанская ГРЭС-2", "2026-05-01");
@@ -204,6 +217,11 @@ TEST_F(SensitivityWindowTest, AHandEnteredSetRoundTripsThroughTheExtendedView) {
 
     e->txtA[3]->setText("3,5");
     e->txtA[4]->setText("0");
+    // No direction chosen: a set nobody would find, so nothing is written.
+    e->cmbDirection->setCurrentIndex(-1);
+    e->cmdRecord_Click();
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv").toInt(), 1);
+    e->cmbDirection->setCurrentIndex(1);
     e->txtF[2]->setText("400");
     e->txtPloskost->setText("Новая");
     e->cmdRecord_Click();
