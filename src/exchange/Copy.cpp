@@ -126,6 +126,16 @@ void mnuEditCopy_Click() {
             copyDiagram();
             return;
         }
+        // The other views copy themselves through the procedures their windows install.
+        static const std::pair<const char16_t*, const char*> views[] = {
+            {u"Линия вала", "frmViewLine.CopyPicture"},
+            {u"График", "frmViewGraphik.CopyPicture"},
+            {u"Схема агрегата", "CopyPicture"}};
+        for (const auto& [view, command] : views)
+            if (caption == QStringView(view)) {
+                frmMain::RunCommand(QString::fromLatin1(command));
+                return;
+            }
         if (caption == kChuvAllCaption) {
             const auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData"));
             if (!data || !gDB) return;

@@ -78,6 +78,31 @@ TEST_F(CopyTest, TheIncrementsCopyTheScratchTableAsLastComputed) {
     EXPECT_EQ(lines[3].count('\t'), lines[2].count('\t'));
 }
 
+TEST_F(CopyTest, TheOtherViewsCopyThroughTheProceduresTheirWindowsInstall) {
+    start();
+    const std::pair<const char*, const char*> views[] = {
+        {"Линия вала", "frmViewLine.CopyPicture"},
+        {"График", "frmViewGraphik.CopyPicture"},
+        {"Схема агрегата", "CopyPicture"}};
+    for (const auto& [caption, command] : views) {
+        SCOPED_TRACE(caption);
+        bool emptyFirst = false;
+        install(command, [&] {
+            emptyFirst = !clip_->GetText().has_value();
+            clip_->SetImage(QImage(3, 3, QImage::Format_RGB32));
+        });
+        addChild(caption);
+        clip_->SetText("было");
+        exchange::mnuEditCopy_Click();
+        EXPECT_TRUE(emptyFirst);
+        EXPECT_FALSE(clip_->GetImage().isNull());
+        frmMain::ClearCommand(command);
+        clip_->SetText("было");
+        exchange::mnuEditCopy_Click();
+        EXPECT_FALSE(clip_->GetText().has_value()) << "nothing installed: nothing copied";
+    }
+}
+
 TEST_F(CopyTest, AnUnknownCaptionLeavesTheClipboardEmpty) {
     start();
     addChild("Окно без таблицы");
