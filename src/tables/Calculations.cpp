@@ -2,11 +2,16 @@
 
 #include <QAction>
 
+#include "calc/Correlation.h"
+#include "calc/MaxIncrements.h"
 #include "calc/Sensitivity.h"
+#include "forms/MsgBox.h"
 #include "frame/frmMain.h"
 #include "state/Job.h"
 #include "state/State.h"
 #include "tables/frmTableChuv.h"
+#include "tables/frmTableCorelation.h"
+#include "tables/frmTablePrirarMax.h"
 #include "tables/frmTablePrirar.h"
 
 namespace tables {
@@ -35,9 +40,47 @@ void AccountChuv() {
     if (frmTableChuv* w = forms::existing<frmTableChuv>()) w->datData->Refresh();
 }
 
+void AccountPrirarMax() {
+    if (!gDB || !gDB->isOpen()) return;
+    calc::AccountPrirarMax(*gDB, rsVectors.get(), gPointOn, gPointName, CheckedPrirarVariant());
+    if (frmTablePrirarMax* w = forms::existing<frmTablePrirarMax>()) w->datData->Refresh();
+    if (frmTablePrirar* w = forms::existing<frmTablePrirar>()) w->datData->Refresh();
+}
+
+int CheckedCorelationKind() {
+    const frmMain* m = forms::existing<frmMain>();
+    if (!m) return 0;
+    for (int i = 0; i <= 4; ++i)
+        if (m->mnuViewTableCorelation[i]->isChecked()) return i;
+    return -1;
+}
+
+void AccountCorelation() {
+    if (!gDB || !gDB->isOpen() || !rsMode) return;
+    struct Kind {
+        RecordsetPtr* rows;
+        const char* prefix;
+        float* threshold;
+    };
+    const Kind kinds[] = {{&rsVectors, "A", &gVarAo}, {&rsVectors, "F", &gVarFo}, {&rsLowFreq, "P", &gVarLF},
+                          {&rsHighFreq, "P", &gVarHF}, {&rsSpeed, "P", &gVarSp}};
+    const int kind = CheckedCorelationKind();
+    const calc::CorelationSource source =
+        kind < 0 ? calc::CorelationSource{nullptr, QString(), 0.0f}
+                 : calc::CorelationSource{kinds[kind].rows->get(), QLatin1String(kinds[kind].prefix),
+                                          *kinds[kind].threshold};
+    const calc::CorelationResult result = calc::AccountCorelation(*gDB, *rsMode, source, gKK, gParamName);
+    if (result == calc::CorelationResult::UnequalSizes && kind >= 0)
+        forms::MsgBox(QStringLiteral("Неодинаковые размерности таблиц. Расчет коэффициентов корреляции невозможен."),
+                      forms::vbExclamation, QStringLiteral("Коэффициенты корреляции"));
+    if (frmTableCorelation* w = forms::existing<frmTableCorelation>()) w->datData->Refresh();
+}
+
 void RegisterCalculations() {
     frame::SetRefreshHook(frame::RefreshOrder::Prirar, &gTablePrirarLoaded, [] { AccountPrirar(); });
     frame::SetRefreshHook(frame::RefreshOrder::Chuv, &gTableChuvLoaded, [] { AccountChuv(); });
+    frame::SetRefreshHook(frame::RefreshOrder::Corelation, &gTableCorelationLoaded,
+                          [] { AccountCorelation(); });
 }
 
 }  // namespace tables

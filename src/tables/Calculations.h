@@ -18,6 +18,17 @@ void AccountPrirar();
 // refreshes the sensitivity window.
 void AccountChuv();
 
+// Rebuilds PrirarMax for the shown points (and Prirar for the checked variant) and
+// refreshes both windows.
+void AccountPrirarMax();
+
+// The correlation kind checked in the View menu (0…4), -1 for none; 0 without a main
+// window.
+int CheckedCorelationKind();
+// Rebuilds Corelation for the checked kind, says so when the tables differ in size,
+// and refreshes the correlation window.
+void AccountCorelation();
+
 // Puts the calculations into the refresh after a vectors edit (each runs only
 // while its window is open).
 void RegisterCalculations();

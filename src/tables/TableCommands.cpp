@@ -11,6 +11,8 @@
 #include "tables/frmServisVectorMinus.h"
 #include "tables/frmServisVectorSub.h"
 #include "tables/frmTableChuv.h"
+#include "tables/frmTableCorelation.h"
+#include "tables/frmTablePrirarMax.h"
 #include "tables/frmTableGruz.h"
 #include "tables/frmTableHighFreq.h"
 #include "tables/frmTableLowFreq.h"
@@ -21,6 +23,21 @@
 #include "tables/frmZakazPrirar.h"
 
 namespace tables {
+
+namespace {
+
+// The computed tables: an open one comes to the front and is computed again.
+template <class W>
+void showAndInit() {
+    if (W* open = forms::existing<W>()) {
+        forms::bringToFront(open);
+        open->InitGrid();
+        return;
+    }
+    frame::ShowChild<W>();
+}
+
+}  // namespace
 
 void RegisterCommands() {
     frmMain::SetCommand(QStringLiteral("frmTableVectors"),
@@ -33,14 +50,7 @@ void RegisterCommands() {
                         [] { frame::ShowChild<frmTableHighFreq>(); });
     frmMain::SetCommand(QStringLiteral("frmTableGruz"), [] { frame::ShowChild<frmTableGruz>(); });
     // An open increments table shows the variant just checked.
-    frmMain::SetCommand(QStringLiteral("frmTablePrirar"), [] {
-        if (frmTablePrirar* open = forms::existing<frmTablePrirar>()) {
-            forms::bringToFront(open);
-            open->InitGrid();
-            return;
-        }
-        frame::ShowChild<frmTablePrirar>();
-    });
+    frmMain::SetCommand(QStringLiteral("frmTablePrirar"), [] { showAndInit<frmTablePrirar>(); });
     frmMain::SetCommand(QStringLiteral("frmZakazPrirar"), [] {
         const bool wasOpen = forms::existing<frmZakazPrirar>() != nullptr;
         frmZakazPrirar* w = frame::ShowOwned<frmZakazPrirar>();
@@ -48,6 +58,8 @@ void RegisterCommands() {
         if (frmMain* m = forms::existing<frmMain>(); m && !wasOpen)
             w->move(m->geometry().center() - w->rect().center());
     });
+    frmMain::SetCommand(QStringLiteral("frmTablePrirarMax"), [] { showAndInit<frmTablePrirarMax>(); });
+    frmMain::SetCommand(QStringLiteral("frmTableCorelation"), [] { showAndInit<frmTableCorelation>(); });
     // An open sensitivity table re-initialises when the view changed (arg 1).
     frmMain::SetCommand(QStringLiteral("frmTableChuv"), [](int changed) {
         if (frmTableChuv* open = forms::existing<frmTableChuv>()) {

@@ -1,0 +1,109 @@
+#include "calc/Correlation.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+
+namespace calc {
+
+namespace {
+
+using Column = std::vector<std::optional<double>>;
+
+// The values of fields prefix1…prefixN in row order; an empty cell is no value.
+std::vector<Column> readColumns(const dao::Recordset& rows, const QString& prefix, int count) {
+    std::vector<Column> cols(count + 1);
+    std::unique_ptr<dao::Recordset> rs = rows.Clone();
+    std::vector<int> index(count + 1);
+    for (int k = 1; k <= count; ++k) index[k] = rs->FieldIndex(prefix + QString::number(k));
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+        for (int k = 1; k <= count; ++k) {
+            const QVariant v = index[k] >= 0 ? rs->Value(index[k]) : QVariant();
+            cols[k].push_back(dao::IsNull(v) ? std::nullopt : std::optional<double>(v.toDouble()));
+        }
+    return cols;
+}
+
+double mean(const Column& c) {
+    // An empty value adds nothing while its row still counts.
+    double sum = 0;
+    for (const auto& v : c)
+        if (v) sum += *v;
+    return sum / static_cast<double>(c.size());
+}
+
+}  // namespace
+
+CorelationResult AccountCorelation(dao::Database& db, const dao::Recordset& mode,
+                                   const CorelationSource& source, float minimum,
+                                   const std::array<QString, 27>& names) {
+    dao::Database::Transaction t(db);
+    db.Execute(QStringLiteral("DELETE * FROM Corelation"));
+    const int n = mode.RecordCount();
+    if (n == 0) {
+        t.commit();
+        return CorelationResult::NoRegimes;
+    }
+    if (!source.rows || source.rows->RecordCount() != n) {
+        t.commit();
+        return CorelationResult::UnequalSizes;
+    }
+    const std::vector<Column> params = readColumns(mode, QStringLiteral("Param"), 26);
+    const std::vector<Column> values = readColumns(*source.rows, source.prefix, 8);
+
+    std::array<double, 9> range{}, meanK{}, sdK{};
+    for (int k = 1; k <= 8; ++k) {
+        std::optional<double> hi, lo;
+        for (const auto& v : values[k]) {
+            if (!v) continue;
+            if (!hi || *hi < *v) hi = v;
+            if (!lo || *lo > *v) lo = v;
+        }
+        range[k] = hi ? *hi - *lo : 0.0;
+        meanK[k] = mean(values[k]);
+        double s = 0;
+        for (const auto& v : values[k])
+            if (v) s += (*v - meanK[k]) * (*v - meanK[k]);
+        sdK[k] = std::sqrt(s / n);
+    }
+
+    QStringList fields;
+    for (int k = 1; k <= 8; ++k) fields << QStringLiteral("P%1").arg(k);
+    dao::Params row = {kCorelationRangeRow};
+    for (int k = 1; k <= 8; ++k) row.push_back(range[k]);
+    db.Execute(QStringLiteral("INSERT INTO Corelation (Param, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(fields.join(", ")),
+               row);
+
+    for (int p = 1; p <= 26; ++p) {
+        const Column& x = params[p];
+        const double meanP = mean(x);
+        double spp = 0;
+        for (const auto& v : x)
+            if (v) spp += (*v - meanP) * (*v - meanP);
+        const double sdP = std::sqrt(spp / n);
+        dao::Params cells = {QStringLiteral("%1. %2").arg(p).arg(names[p])};
+        for (int k = 1; k <= 8; ++k) {
+            QVariant cell;
+            if (!(static_cast<float>(range[k]) < source.threshold) && sdP != 0 && sdK[k] != 0) {
+                double spk = 0;
+                for (int r = 0; r < n; ++r)
+                    if (x[r] && values[k][r]) spk += (*x[r] - meanP) * (*values[k][r] - meanK[k]);
+                const float coefficient = static_cast<float>(spk / n / sdP / sdK[k]);
+                if (std::fabs(coefficient) >= minimum) cell = static_cast<double>(coefficient);
+            }
+            cells.push_back(cell);
+        }
+        db.Execute(QStringLiteral("INSERT INTO Corelation (Param, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                       .arg(fields.join(", ")),
+                   cells);
+    }
+    t.commit();
+    return CorelationResult::Done;
+}
+
+}  // namespace calc

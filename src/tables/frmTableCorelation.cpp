@@ -1,0 +1,38 @@
+#include "tables/frmTableCorelation.h"
+
+#include "frame/WindowUtils.h"
+#include "tables/Calculations.h"
+
+frmTableCorelation::frmTableCorelation()
+    : Form(&gTableCorelationLoaded,
+           Definition{.name = QStringLiteral("frmTableCorelation"),
+                      .caption = QStringLiteral("Таблица коэффициентов корреляции"),
+                      .tag = QStringLiteral("TQ"),
+                      .table = QStringLiteral("Corelation"),
+                      .gridTitle = QString(),
+                      .directional = false,
+                      .openFlag = &gTableCorelationLoaded,
+                      .initOrder = frame::InitOrder::TableCorelation}) {
+    forms::GridColumns& c = dbGrid->Columns();
+    c.Add(QStringLiteral("Параметры режима"), QStringLiteral("Param"));
+    for (int i = 1; i <= 8; ++i)
+        c.Add(QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i), QStringLiteral("Standard"));
+    ApplyReadOnly();
+    datData->setDatabase(gDB);
+    InitGrid();
+}
+
+void frmTableCorelation::InitGrid() {
+    static const char* const titles[] = {"Амлитуда оборотной составляющей", "Фаза оборотной составляющей",
+                                         "НЧ составляющей", "ВЧ составляющей", "Скорость"};
+    const int kind = tables::CheckedCorelationKind();
+    dbGrid->setCaption(kind < 0 ? QString() : QString::fromUtf8(titles[kind]));
+    PointAtShownRows();
+    tables::AccountCorelation();
+    AfterRefresh();
+}
+
+void frmTableCorelation::AfterRefresh() {
+    frame::SetGridColumns(this);
+    ApplyReadOnly();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "forms/WindowRegistry.h"
+#include "tables/TableWindow.h"
+
+// The correlation coefficients of the 26 regime parameters with the vibration
+// component checked in the View menu; the grid's title names the component.
+class frmTableCorelation : public forms::Form<frmTableCorelation, tables::TableWindow> {
+    Q_OBJECT
+public:
+    frmTableCorelation();
+    void InitGrid() override;
+
+protected:
+    QString RecordSourceText() const override { return QStringLiteral("Corelation"); }
+    void AfterRefresh() override;
+    void RefreshDependants() override {}
+};
