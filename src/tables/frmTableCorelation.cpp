@@ -17,6 +17,8 @@ frmTableCorelation::frmTableCorelation()
     c.Add(QStringLiteral("Параметры режима"), QStringLiteral("Param"));
     for (int i = 1; i <= 8; ++i)
         c.Add(QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i), QStringLiteral("Standard"));
+    // Wide enough for the parameter names with their units; a saved width wins.
+    c[0].setWidth(5400);
     ApplyReadOnly();
     datData->setDatabase(gDB);
     InitGrid();
