@@ -8,8 +8,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cstdio>
 
+#include "calc/Correlation.h"
 #include "calc/Increments.h"
+#include "calc/MaxIncrements.h"
+#include "calc/Sensitivity.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 
@@ -90,6 +94,64 @@ void BM_AllPairsIncrementsAgainstBareInserts(benchmark::State& state) {
     if (ours / floor > 1.5) state.SkipWithError("increments slower than 1.5 times the bare inserts");
 }
 BENCHMARK(BM_AllPairsIncrementsAgainstBareInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The calculations that follow one vectors edit on a 100-run job with every
+// calculation window open: the vectors read again, the increments, the sensitivity
+// coefficients, the maximum increments and the correlation. The floor is the bare
+// re-read of the vectors the road starts with; the goal is one frame (16 ms).
+void BM_OneVectorEditRoad(benchmark::State& state) {
+    QTemporaryDir dir;
+    auto db = jobDb(dir);
+    {
+        dao::Database::Transaction t(*db);
+        db->Execute("DELETE FROM Vectors WHERE N>100");
+        for (int n = 1; n <= 100; ++n) {
+            db->Execute("INSERT INTO Mode (N, Param1, Param2, Param9, Key) VALUES (?, ?, ?, ?, 1)",
+                        {n, 100.0 + n, 120.0 + (n % 7), 200.0 + n * n % 13});
+            if (n % 10 == 0)
+                db->Execute("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (?, '1', 500, 30, '-', 1)", {n});
+        }
+        t.commit();
+    }
+    auto vectors = db->OpenRecordset("Select * From Vectors WHERE Key=1 AND Direction=1 Order By N");
+    auto gruz = db->OpenRecordset("Select * From Gruz WHERE Key=1 Order By N");
+    auto mode = db->OpenRecordset("Select * From Mode WHERE Key=1 Order By N");
+    std::array<bool, 9> shown{};
+    shown.fill(true);
+    std::array<QString, 9> names;
+    std::array<QString, 27> params;
+    double floor = 0, road = 0;
+    std::array<double, 4> steps{};
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        vectors->Requery();
+        auto t1 = std::chrono::steady_clock::now();
+        calc::AccountPrirar(*db, vectors.get(), calc::PrirarVariant::Small);
+        auto ta = std::chrono::steady_clock::now();
+        calc::AccountChuv(*db, 1, 1, *gruz, *vectors);
+        auto tb = std::chrono::steady_clock::now();
+        calc::AccountPrirarMax(*db, vectors.get(), shown, names, calc::PrirarVariant::Small);
+        auto tc = std::chrono::steady_clock::now();
+        calc::AccountCorelation(*db, *mode, {vectors.get(), "A", 5.0f}, 0.65f, params);
+        auto t2 = std::chrono::steady_clock::now();
+        steps[0] += seconds(ta - t1);
+        steps[1] += seconds(tb - ta);
+        steps[2] += seconds(tc - tb);
+        steps[3] += seconds(t2 - tc);
+        floor += seconds(t1 - t0);
+        road += seconds(t2 - t0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["requery_ms"] = floor / n * 1000;
+    state.counters["road_ms"] = road / n * 1000;
+    state.counters["ratio"] = road / floor;
+    // Printed as well: a benchmark that reports an error shows no counters.
+    fprintf(stderr, "one edit: %.2f ms (requery %.2f, increments %.2f, sensitivity %.2f, maximum %.2f, "
+            "correlation %.2f)\n", road / n * 1000, floor / n * 1000, steps[0] / n * 1000, steps[1] / n * 1000,
+            steps[2] / n * 1000, steps[3] / n * 1000);
+    if (road / n * 1000 > 16) state.SkipWithError("the calculations of one edit take more than a frame");
+}
+BENCHMARK(BM_OneVectorEditRoad)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
 
