@@ -160,6 +160,32 @@ TEST_F(CopyTest, ExtendedSensitivityLayoutTwoLinesPerSet) {
     EXPECT_TRUE(lines[7].startsWith(QString(8, '\t') + "13\t"));
 }
 
+TEST_F(CopyTest, TheSensitivityWindowCopiesBothItsViews) {
+    for (int n = 1; n <= 3; ++n)
+        prepare("INSERT INTO Chuv (N, P, A1, F1, Direction, Key, Status) "
+                "VALUES (?, 'I', ?, 10, 1, ?, 'Ручной ввод')",
+                {n, n + 0.5, key_});
+    start();
+    main_->mnuViewTableChuvSpec->trigger();
+    QApplication::processEvents();
+    ASSERT_EQ(main_->CurrentChild() ? main_->CurrentChild()->windowTitle() : QString(),
+              "Таблица чувствительностей (Основная)");
+    QStringList lines = copy().split("\r\n");
+    EXPECT_EQ(lines[0], "Таблица чувствительностей (Основная)");
+    EXPECT_TRUE(lines.last().isEmpty());
+    EXPECT_GE(lines.size(), 3 + 3 + 1);
+
+    main_->mnuViewTableChuvAll->trigger();
+    QApplication::processEvents();
+    lines = copy().split("\r\n");
+    ASSERT_EQ(lines.size(), 2 + 3 * 2 + 1);
+    EXPECT_EQ(lines[0], "Таблица чувствительностей (Расширенная)");
+    EXPECT_TRUE(lines[1].startsWith("Дата\tСтанция\t"));
+    EXPECT_EQ(lines[2].split('\t')[3], "К-300-240");
+    EXPECT_EQ(lines[2].split('\t')[24], "Ручной ввод");
+    EXPECT_TRUE(lines[3].startsWith(QString(8, '\t') + "1,5\t10\t")) << lines[3].toStdString();
+}
+
 // What a spreadsheet does with the copied text: it keeps the cells, and copies a range
 // of them back as TAB-separated lines ended by LF, without a trailing TAB.
 QString throughSpreadsheet(const QString& copied, int headerLines) {
