@@ -526,12 +526,13 @@ void frmMain::mnuGraphik_Click(int index) {
 
 namespace {
 
-// Writes one field of the unit-type row that the shaft line stands on.
+// Writes one field of the open job's unit type, found by its code: whatever row a
+// recordset stands on may belong to another type. No such row, nothing written.
 void writeTypeField(const char* field, int value) {
-    if (!rsType || rsType->Eof() || rsType->Bof()) return;
-    rsType->Edit();
-    rsType->SetValue(QString::fromLatin1(field), value);
-    rsType->Update();
+    if (!gDB || !rsConfig || rsConfig->Eof() || rsConfig->Bof()) return;
+    const QVariant type = rsConfig->Value("Type");
+    if (dao::IsNull(type)) return;
+    gDB->Execute(QStringLiteral("UPDATE Type SET %1=? WHERE Code=?").arg(QLatin1String(field)), {value, type});
 }
 
 }  // namespace

@@ -118,11 +118,18 @@ void SetRefreshHook(RefreshOrder order, bool* openFlag, std::function<void()> ho
     refreshHooks()[static_cast<int>(order)] = Hook{openFlag, std::move(hook)};
 }
 void ClearRefreshHook(RefreshOrder order) { refreshHooks().erase(static_cast<int>(order)); }
-void RunRefreshHook(RefreshOrder order) {
-    const auto it = refreshHooks().find(static_cast<int>(order));
-    if (it == refreshHooks().end()) return;
+namespace {
+
+void runOne(const std::map<int, Hook>& hooks, int order) {
+    const auto it = hooks.find(order);
+    if (it == hooks.end()) return;
     const Hook hook = it->second;
     if (hook.fn && (!hook.flag || *hook.flag)) hook.fn();
 }
+
+}  // namespace
+
+void RunRefreshHook(RefreshOrder order) { runOne(refreshHooks(), static_cast<int>(order)); }
+void RunInitHook(InitOrder order) { runOne(initHooks(), static_cast<int>(order)); }
 
 }  // namespace frame

@@ -37,5 +37,8 @@ void ClearRefreshHook(RefreshOrder order);
 // Runs the one refresh of that window, when it is open (the regimes and point
 // tables recompute only some of the dependants after their own writes).
 void RunRefreshHook(RefreshOrder order);
+// Runs the one re-initialisation of that window, when it is open (the regimes list
+// re-initialises the vectors table after a change of the runs shown).
+void RunInitHook(InitOrder order);
 
 }  // namespace frame

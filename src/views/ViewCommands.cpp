@@ -3,7 +3,11 @@
 #include "frame/frmMain.h"
 #include "state/Job.h"
 #include "views/frmDiagram.h"
+#include "views/frmDiagramScale.h"
 #include "views/frmFullView.h"
+#include "views/frmViewLine.h"
+#include "views/frmViewMode.h"
+#include "views/frmViewVector.h"
 
 namespace views {
 
@@ -16,6 +20,16 @@ void RegisterCommands() {
     frmMain::SetCommand(QStringLiteral("frmDiagram"), [] { frame::ShowChild<frmDiagram>(); });
     frmMain::SetCommand(QStringLiteral("frmFullView"), [] { frmFullView::ShowFull(); });
     frmMain::SetCommand(QStringLiteral("DrawDiagram"), [] { RedrawDiagramWindows(); });
+    frmMain::SetCommand(QStringLiteral("frmDiagramScale"), [] { frmDiagramScale::ShowModal(); });
+    frmMain::SetCommand(QStringLiteral("frmViewLine"), [] { frame::ShowChild<frmViewLine>(); });
+    frmMain::SetCommand(QStringLiteral("DrawShaftLine"), [] {
+        if (frmViewLine* l = forms::existing<frmViewLine>()) l->Redraw();
+    });
+    frmMain::SetCommand(QStringLiteral("frmViewVector"), [] { frmViewVector::ShowTool(); });
+    frmMain::SetCommand(QStringLiteral("frmViewMode"), [] { frmViewMode::ShowTool(); });
+    frmMain::SetCommand(QStringLiteral("frmViewMode.ReviewMode"), [](int mode) {
+        if (frmViewMode* w = forms::existing<frmViewMode>()) w->ReviewMode(mode);
+    });
     // The full-screen view has no open flag of its own: the hooks look for both windows.
     frame::SetInitHook(frame::InitOrder::Diagram, nullptr, RedrawDiagramWindows);
     frame::SetRefreshHook(frame::RefreshOrder::Diagram, nullptr, RedrawDiagramWindows);

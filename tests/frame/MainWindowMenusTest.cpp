@@ -446,13 +446,18 @@ TEST_F(MainWindowMenus, ServiceAndPopupCommandsHandOverWhatTheirWindowsRead) {
     EXPECT_EQ(runs_, QStringList({"ShowEditDataChuv:0", "frmViewGraphik.AddData:0",
                                   "frmViewMode.ReviewMode:1", "frmTableChuv.DeleteData:0"}));
 
-    // The shaft-line layout is written to the unit type the shaft line stands on.
+    // The shaft-line layout is written to the open job's unit type, found by its code,
+    // wherever the types' recordset happens to stand.
     const QVariant type = rsConfig->Value("Type");
-    rsType->FindFirst("Code=?", {type});
+    gDB->Execute("INSERT INTO Type (Name) VALUES ('Другой')");
+    const QVariant other = gDB->Scalar("SELECT max(Code) FROM Type");
+    rsType->Requery();
+    rsType->FindFirst("Code=?", {other});
     main_->mnuLinePZ[3]->trigger();
     main_->mnuLineDirection[1]->trigger();
     EXPECT_EQ(gDB->Scalar("SELECT PZ FROM Type WHERE Code=?", {type}).toInt(), 3);
     EXPECT_EQ(gDB->Scalar("SELECT Direction FROM Type WHERE Code=?", {type}).toInt(), 1);
+    EXPECT_EQ(gDB->Scalar("SELECT PZ + Direction FROM Type WHERE Code=?", {other}).toInt(), 0);
     EXPECT_EQ(runs_.count("DrawShaftLine:0"), 2);
 }
 

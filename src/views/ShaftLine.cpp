@@ -1,0 +1,332 @@
+#include "views/ShaftLine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "calc/VectorMath.h"
+#include "dao/Recordset.h"
+#include "dao/Vb.h"
+#include "forms/Surface.h"
+#include "state/State.h"
+#include "views/Diagram.h"
+#include "views/DrawFactors.h"
+
+namespace views {
+
+namespace {
+
+constexpr int kLightGrey = 0xD0D0D0;
+constexpr int kBlue = 0xFF0000;
+constexpr int kGreen = 0x00FF00;
+constexpr int kRed = 0x0000FF;
+
+int px(double v) { return static_cast<int>(vb::RoundHalfEven(std::clamp(v, -1.0e8, 1.0e8))); }
+
+double numberOf(const QVariant& v) { return dao::IsNull(v) ? 0.0 : v.toDouble(); }
+
+struct Geometry {
+    bool horizontal = false;
+    int pz = 0;
+    std::array<long long, 8> L{};  // L[1]…L[7]
+};
+
+// The job's unit type row, or false when there is none.
+bool readGeometry(Geometry& g) {
+    if (!rsConfig || !rsType || rsConfig->Eof() || rsConfig->Bof()) return false;
+    const QVariant type = rsConfig->Value("Type");
+    if (dao::IsNull(type)) return false;
+    rsType->FindFirst(QStringLiteral("Code=?"), {type});
+    if (rsType->NoMatch()) return false;
+    g.horizontal = numberOf(rsType->Value("Direction")) != 0;
+    g.pz = static_cast<int>(numberOf(rsType->Value("PZ")));
+    for (int k = 1; k <= 7; ++k)
+        g.L[k] = static_cast<long long>(vb::RoundHalfEven(numberOf(rsType->Value(QStringLiteral("L%1").arg(k)))));
+    return true;
+}
+
+struct Run {
+    QString caption;
+    std::array<double, 9> A{}, F{};
+};
+
+// The first shown run of rsVectors, with its regime name; false when there is none.
+bool readRun(Run& r) {
+    dao::Recordset& rs = *rsVectors;
+    if (rs.RecordCount() == 0) return false;
+    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+        const QVariant view = rs.Value("View");
+        if (dao::IsNull(view) || !view.toBool()) continue;
+        const QVariant n = rs.Value("N");
+        r.caption = dao::IsNull(n) ? QString() : QString::number(n.toLongLong());
+        for (int i = 1; i <= 8; ++i) {
+            r.A[i] = numberOf(rs.Value(QStringLiteral("A%1").arg(i)));
+            r.F[i] = numberOf(rs.Value(QStringLiteral("F%1").arg(i)));
+        }
+        if (rsMode && !dao::IsNull(n)) {
+            rsMode->FindFirst(QStringLiteral("N=?"), {n});
+            if (!rsMode->NoMatch())
+                r.caption += QStringLiteral(" (") + rsMode->Value("Mode").toString() + u')';
+        }
+        return true;
+    }
+    return false;
+}
+
+class ShaftPainter {
+public:
+    ShaftPainter(forms::Surface& t, int theta) : t_(t), theta_(theta) {}
+    ShaftLineResult draw();
+
+private:
+    void grid();
+    void projection();
+    void anchored();
+    void coupling();
+    void square(double x, double y);
+    void line(double x1, double y1, double x2, double y2) {
+        t_.MoveTo(px(x1), px(y1));
+        t_.LineTo(px(x2), px(y2));
+    }
+    void text(double x, double y, const QString& s) { t_.TextOut(px(x), px(y), s); }
+    double tw(const QString& s) const { return t_.TextWidth(s); }
+    // The point of bearing i for a deflection coordinate.
+    QPointF point(int i, double deflection) const {
+        return geo_.horizontal ? QPointF(u_[i], deflection) : QPointF(deflection, u_[i]);
+    }
+
+    forms::Surface& t_;
+    const int theta_;
+    double k_ = 1, f_ = 1, m_ = 0, th_ = 0, tw0_ = 0, W_ = 0, H_ = 0;
+    int cx_ = 0, cy_ = 0;
+    Geometry geo_;
+    Run run_;
+    double g_ = 1, div_ = 0, s_ = 0, a_ = 0, dPz_ = 0;
+    int p_ = 0;
+    std::array<double, 9> u_{};        // axial position of each bearing
+    std::array<QPointF, 9> anchored_{};  // points of the anchored curve
+};
+
+ShaftLineResult ShaftPainter::draw() {
+    k_ = ZoomFactor();
+    const bool direct = gPrintDirect;
+    t_.FontSize = 8 * k_;
+    t_.ScaleMode = forms::vbPixels;
+    f_ = direct ? 6 : 1;
+    m_ = direct ? 1000 : gViewPrintLoaded ? t_.TextHeight(QStringLiteral("0")) * 10
+                                          : t_.TextWidth(QStringLiteral("-250000"));
+    if (!direct) t_.Cls();
+    // Each drawing starts from a fresh pen, whatever the last one left behind.
+    t_.ForeColor = forms::vbBlack;
+    t_.FillColor = forms::vbBlack;
+    t_.DrawWidth = 1;
+    t_.DrawStyle = forms::vbSolid;
+    t_.FillStyle = forms::vbFSTransparent;
+    t_.DrawMode = forms::vbCopyPen;
+    th_ = t_.TextHeight(QStringLiteral("0"));
+    tw0_ = t_.TextWidth(QStringLiteral("0"));
+    W_ = t_.ScaleWidth();
+    H_ = t_.ScaleHeight();
+    cx_ = px(W_ / 2);
+    cy_ = px(H_ / 2);
+
+    if (!readGeometry(geo_)) return ShaftLineResult::NoGeometry;
+    if (!rsVectors) return ShaftLineResult::Nothing;
+    const double max = AccountMaxAmplitude();
+    g_ = GridStep(max);
+    for (int i = 1; i <= 8 && !p_; ++i)
+        if (gPointOn[i]) p_ = i;
+    if (!p_) return ShaftLineResult::Nothing;
+    // The span in front of a bearing counts only when that bearing is shown.
+    std::array<long long, 8> taken{};
+    long long T = 0;
+    for (int i = p_ + 1; i <= 8; ++i)
+        if (gPointOn[i]) T += taken[i - 1] = geo_.L[i - 1];
+    if (T == 0) return ShaftLineResult::Nothing;
+    if (!readRun(run_)) return ShaftLineResult::Nothing;
+
+    const double u1 = px(geo_.horizontal ? m_ + 5 * tw0_ : m_ + 2 * th_);
+    const float q = static_cast<float>(((geo_.horizontal ? W_ : H_) - 2 * u1) / static_cast<double>(T));
+    u_[1] = u1;
+    for (int i = 1; i <= 7; ++i) u_[i + 1] = px(u_[i] + static_cast<double>(q) * static_cast<double>(taken[i]));
+    div_ = ((geo_.horizontal ? H_ : W_) - 2 * m_) / 10;
+    s_ = div_ / g_;
+
+    grid();
+    projection();
+    t_.ForeColor = forms::vbBlack;
+    const QString caption = QStringLiteral("Режим: ") + run_.caption + QStringLiteral("   Плоскость проекции: ") +
+                            QString::number(theta_) + u'°';
+    text((W_ - tw(caption)) / 2, m_ - 2 * th_, caption);
+    if (geo_.pz != 0) anchored();
+    return ShaftLineResult::Drawn;
+}
+
+void ShaftPainter::grid() {
+    t_.ForeColor = forms::vbBlack;
+    t_.DrawWidth = 1;
+    t_.DrawStyle = forms::vbDot;
+    const double m = m_, W = W_, H = H_;
+    if (!geo_.horizontal) {
+        line(cx_, m, cx_, H - m);
+        t_.DrawStyle = forms::vbSolid;
+        text(cx_ + tw0_, m, QStringLiteral("0"));
+        text(cx_ + tw0_, H - m - th_, QStringLiteral("0'"));
+        line(m, m, W - m, m);
+        line(m, H - m, W - m, H - m);
+        for (int j = 1; j <= 5; ++j) {
+            const QString v = vb::DoubleText(j * g_), minus = u'-' + v;
+            const double right = cx_ + j * div_, left = cx_ - j * div_;
+            line(right, m, right, H - m);
+            line(left, m, left, H - m);
+            for (double y : {m - th_, H - m}) {
+                text(left - tw(minus) / 2, y, minus);
+                text(right - tw(v) / 2, y, v);
+            }
+        }
+        return;
+    }
+    line(m, cy_, W - m, cy_);
+    t_.DrawStyle = forms::vbSolid;
+    text(m + tw0_, cy_ - th_, QStringLiteral("0"));
+    text(W - m - tw(QStringLiteral("0'")) - tw0_, cy_ - th_, QStringLiteral("0'"));
+    line(m, m, m, H - m);
+    line(W - m, m, W - m, H - m);
+    for (int j = 1; j <= 5; ++j) {
+        const QString v = vb::DoubleText(j * g_), minus = u'-' + v;
+        const double below = cy_ + j * div_, above = cy_ - j * div_;
+        line(m, below, W - m, below);
+        line(m, above, W - m, above);
+        for (const auto& [y, label] : {std::pair{below, minus}, std::pair{above, v}}) {
+            text(m - tw(label) - tw0_, y - th_ / 2, label);
+            text(W - m + tw0_, y - th_ / 2, label);
+        }
+    }
+}
+
+void ShaftPainter::square(double x, double y) {
+    const double lo = 3 * k_ * f_, hi = 4 * k_ * f_;
+    t_.Rectangle(px(x - lo), px(y - lo), px(x + hi), px(y + hi));
+}
+
+void ShaftPainter::projection() {
+    const double centre = geo_.horizontal ? cy_ : cx_;
+    double deflection = centre;
+    QPointF previous = point(1, centre);
+    int shownSoFar = 0;
+    for (int i = 1; i <= 8; ++i) {
+        if (gPointOn[i]) {
+            const double d = run_.A[i] * std::cos((run_.F[i] + theta_) * calc::kPi / 180);
+            if (i == geo_.pz) {
+                a_ = s_ * d;
+                dPz_ = d;
+            }
+            deflection = geo_.horizontal ? cy_ - s_ * d : cx_ + s_ * d;
+            const QPointF pt = point(i, deflection);
+            const double x = pt.x(), y = pt.y();
+            t_.DrawWidth = 1;
+            t_.ForeColor = kLightGrey;
+            if (geo_.horizontal) line(x, m_, x, H_ - m_);
+            else line(m_, y, W_ - m_, y);
+            t_.ForeColor = kBlue;
+            if (i > p_) {
+                t_.DrawWidth = 2;
+                line(previous.x(), previous.y(), x, y);
+                t_.DrawWidth = 1;
+            }
+            square(x, y);
+            t_.ForeColor = forms::vbBlack;
+            const QString value = vb::Format(d, QStringLiteral("Standard"));
+            if (!geo_.horizontal) {
+                text(m_ + tw0_, y - th_, gPointName[i]);
+                text(W_ - m_ - tw(value) - tw0_, y - th_, value);
+            } else {
+                const bool odd = ++shownSoFar % 2 == 1;
+                text(x - tw(gPointName[i]) / 2, odd ? m_ : m_ + th_, gPointName[i]);
+                text(x - tw(value) / 2, odd ? H_ - m_ - th_ : H_ - m_ - 2 * th_, value);
+            }
+        }
+        previous = point(i, deflection);
+    }
+}
+
+void ShaftPainter::anchored() {
+    t_.ForeColor = forms::vbBlack;
+    t_.DrawWidth = 2;
+    t_.DrawStyle = forms::vbSolid;
+    t_.FillStyle = forms::vbFSTransparent;
+    QPointF previous = geo_.horizontal ? QPointF(u_[1] + m_, cy_ + a_) : QPointF(cx_ - a_, u_[1]);
+    for (int i = 1; i <= 8; ++i) {
+        QPointF pt = geo_.horizontal ? QPointF(u_[i] + m_, previous.y()) : QPointF(previous.x(), u_[i]);
+        if (gPointOn[i]) {
+            const double e = run_.A[i] * std::cos((run_.F[i] - theta_ - 90) * calc::kPi / 180) / 2;
+            pt = geo_.horizontal ? QPointF(u_[i] + m_, cy_ - s_ * e + a_) : QPointF(cx_ + s_ * e - a_, u_[i]);
+            pt = QPointF(px(pt.x()), px(pt.y()));
+            square(pt.x(), pt.y());
+            if (i > p_) line(previous.x(), previous.y(), pt.x(), pt.y());
+            const QString label = vb::LongText(static_cast<int64_t>(vb::Int(std::clamp(e - dPz_, -1e15, 1e15))));
+            if (geo_.horizontal) text(pt.x() - tw(label) / 2, H_ - m_ - 2 * th_, label);
+            else text(W_ - m_ - tw(label), pt.y(), label);
+        }
+        anchored_[i] = pt;
+        previous = pt;
+    }
+    // The check needs both spans it divides by and the three bearings it measures.
+    if (geo_.L[2] != 0 && geo_.L[3] != 0 && gPointOn[2] && gPointOn[3] && gPointOn[4] && s_ > 0) coupling();
+}
+
+void ShaftPainter::coupling() {
+    const long long L2 = geo_.L[2], L3 = geo_.L[3];
+    const QPointF b3 = anchored_[3], b4 = anchored_[4];
+    QPointF e;
+    double dev = 0;
+    QRectF box;
+    if (!geo_.horizontal) {
+        const double xc = cx_ + static_cast<double>((L2 + L3) * static_cast<long long>(b3.x() - cx_)) / L2;
+        e = QPointF(xc, b4.y());
+        dev = std::fabs(xc - b4.x()) / s_;
+    } else {
+        const double yc = cy_ + static_cast<double>((L2 + L3) * static_cast<long long>(b3.y() - cy_)) / L2;
+        e = QPointF(b4.x(), yc);
+        dev = std::fabs(yc - b4.y()) / s_;
+    }
+    t_.DrawWidth = 1;
+    t_.DrawStyle = forms::vbDot;
+    line(b3.x(), b3.y(), e.x(), e.y());
+    square(e.x(), e.y());
+    t_.DrawWidth = 2;
+    t_.DrawStyle = forms::vbSolid;
+
+    const double ratio = dev / static_cast<double>(L3);
+    const int colour = ratio < kCouplingLimit ? kGreen : kRed;
+    t_.ForeColor = colour;
+    t_.FillColor = colour;
+    const QString label = vb::LongText(static_cast<int64_t>(vb::Int(std::min(dev, 1e15)))) + u'/' + vb::Format(ratio, QStringLiteral("0.000"));
+    const double w = tw(label);
+    const double left = geo_.horizontal ? b4.x() - w / 2 : (b4.x() + e.x()) / 2 - w / 2;
+    const double top = geo_.horizontal ? (b4.y() + e.y()) / 2 - th_ / 2 : b4.y() - th_ / 2;
+    t_.FillStyle = forms::vbFSSolid;
+    t_.Rectangle(px(left), px(top), px(left + w), px(top + th_));
+    t_.FillStyle = forms::vbFSTransparent;
+    line(e.x(), e.y(), b4.x(), b4.y());
+    t_.ForeColor = forms::vbWhite;
+    text(left, top, label);
+}
+
+}  // namespace
+
+double GridStep(double max) {
+    // The series of the scale steps 1, 2, 5 … 5000, going on past its last step.
+    for (double decade = 1; decade < 1e300; decade *= 10)
+        for (double n : {1.0, 2.0, 5.0})
+            if (max < 5 * n * decade) return n * decade;
+    return 1e300;
+}
+
+ShaftLineResult DrawShaftLine(forms::Surface& Target, int theta) {
+    const ShaftLineResult r = ShaftPainter(Target, theta).draw();
+    Target.Refresh();
+    return r;
+}
+
+}  // namespace views

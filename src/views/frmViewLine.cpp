@@ -1,0 +1,142 @@
+#include "views/frmViewLine.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "dao/Vb.h"
+#include "forms/MsgBox.h"
+#include "frame/WindowUtils.h"
+#include "frame/frmMain.h"
+#include "state/Job.h"
+#include "views/ShaftLine.h"
+#include "views/frmDiagram.h"
+
+namespace {
+
+// Under 2500 twips either way the window shows a note instead of the drawing.
+constexpr double kSmallestTwips = 2500;
+
+int whole(double v) { return static_cast<int>(vb::RoundHalfEven(v)); }
+
+}  // namespace
+
+frmViewLine::frmViewLine() : Form(&gViewLineLoaded) {
+    setObjectName(QStringLiteral("frmViewLine"));
+    setWindowTitle(QStringLiteral("Линия вала"));
+    setProperty("Tag", QStringLiteral("VL"));
+
+    pctViewLine = new forms::PictureBox(this);
+    pctViewLine->setObjectName(QStringLiteral("pctViewLine"));
+    HScroll = new QScrollBar(Qt::Horizontal, this);
+    HScroll->setObjectName(QStringLiteral("HScroll"));
+    HScroll->setToolTip(QStringLiteral("Изменение проекции"));
+    HScroll->setRange(0, 360);
+    HScroll->setSingleStep(1);
+    HScroll->setPageStep(10);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pctViewLine, 1);
+    layout->addWidget(HScroll);
+    resize(560, 480);
+
+    connect(pctViewLine, &forms::PictureBox::Resized, this, &frmViewLine::Form_Resize);
+    connect(HScroll, &QScrollBar::valueChanged, this, &frmViewLine::HScroll_Change);
+    connect(pctViewLine, &forms::PictureBox::MouseDown, this, [this](Qt::MouseButton b, Qt::MouseButtons, QPointF at) {
+        if (b != Qt::RightButton) return;
+        if (frmMain* m = forms::existing<frmMain>()) m->mnuLine->popup(pctViewLine->mapToGlobal(at.toPoint()));
+    });
+
+    frame::SetInitHook(frame::InitOrder::ViewLine, &gViewLineLoaded, [this] { InitData(); });
+    frame::SetRefreshHook(frame::RefreshOrder::ViewLine, &gViewLineLoaded, [this] { Redraw(); });
+    InitData();
+}
+
+frmViewLine::~frmViewLine() {
+    // A window closed and opened again before this one was deleted owns the hooks now.
+    if (!gViewLineLoaded) {
+        frame::ClearInitHook(frame::InitOrder::ViewLine);
+        frame::ClearRefreshHook(frame::RefreshOrder::ViewLine);
+    }
+}
+
+void frmViewLine::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (positioned_) return;
+    positioned_ = true;
+    frame::LoadFormPosition(this);
+}
+
+void frmViewLine::closeEvent(QCloseEvent* e) {
+    frame::SaveFormPosition(this);
+    QWidget::closeEvent(e);
+}
+
+void frmViewLine::InitData() {
+    if (frmMain* m = forms::existing<frmMain>()) {
+        m->mnuLinePZ[0]->setChecked(false);
+        for (int i = 1; i <= 8; ++i) {
+            if (gPointOn[i]) m->mnuLinePZ[i]->setText(gPointName[i]);
+            m->mnuLinePZ[i]->setVisible(gPointOn[i]);
+            m->mnuLinePZ[i]->setChecked(false);
+        }
+        if (rsConfig && rsType && !rsConfig->Eof() && !rsConfig->Bof()) {
+            rsType->FindFirst(QStringLiteral("Code=?"), {rsConfig->Value("Type")});
+            if (!rsType->NoMatch()) {
+                const int pz = rsType->Value("PZ").toInt();
+                const int direction = rsType->Value("Direction").toInt() != 0 ? 1 : 0;
+                if (pz >= 0 && pz <= 8) m->mnuLinePZ[pz]->setChecked(true);
+                for (int i = 0; i <= 1; ++i) m->mnuLineDirection[i]->setChecked(i == direction);
+            }
+        }
+    }
+    Redraw();
+}
+
+bool frmViewLine::bigEnough() const {
+    return vb::PixelsToTwips(width()) >= kSmallestTwips && vb::PixelsToTwips(height()) >= kSmallestTwips;
+}
+
+void frmViewLine::Form_Resize() {
+    forms::PictureSurface& pic = pctViewLine->surface();
+    if (bigEnough()) {
+        views::PaintDiagramBackground(pic);
+        Redraw();
+        return;
+    }
+    pic.Cls();
+    pic.ForeColor = forms::vbBlack;
+    const QString first = QStringLiteral("Размер окна");
+    const int x = whole((width() - pic.TextWidth(first)) / 2);
+    pic.CurrentX = x;
+    pic.CurrentY = whole((height() - 3 * pic.TextHeight(first)) / 2);
+    pic.Print(first);
+    pic.CurrentX = x;
+    pic.Print(QStringLiteral("слишком мал"));
+    pic.Refresh();
+}
+
+void frmViewLine::HScroll_Change(int value) {
+    if (value == 360) {
+        HScroll->setValue(0);
+        return;
+    }
+    Redraw();
+}
+
+void frmViewLine::Redraw() {
+    if (!bigEnough()) return;
+    const views::ShaftLineResult r = views::DrawShaftLine(pctViewLine->surface(), HScroll->value());
+    if (r != views::ShaftLineResult::NoGeometry || warnedKey_ == gKey) return;
+    // Said once for the job, and not from inside the drawing: a message box there
+    // would let further redraws run under it.
+    warnedKey_ = gKey;
+    QTimer::singleShot(0, this, [] {
+        forms::MsgBox(QStringLiteral("Нет данных геометрии подшипников"), forms::vbExclamation,
+                      QStringLiteral("Внимание"));
+    });
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// "Линия вала": the MDI child that shows the shaft line of the open job. The scroll bar
+// `HScroll` under the picture turns the projection plane (0…359°); the picture's
+// context menu is the main window's mnuLine (layout and anchor bearing of the unit
+// type). Other code redraws it with Redraw (or the "DrawShaftLine" command) and
+// re-reads the menus with InitData after testing gViewLineLoaded.
+
+#include <QWidget>
+
+#include "forms/Surface.h"
+#include "forms/WindowRegistry.h"
+#include "state/State.h"
+
+class QScrollBar;
+
+class frmViewLine : public forms::Form<frmViewLine, QWidget> {
+    Q_OBJECT
+public:
+    frmViewLine();
+    ~frmViewLine() override;
+
+    // Anchor and layout menus from the points and the unit type, then the drawing.
+    void InitData();
+    // Draws the shaft line again on the picture as it is.
+    void Redraw();
+
+    forms::PictureBox* pctViewLine;
+    QScrollBar* HScroll;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Form_Resize();
+    void HScroll_Change(int value);
+    bool bigEnough() const;
+
+    bool positioned_ = false;
+    int warnedKey_ = -1;  // the job told that its unit type has no geometry
+};
