@@ -8,16 +8,7 @@
 #include "frame/WindowUtils.h"
 #include "frame/frmMain.h"
 #include "views/Diagram.h"
-
-namespace views {
-
-void PaintDiagramBackground(forms::PictureSurface& picture) {
-    QImage background(picture.Size(), QImage::Format_RGB32);
-    picture.SetPicture(frame::DrawBackground(background) ? background : QImage());
-    picture.Cls();
-}
-
-}  // namespace views
+#include "views/ViewWindow.h"
 
 namespace {
 
@@ -68,22 +59,8 @@ void frmDiagram::Form_Resize() {
         views::PaintDiagramBackground(pic);
         views::DrawDiagram(pic);
     } else {
-        drawTooSmall();
+        views::DrawTooSmall(pic, picVectors->size());
     }
-}
-
-void frmDiagram::drawTooSmall() {
-    forms::PictureSurface& pic = picVectors->surface();
-    pic.Cls();
-    pic.ForeColor = forms::vbBlack;
-    const QString first = QStringLiteral("Размер окна");
-    const int x = whole((pic.ScaleWidth() - pic.TextWidth(first)) / 2);
-    pic.CurrentX = x;
-    pic.CurrentY = whole((pic.ScaleHeight() - 3 * pic.TextHeight(first)) / 2);
-    pic.Print(first);
-    pic.CurrentX = x;
-    pic.Print(QStringLiteral("слишком мал"));
-    pic.Refresh();
 }
 
 void frmDiagram::Redraw() {

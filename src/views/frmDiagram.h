@@ -39,17 +39,8 @@ private:
     // Inverts the line from the centre to the ray's end: drawn once it shows, drawn
     // again it is gone.
     void DrawRay();
-    void drawTooSmall();
 
     QPoint centre_;
     QPointF rayEnd_;
     bool positioned_ = false;
 };
-
-namespace views {
-
-// The background of a diagram picture: the gradient when the display has the colours
-// for it, else the plain back colour.
-void PaintDiagramBackground(forms::PictureSurface& picture);
-
-}  // namespace views

@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "views/Diagram.h"
-#include "views/frmDiagram.h"
+#include "views/ViewWindow.h"
 
 frmFullView::frmFullView() : Form(nullptr) {
     setObjectName(QStringLiteral("frmFullView"));

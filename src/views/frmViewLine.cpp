@@ -13,14 +13,13 @@
 #include "frame/frmMain.h"
 #include "state/Job.h"
 #include "views/ShaftLine.h"
-#include "views/frmDiagram.h"
+#include "views/ViewWindow.h"
 
 namespace {
 
 // Under 2500 twips either way the window shows a note instead of the drawing.
 constexpr double kSmallestTwips = 2500;
 
-int whole(double v) { return static_cast<int>(vb::RoundHalfEven(v)); }
 
 }  // namespace
 
@@ -108,16 +107,7 @@ void frmViewLine::Form_Resize() {
         Redraw();
         return;
     }
-    pic.Cls();
-    pic.ForeColor = forms::vbBlack;
-    const QString first = QStringLiteral("Размер окна");
-    const int x = whole((width() - pic.TextWidth(first)) / 2);
-    pic.CurrentX = x;
-    pic.CurrentY = whole((height() - 3 * pic.TextHeight(first)) / 2);
-    pic.Print(first);
-    pic.CurrentX = x;
-    pic.Print(QStringLiteral("слишком мал"));
-    pic.Refresh();
+    views::DrawTooSmall(pic, size());
 }
 
 void frmViewLine::HScroll_Change(int value) {

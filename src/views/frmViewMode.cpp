@@ -14,6 +14,7 @@
 #include "dao/Vb.h"
 #include "frame/frmMain.h"
 #include "state/Job.h"
+#include "views/ViewWindow.h"
 
 frmViewMode::frmViewMode() : Form(&gViewModeLoaded) {
     setObjectName(QStringLiteral("frmViewMode"));
@@ -49,14 +50,7 @@ frmViewMode::~frmViewMode() {
 frmViewMode* frmViewMode::ShowTool() {
     const bool opening = !forms::existing<frmViewMode>();
     frmViewMode* w = frame::ShowOwned<frmViewMode>();
-    if (opening) {
-        int top = vb::TwipsToPixels(3660);
-        if (frmMain* m = forms::existing<frmMain>(); m && m->mnuViewToolbar->isChecked())
-            top += m->Toolbar->height();
-        const QScreen* s = QGuiApplication::primaryScreen();
-        const int screenWidth = s ? s->geometry().width() : 1024;
-        w->move(screenWidth - w->frameGeometry().width() - vb::TwipsToPixels(60), top);
-    }
+    if (opening) views::PlaceAtRightEdge(w, 3660);
     return w;
 }
 

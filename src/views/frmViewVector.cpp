@@ -16,6 +16,7 @@
 #include "frame/WindowUtils.h"
 #include "frame/frmMain.h"
 #include "state/Job.h"
+#include "views/ViewWindow.h"
 #include "views/LineSample.h"
 #include "views/ViewCommands.h"
 #include "views/frmStyleVector.h"
@@ -122,15 +123,7 @@ frmViewVector::~frmViewVector() {
 frmViewVector* frmViewVector::ShowTool() {
     const bool opening = !forms::existing<frmViewVector>();
     frmViewVector* w = frame::ShowOwned<frmViewVector>();
-    if (opening) {
-        w->adjustSize();
-        int top = vb::TwipsToPixels(630);
-        if (frmMain* m = forms::existing<frmMain>(); m && m->mnuViewToolbar->isChecked())
-            top += m->Toolbar->height();
-        const QScreen* s = QGuiApplication::primaryScreen();
-        const int screenWidth = s ? s->geometry().width() : 1024;
-        w->move(screenWidth - w->frameGeometry().width() - vb::TwipsToPixels(60), top);
-    }
+    if (opening) views::PlaceAtRightEdge(w, 630);
     return w;
 }
 

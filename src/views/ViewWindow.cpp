@@ -1,0 +1,44 @@
+#include "views/ViewWindow.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QToolBar>
+
+#include "dao/Vb.h"
+#include "forms/Surface.h"
+#include "frame/WindowUtils.h"
+#include "frame/frmMain.h"
+
+namespace views {
+
+void PaintDiagramBackground(forms::PictureSurface& picture) {
+    QImage background(picture.Size(), QImage::Format_RGB32);
+    picture.SetPicture(frame::DrawBackground(background) ? background : QImage());
+    picture.Cls();
+}
+
+void DrawTooSmall(forms::PictureSurface& picture, QSize area) {
+    auto whole = [](double v) { return static_cast<int>(vb::RoundHalfEven(v)); };
+    picture.Cls();
+    picture.ForeColor = forms::vbBlack;
+    const QString first = QStringLiteral("Размер окна");
+    const int x = whole((area.width() - picture.TextWidth(first)) / 2);
+    picture.CurrentX = x;
+    picture.CurrentY = whole((area.height() - 3 * picture.TextHeight(first)) / 2);
+    picture.Print(first);
+    picture.CurrentX = x;
+    picture.Print(QStringLiteral("слишком мал"));
+    picture.Refresh();
+}
+
+void PlaceAtRightEdge(QWidget* window, int topTwips) {
+    int top = vb::TwipsToPixels(topTwips);
+    if (frmMain* m = forms::existing<frmMain>(); m && m->mnuViewToolbar->isChecked()) top += m->Toolbar->height();
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const int screenWidth = s ? s->geometry().width() : 1024;
+    window->move(screenWidth - window->frameGeometry().width() - vb::TwipsToPixels(60), top);
+}
+
+}  // namespace views

@@ -1,0 +1,29 @@
+#pragma once
+
+// What the view windows share: the background of their pictures, the note of a
+// window too small to draw in, and the place of the tool windows at the screen's
+// right edge.
+
+#include <QSize>
+
+class QWidget;
+
+namespace forms {
+class PictureSurface;
+}
+
+namespace views {
+
+// The gradient background when the display has the colours for it, else the plain back
+// colour; the picture is cleared to it.
+void PaintDiagramBackground(forms::PictureSurface& picture);
+
+// Clears the picture and writes "Размер окна" / "слишком мал" in the middle of an area
+// of the size given.
+void DrawTooSmall(forms::PictureSurface& picture, QSize area);
+
+// Puts a tool window at the right edge of the screen, its top `topTwips` down (below the
+// main window's toolbar when that is shown).
+void PlaceAtRightEdge(QWidget* window, int topTwips);
+
+}  // namespace views
