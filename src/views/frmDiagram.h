@@ -13,6 +13,7 @@
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
 #include "state/State.h"
+#include "views/ViewWindow.h"  // the background every diagram picture is drawn over
 
 class frmDiagram : public forms::Form<frmDiagram, QWidget> {
     Q_OBJECT
