@@ -38,7 +38,12 @@ ReportDesign design(const PointReport& r) {
     d.pageHeader.height = 600;
     d.detail.height = r.detailHeight;
     d.pageFooter.height = r.footerHeight;
-    AddCommonHeader(d, QLatin1String(r.titleName), r.title, r.titleWidth, r.directionWidth);
+    HeaderDesign h;
+    h.titleName = QLatin1String(r.titleName);
+    h.title = r.title;
+    h.titleBox.setWidth(r.titleWidth);
+    h.direction->setWidth(r.directionWidth);
+    AddHeader(d, h);
     int x = 0;
     for (const Lead& l : r.leads) {
         if (l.captionFillsCell)
@@ -55,9 +60,10 @@ ReportDesign design(const PointReport& r) {
         x += l.width;
     }
     AddPointPairs(d, r.detailHeight);
-    AddCommonFooter(d);
-    d.control(QStringLiteral("lblTotal")).width = r.totalWidth;
-    d.control(QStringLiteral("lblCurrent")).height = r.currentHeight;
+    FooterDesign f;
+    f.widths[3] = r.totalWidth;
+    f.currentHeight = r.currentHeight;
+    AddFooter(d, f);
     return d;
 }
 
@@ -100,18 +106,6 @@ ReportDesign rptChuv(const ReportContext& ctx) {
          {"lblP", "shpP", "Text18", "Shape44", "P", QStringLiteral("Плоскость уст."), 1095, 1100,
           true}}};
     return laidOut(r, ctx);
-}
-
-ReportDesign BuildReport(const QString& name, const ReportContext& ctx) {
-    using Builder = ReportDesign (*)(const ReportContext&);
-    static const std::pair<const char*, Builder> kReports[] = {
-        {"rptVectors", rptVectors},
-        {"rptPrirar", rptPrirar},
-        {"rptChuv", rptChuv},
-    };
-    for (const auto& [n, build] : kReports)
-        if (name == QLatin1String(n)) return build(ctx);
-    throw std::out_of_range(("no report " + name).toStdString());
 }
 
 }  // namespace print

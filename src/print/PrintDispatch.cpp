@@ -1,6 +1,8 @@
 #include "print/PrintDispatch.h"
 
+#include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
+#include "forms/Printer.h"
 #include "forms/WindowRegistry.h"
 #include "frame/frmMain.h"
 #include "print/ReportEngine.h"
@@ -29,6 +31,20 @@ const TableReport kTableReports[] = {
      nullptr},
     {"Таблица чувствительностей (Основная)", "rptChuv",
      "Select * From Chuv WHERE Key=? AND Direction=? Order By N", Rows::KeyAndDirection, nullptr},
+    {"Таблица грузов", "rptGruz", "Select * From Gruz Where Key=? Order By N, P", Rows::Key, nullptr},
+    {"Таблица режимов", "rptMode", "Select * From Mode WHERE Key=? Order By N", Rows::Key, nullptr},
+};
+
+// The tables of one value per point print through rptTable, which is handed its query
+// and title in gSource and gSourceCaption.
+struct ScalarTable {
+    const char* caption;
+    const char* table;
+};
+const ScalarTable kScalarTables[] = {
+    {"Таблица скоростей", "Speed"},
+    {"Таблица НЧ", "LowFreq"},
+    {"Таблица ВЧ", "HighFreq"},
 };
 
 }  // namespace
@@ -44,9 +60,30 @@ bool RouteOfCaption(const QString& caption, ReportRoute& route) {
             case Rows::Whole: route.params = {}; break;
         }
         route.calculate = t.calculate;
+        route.title.clear();
+        return true;
+    }
+    for (const ScalarTable& t : kScalarTables) {
+        if (caption != QString::fromUtf8(t.caption)) continue;
+        // Key and direction are whole numbers the program holds, written as digits.
+        gSource = QStringLiteral("Select * From %1 WHERE Key=%2 AND Direction=%3 Order By N")
+                      .arg(QLatin1String(t.table))
+                      .arg(gKey)
+                      .arg(gDirection);
+        gSourceCaption = caption;
+        route.report = QStringLiteral("rptTable");
+        route.sql = gSource;
+        route.params = {};
+        route.calculate = nullptr;
+        route.title = gSourceCaption;
         return true;
     }
     return false;
+}
+
+void LandscapeCheck() {
+    if (forms::printerOrientation() == forms::vbPRORPortrait)
+        forms::ShowPrinter(forms::vbPRORLandscape);
 }
 
 void BuildPrintForm(bool Preview) {
@@ -56,6 +93,7 @@ void BuildPrintForm(bool Preview) {
     ReportRoute route;
     if (!gDB || !RouteOfCaption(gPrintCaption, route)) return;
     if (route.calculate) route.calculate();
+    if (IsLandscapeReport(route.report)) LandscapeCheck();
     ReportData data;
     try {
         data = ReadReportData(*gDB, route.sql, route.params);
@@ -64,7 +102,7 @@ void BuildPrintForm(bool Preview) {
                       forms::vbExclamation, QStringLiteral("Печать"));
         return;
     }
-    ReportDesign design = BuildReport(route.report, CurrentReportContext());
+    ReportDesign design = BuildReport(route.report, CurrentReportContext(), route.title);
     if (Preview)
         frmReportPreview::ShowModal(std::move(design), std::move(data), main);
     else

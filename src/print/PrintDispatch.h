@@ -17,11 +17,17 @@ struct ReportRoute {
     QString sql;
     dao::Params params;
     std::function<void()> calculate;
+    QString title;  // the reports whose caller gives the title
 };
 
 // The route for a caption of the active window, with the current key and direction
-// bound; false for a caption that prints no report.
+// bound; false for a caption that prints no report. For the velocity and frequency
+// tables it also hands the query and title to rptTable in gSource and gSourceCaption.
 bool RouteOfCaption(const QString& caption, ReportRoute& route);
+
+// Offers the printer dialog preset to landscape when the printer is in portrait; what
+// the user confirms there holds from then on, a cancel changes nothing.
+void LandscapeCheck();
 
 // frmMain.BuildPrintForm: keeps the active child window's caption in gPrintCaption and
 // previews (modal) or prints (no dialog) what that caption prints. Failures are told

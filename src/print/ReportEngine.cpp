@@ -22,26 +22,63 @@ QString fitted(const QString& text, double width, const ReportCanvas& canvas) {
     return t;
 }
 
-double lineHeight(const ReportFont& f) { return f.points * 20.0 * 1.15; }
+double lineHeight(const ReportFont& f) { return f.points * 20.0 * 1.12; }
 
-// A label's caption broken at blanks into as many lines as its height holds; what does
-// not fit is cut.
-QStringList wrapped(const QString& text, double width, int maxLines, const ReportCanvas& canvas) {
-    if (maxLines <= 1 || canvas.textWidth(text) <= width) return {fitted(text, width, canvas)};
+// Pieces a caption may break after: a blank, a comma or a slash ("Qосп,т/час").
+QStringList pieces(const QString& text) {
+    QStringList out;
+    QString piece;
+    for (const QChar c : text) {
+        piece += c;
+        if (c == u' ' || c == u',' || c == u'/') {
+            out << piece;
+            piece.clear();
+        }
+    }
+    if (!piece.isEmpty()) out << piece;
+    return out;
+}
+
+// The caption broken into lines no wider than `width`; a piece too wide for a line of
+// its own is broken between letters.
+QStringList breakLines(const QString& text, double width, const ReportCanvas& canvas) {
     QStringList lines;
     QString line;
-    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString longer = line.isEmpty() ? word : line + u' ' + word;
-        if (line.isEmpty() || canvas.textWidth(longer) <= width) {
-            line = longer;
+    for (const QString& piece : pieces(text)) {
+        if (canvas.textWidth((line + piece).trimmed()) <= width) {
+            line += piece;
             continue;
         }
-        lines << fitted(line, width, canvas);
-        line = word;
+        if (!line.trimmed().isEmpty()) lines << line.trimmed();
+        line.clear();
+        for (const QChar c : piece) {
+            if (!line.isEmpty() && canvas.textWidth((line + c).trimmed()) > width) {
+                lines << line.trimmed();
+                line.clear();
+            }
+            line += c;
+        }
     }
-    lines << fitted(line, width, canvas);
-    while (lines.size() > maxLines) lines.removeLast();
+    if (!line.trimmed().isEmpty()) lines << line.trimmed();
     return lines;
+}
+
+// A label's caption in as many lines as its height holds, in a smaller size when it
+// needs more (down to 5 pt); what still does not fit is cut.
+QStringList wrapped(const QString& text, const ReportControl& c, ReportFont& font,
+                    ReportCanvas& canvas) {
+    for (;;) {
+        canvas.setFont(font);
+        if (canvas.textWidth(text) <= c.width) return {text};
+        const int maxLines = std::max(1, static_cast<int>(c.height / lineHeight(font)));
+        const QStringList lines = breakLines(text, c.width, canvas);
+        if (lines.size() <= maxLines) return lines;
+        if (font.points <= 5.0) {
+            if (maxLines == 1) return {fitted(text, c.width, canvas)};
+            return lines.mid(0, maxLines);
+        }
+        font.points = std::max(5.0, font.points - 0.25);
+    }
 }
 
 // A value wider than its box is drawn in a smaller size rather than cut or spilled over
@@ -88,16 +125,14 @@ void drawValue(const ReportControl& c, const QString& text, double x0, double y0
 void drawCaption(const ReportControl& c, const QString& text, double x0, double y0,
                  ReportCanvas& canvas) {
     if (text.isEmpty()) return;
-    canvas.setFont(c.font);
-    // Labels are cut to their box; the date and page codes are shown whole.
+    ReportFont font = c.font;
+    canvas.setFont(font);
+    // Labels keep within their box; the date and page codes are shown whole.
     const QStringList lines =
-        c.caption.contains(u'%')
-            ? QStringList{text}
-            : wrapped(text, c.width, std::max(1, static_cast<int>(c.height / lineHeight(c.font))),
-                      canvas);
+        c.caption.contains(u'%') ? QStringList{text} : wrapped(text, c, font, canvas);
     std::vector<double> widths;
     for (const QString& line : lines) widths.push_back(canvas.textWidth(line));
-    drawLines(c, c.font, lines, widths, x0, y0, canvas);
+    drawLines(c, font, lines, widths, x0, y0, canvas);
 }
 
 struct BandContext {
@@ -182,6 +217,23 @@ std::vector<PagePlan> Paginate(const ReportDesign& design, int rows, int bodyHei
     return pages;
 }
 
+PageSetup PageSetupFor(const ReportDesign& design, const QSize& paper) {
+    int content = 0;
+    for (const ReportBand* band : {&design.reportHeader, &design.pageHeader, &design.detail,
+                                   &design.pageFooter, &design.reportFooter})
+        for (const ReportControl& c : band->controls)
+            if (c.visible) content = std::max(content, c.right());
+    PageSetup p;
+    p.paper = paper;
+    const int wanted = content + 2 * design.margin;
+    if (wanted > paper.width() && paper.width() > 0) {
+        p.scale = double(paper.width()) / wanted;
+        p.paper = QSize(wanted, RoundTwips(paper.height() / p.scale));
+    }
+    p.body = p.paper.height() - 2 * design.margin;
+    return p;
+}
+
 QSize PaperTwips(const QPagedPaintDevice& device) {
     const QSizeF pt = device.pageLayout().fullRect(QPageLayout::Point).size();
     return QSize(RoundTwips(pt.width() * 20.0), RoundTwips(pt.height() * 20.0));
@@ -228,9 +280,8 @@ bool PrintPages(const ReportDesign& design, const ReportData& data, QPagedPaintD
     if (auto* printer = dynamic_cast<QPrinter*>(&device))
         if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty())
             return fail();
-    const QSize paper = PaperTwips(device);
-    const std::vector<PagePlan> plan =
-        Paginate(design, static_cast<int>(data.rows.size()), paper.height() - 2 * design.margin);
+    const PageSetup page = PageSetupFor(design, PaperTwips(device));
+    const std::vector<PagePlan> plan = Paginate(design, static_cast<int>(data.rows.size()), page.body);
     QPainter painter;
     if (!painter.begin(&device)) return fail();
     const double dpi = device.logicalDpiX();
@@ -241,9 +292,9 @@ bool PrintPages(const ReportDesign& design, const ReportData& data, QPagedPaintD
             painter.end();
             return fail();
         }
-        PainterCanvas canvas(painter, dpi, origin, 10);
+        PainterCanvas canvas(painter, dpi * page.scale, origin, 10);
         RenderPage(design, data, plan[static_cast<size_t>(i)], i + 1, pages, now, canvas,
-                   paper.height());
+                   page.paper.height());
     }
     if (!painter.end()) return fail();
     return true;

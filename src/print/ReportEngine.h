@@ -49,6 +49,15 @@ struct PagePlan {
 // one row on every page that has rows, however small the page.
 std::vector<PagePlan> Paginate(const ReportDesign& design, int rows, int bodyHeight);
 
+// How a design goes onto paper: a design wider than the paper (a landscape report on a
+// portrait sheet) is drawn smaller, as a whole, rather than cut at the paper's edge.
+struct PageSetup {
+    double scale = 1.0;
+    QSize paper;   // in the design's twips: the real paper divided by the scale
+    int body = 0;  // the paper's height less the top and bottom margins
+};
+PageSetup PageSetupFor(const ReportDesign& design, const QSize& paperTwips);
+
 // The paper of a device in twips.
 QSize PaperTwips(const QPagedPaintDevice& device);
 

@@ -40,37 +40,48 @@ ReportContext CurrentReportContext() {
 
 int LayoutWidth(int orientation) { return orientation == forms::vbPRORPortrait ? 10800 : 15800; }
 
-void AddCommonHeader(ReportDesign& d, const QString& titleName, const QString& title,
-                     int titleWidth, int directionWidth) {
+namespace {
+
+ReportControl placedLabel(const char* name, const QString& caption, const QRect& r,
+                          Align align = Align::Left, ReportFont font = reportFont()) {
+    return label(QLatin1String(name), caption, r.left(), r.top(), r.width(), r.height(), align,
+                 std::move(font));
+}
+
+}  // namespace
+
+void AddHeader(ReportDesign& d, const HeaderDesign& h) {
     auto& c = d.reportHeader.controls;
-    ReportControl master =
-        label(QStringLiteral("lblMaster"), QString(), 0, 0, 10755, 300, Align::Center, italic());
+    ReportControl master = placedLabel("lblMaster", QString(), h.master, Align::Center, italic());
     master.back = kBandGrey;
     c.push_back(master);
     // Drawn after the band, over its left end.
     ReportControl property =
-        label(QStringLiteral("lblProperty"), QString(), 180, 0, 2085, 300, Align::Left, italic());
+        placedLabel("lblProperty", QString(), QRect(180, 0, 2085, 300), Align::Left, italic());
     property.fore = QColor(128, 128, 128);
     property.back = kBandGrey;
     c.push_back(property);
-    c.push_back(label(QStringLiteral("lblRem"), QString(), 0, 500, 10755, 300, Align::Left, bold(12)));
+    if (h.rem) c.push_back(placedLabel("lblRem", QString(), *h.rem, Align::Left, bold(12)));
     ReportFont titleFont = bold(12);
     titleFont.italic = true;
-    c.push_back(label(titleName, title, 0, 1000, titleWidth, 330, Align::Left, titleFont));
-    c.push_back(label(QStringLiteral("lblTime"), QStringLiteral("%T"), 0, 1000, 1140, 240));
-    c.push_back(label(QStringLiteral("lblDate"), QStringLiteral("%D"), 0, 1000, 1125, 240));
-    c.push_back(label(QStringLiteral("lblDirection"), QString(), 0, 1500, directionWidth, 300));
+    c.push_back(label(h.titleName, h.title, h.titleBox.left(), h.titleBox.top(),
+                      h.titleBox.width(), h.titleBox.height(), Align::Left, titleFont));
+    c.push_back(placedLabel("lblTime", QStringLiteral("%T"), h.time));
+    c.push_back(placedLabel("lblDate", QStringLiteral("%D"), h.date));
+    if (h.direction) c.push_back(placedLabel("lblDirection", QString(), *h.direction));
 }
 
-void AddCommonFooter(ReportDesign& d, int top) {
-    auto& c = d.pageFooter.controls;
-    c.push_back(label(QStringLiteral("lblPage"), QStringLiteral("Лист"), 0, top, 555, 300, Align::Center));
-    c.push_back(label(QStringLiteral("lblCurrent"), QStringLiteral("%p"), 0, top, 570, 300, Align::Center));
-    c.push_back(label(QStringLiteral("lblFrom"), QStringLiteral("из"), 0, top, 570, 300, Align::Center));
-    c.push_back(label(QStringLiteral("lblTotal"), QStringLiteral("%P"), 0, top, 555, 300, Align::Center));
+void AddFooter(ReportDesign& d, const FooterDesign& f) {
+    static const char* const kNames[] = {"lblPage", "lblCurrent", "lblFrom", "lblTotal"};
+    static const char* const kCaptions[] = {"Лист", "%p", "из", "%P"};
+    for (size_t i = 0; i < 4; ++i)
+        d.pageFooter.controls.push_back(
+            placedLabel(kNames[i], QString::fromUtf8(kCaptions[i]),
+                        QRect(f.lefts[i], f.top, f.widths[i], i == 1 ? f.currentHeight : 300),
+                        Align::Center));
 }
 
-void LayoutCommonFrame(ReportDesign& d, const ReportContext& ctx, int W) {
+void SetCommonCaptions(ReportDesign& d, const ReportContext& ctx) {
     const auto caption = [&](const char* name, const QString& text) {
         if (d.hasControl(QLatin1String(name))) d.control(QLatin1String(name)).caption = text;
     };
@@ -81,14 +92,15 @@ void LayoutCommonFrame(ReportDesign& d, const ReportContext& ctx, int W) {
                                .arg(ctx.versionRevision));
     caption("lblRem", ctx.remark);
     caption("lblDirection", QStringLiteral("Направление: ") + ctx.directionName);
+}
+
+void LayoutAgainstWidth(ReportDesign& d, int W) {
     for (const char* wide : {"lblMaster", "lblRem"})
         if (d.hasControl(QLatin1String(wide))) d.control(QLatin1String(wide)).width = W;
-    if (d.hasControl(QStringLiteral("lblDate"))) {
-        ReportControl& date = d.control(QStringLiteral("lblDate"));
-        ReportControl& time = d.control(QStringLiteral("lblTime"));
-        time.left = W - date.width - time.width;
-        date.left = W - date.width;
-    }
+    ReportControl& date = d.control(QStringLiteral("lblDate"));
+    ReportControl& time = d.control(QStringLiteral("lblTime"));
+    time.left = W - date.width - time.width;
+    date.left = W - date.width;
     // Packed from the right edge: Лист p из P ends at W.
     int x = W;
     for (const char* name : {"lblTotal", "lblFrom", "lblCurrent", "lblPage"}) {
@@ -96,6 +108,42 @@ void LayoutCommonFrame(ReportDesign& d, const ReportContext& ctx, int W) {
         x -= c.width;
         c.left = x;
     }
+}
+
+void LayoutCommonFrame(ReportDesign& d, const ReportContext& ctx, int W) {
+    SetCommonCaptions(d, ctx);
+    LayoutAgainstWidth(d, W);
+}
+
+void AddPointColumns(ReportDesign& d, const PointColumnNames& names, const char* field,
+                     int left, int width, int valueWidth, DataFormat format) {
+    for (int i = 1; i <= 8; ++i) {
+        const int x = left + width * (i - 1);
+        d.pageHeader.controls.push_back(
+            label(n(names.caption, i), QString(), x, 0, width, 300, Align::Center, captionFont()));
+        d.pageHeader.controls.push_back(shape(n(names.cell, i), x, 0, width, 300));
+        d.detail.controls.push_back(
+            textBox(n(names.value, i), n(field, i), x, 0, valueWidth, 300, Align::Right, format));
+        d.detail.controls.push_back(shape(n(names.valueCell, i), x, 0, width, 300));
+    }
+}
+
+int LayoutPointColumns(ReportDesign& d, const ReportContext& ctx, int lead, int W,
+                       const PointColumnNames& names) {
+    const int c = ctx.pointOnCount > 0 ? RoundTwips((W - lead) / double(ctx.pointOnCount)) : 0;
+    int x = lead;
+    for (int i = 1; i <= 8; ++i) {
+        const bool on = ctx.pointOn[i] && c > 0;
+        for (const char* prefix : {names.caption, names.cell, names.value, names.valueCell})
+            d.control(n(prefix, i)).visible = on;
+        if (!on) continue;
+        d.control(n(names.caption, i)).caption = ctx.pointName[i];
+        for (const char* full : {names.caption, names.cell, names.valueCell})
+            setLeftWidth(d, n(full, i), x, c);
+        setLeftWidth(d, n(names.value, i), x, c - 100);
+        x += c;
+    }
+    return c;
 }
 
 void AddPointPairs(ReportDesign& d, int detailHeight) {

@@ -29,10 +29,10 @@ frmReportPreview::frmReportPreview(print::ReportDesign design, print::ReportData
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     paper_ = print::PaperTwips(forms::printer());
+    setup_ = print::PageSetupFor(design_, paper_);
     // Both passes over the same clock: "%T" is one time on every page.
     now_ = QDateTime::currentDateTime();
-    plan_ = print::Paginate(design_, static_cast<int>(data_.rows.size()),
-                            paper_.height() - 2 * design_.margin);
+    plan_ = print::Paginate(design_, static_cast<int>(data_.rows.size()), setup_.body);
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("Toolbar"));
@@ -120,10 +120,10 @@ QImage frmReportPreview::PageImage(int page, int percent) const {
     QPainter painter(&img);
     painter.setRenderHint(QPainter::Antialiasing);
     {
-        print::PainterCanvas canvas(painter, dpi, QPointF(0, 0), 0);
+        print::PainterCanvas canvas(painter, dpi * setup_.scale, QPointF(0, 0), 0);
         const int i = std::clamp(page, 1, PageCount()) - 1;
         print::RenderPage(design_, data_, plan_[static_cast<size_t>(i)], i + 1, PageCount(), now_,
-                          canvas, paper_.height());
+                          canvas, setup_.paper.height());
     }
     return img;
 }

@@ -52,6 +52,7 @@ private:
     print::ReportData data_;
     std::vector<print::PagePlan> plan_;
     QSize paper_;
+    print::PageSetup setup_;
     QDateTime now_;
     int page_ = 1;
     int zoom_ = 100;

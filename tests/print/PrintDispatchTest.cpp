@@ -9,6 +9,7 @@
 #include "ReportSupport.h"
 #include "frame/JobListSupport.h"
 #include "print/PrintDispatch.h"
+#include "print/ReportEngine.h"
 #include "print/frmReportPreview.h"
 #include "tables/TablesFixture.h"
 
@@ -119,13 +120,110 @@ TEST_F(PrintDispatch, AFailingPrinterIsToldInRussian) {
 
 TEST_F(PrintDispatch, ACaptionThatPrintsNothingOnlyChangesThePrintCaption) {
     start();
-    open(kMode);
+    // One character short of a report's caption: matched exactly, so nothing prints.
+    auto* other = new QWidget;
+    other->setWindowTitle("Таблица векторов ");
+    main_->AddChild(other)->show();
+    forms::bringToFront(other);
+    QApplication::processEvents();
     gPrintCaption = "x";
     frmMain::RunCommand("BuildPrintForm", 0);
     frmMain::RunCommand("BuildPrintForm", 1);
-    EXPECT_EQ(gPrintCaption, "Таблица режимов");
+    EXPECT_EQ(gPrintCaption, "Таблица векторов ");
     EXPECT_FALSE(QFile::exists(pdf()));
     EXPECT_TRUE(user_->calls().isEmpty());
+}
+
+TEST_F(PrintDispatch, ScalarTablesShareOneReportHandedItsQueryAndTitle) {
+    prepare("INSERT INTO LowFreq (N, P1, P2, Direction, Key) VALUES (1, 1500.25, 0.5, 1, ?)", {key_});
+    prepare("INSERT INTO Speed (N, P1, Direction, Key) VALUES (1, 7.125, 1, ?)", {key_});
+    start();
+    open(kLowFreq);
+    main_->mnuFilePrint->trigger();
+    EXPECT_EQ(gSourceCaption, "Таблица НЧ");
+    EXPECT_TRUE(gSource.endsWith(QString("From LowFreq WHERE Key=%1 AND Direction=1 Order By N").arg(key_)));
+    QString text = pdfText(pdf());
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    EXPECT_TRUE(text.contains("Таблица НЧ"));
+    EXPECT_TRUE(text.contains(QRegularExpression("1.500,25")));
+    EXPECT_TRUE(text.contains("0,50"));
+
+    open(kSpeed);
+    main_->mnuFilePrint->trigger();
+    EXPECT_EQ(gSourceCaption, "Таблица скоростей");
+    text = pdfText(pdf());
+    EXPECT_TRUE(text.contains("Таблица скоростей"));
+    EXPECT_TRUE(text.contains("7,13"));
+    EXPECT_FALSE(text.contains("0,50"));
+}
+
+QString pageSize(const QString& pdf) {
+    const QString exe = QStandardPaths::findExecutable("pdfinfo");
+    if (exe.isEmpty()) return {};
+    QProcess p;
+    p.start(exe, {pdf});
+    p.waitForFinished(30000);
+    const QString info = QString::fromUtf8(p.readAllStandardOutput());
+    const auto m = QRegularExpression("Page size:\\s+(\\d+) x (\\d+)").match(info);
+    return m.hasMatch() ? m.captured(1) + "x" + m.captured(2) : QString();
+}
+
+struct LandscapeCase {
+    int printer;    // orientation before
+    bool dialog;    // the printer dialog is offered
+    bool accepted;  // and confirmed with landscape
+    const char* page;
+};
+
+class LandscapeCheck : public PrintDispatch, public ::testing::WithParamInterface<LandscapeCase> {
+    void TearDown() override {
+        forms::setPrinterOrientation(forms::vbPRORPortrait);
+        PrintDispatch::TearDown();
+    }
+};
+
+TEST_P(LandscapeCheck, RegimesOfferLandscapeOnlyToAPortraitPrinter) {
+    const LandscapeCase& c = GetParam();
+    prepare("INSERT INTO Mode (N, Param1, Mode, Key) VALUES (1, 12.5, 'Номинал', ?)", {key_});
+    start();
+    forms::setPrinterOrientation(c.printer);
+    open(kMode);
+    user_->answerPrinter(c.accepted, forms::vbPRORLandscape);
+    main_->mnuFilePrint->trigger();
+    const auto dialogs = user_->calls(forms::ScriptedInteraction::Kind::Printer);
+    ASSERT_EQ(dialogs.size(), c.dialog ? 1 : 0);
+    if (c.dialog) {
+        EXPECT_EQ(dialogs[0].orientation, forms::vbPRORLandscape);
+    }
+    const QString size = pageSize(pdf());
+    if (size.isEmpty()) GTEST_SKIP() << "pdfinfo not installed";
+    EXPECT_EQ(size, c.page);
+    const QString text = pdfText(pdf());
+    EXPECT_TRUE(text.contains("Таблица режимов работы"));
+    EXPECT_TRUE(text.contains("Номинал"));
+    EXPECT_TRUE(text.contains("Характеристика"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Printer, LandscapeCheck,
+                         ::testing::Values(LandscapeCase{2, false, false, "842x595"},
+                                           LandscapeCase{1, true, true, "842x595"},
+                                           // Cancelled: portrait, the whole table drawn smaller.
+                                           LandscapeCase{1, true, false, "595x842"}));
+
+TEST_F(PrintDispatch, WeightsAreReadByRunThenPlane) {
+    for (const auto& [n, p] : {std::pair{3, "2"}, std::pair{3, "1"}, std::pair{1, "1"}})
+        prepare("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (?, ?, 1500, 45, '-', ?)",
+                {n, QString(p), key_});
+    prepare("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (2, '1', 5, 5, '-', ?)", {key_ + 1});
+    start();
+    print::ReportRoute r;
+    ASSERT_TRUE(print::RouteOfCaption("Таблица грузов", r));
+    EXPECT_EQ(r.report, "rptGruz");
+    const print::ReportData data = print::ReadReportData(*gDB, r.sql, r.params);
+    QStringList order;
+    for (const auto& row : data.rows)
+        order << row[size_t(data.fieldIndex("N"))].toString() + "/" + row[size_t(data.fieldIndex("P"))].toString();
+    EXPECT_EQ(order, (QStringList{"1/1", "3/1", "3/2"}));
 }
 
 TEST_F(PrintDispatch, RoutesBindTheKeyAndDirection) {

@@ -207,13 +207,28 @@ TEST(Pages, LongCaptionsWrapInTheirCellAndAreCutAtItsEdge) {
     const DrawnText* second = pages[0].find("уст.");
     ASSERT_TRUE(first && second);
     EXPECT_GT(second->y, first->y);
-    // The one-line point caption is cut inside its 2 × 550 cell.
+    // The one-line point caption first gets smaller, then is cut inside its 2 × 550 cell.
     RecordingCanvas probe;
-    probe.setFont(captionFont());
+    int seen = 0;
+    for (const DrawnText& t : pages[0].texts) {
+        if (!t.text.startsWith("Очень")) continue;
+        ++seen;
+        probe.setFont(t.font);
+        EXPECT_LE(probe.textWidth(t.text), 1100);
+        EXPECT_LT(t.font.points, captionFont().points);
+        EXPECT_LT(t.text.size(), ctx.pointName[1].size());
+    }
+    EXPECT_EQ(seen, 1);
+}
+
+TEST(Pages, NarrowCaptionsBreakAfterCommasAndShrinkRatherThanLoseLetters) {
+    const ReportDesign d = rptMode(pointContext());
+    const auto pages = renderAll(d, vectorRows(0), kPortraitBody);
+    QString joined;
     for (const DrawnText& t : pages[0].texts)
-        if (t.text.startsWith("Очень")) {
-            EXPECT_LE(probe.textWidth(t.text), 1100);
-        }
+        if (t.y > 500 + 1567 && t.y < 500 + 1567 + 570 && t.x < 500 + 800) joined += t.text + '|';
+    // Columns 1 and 2 at 0 and 400, each 400 wide: every letter is there, over lines.
+    EXPECT_EQ(QString(joined).remove('|'), "№режимаQосп,т/час") << joined.toStdString();
 }
 
 TEST(Pdf, ReportReadsBackFromTheFile) {
