@@ -9,6 +9,7 @@
 #include "print/Reports.h"
 #include "print/frmReportPreview.h"
 #include "state/State.h"
+#include "tables/Calculations.h"
 
 namespace print {
 
@@ -31,6 +32,12 @@ const TableReport kTableReports[] = {
      nullptr},
     {"Таблица чувствительностей (Основная)", "rptChuv",
      "Select * From Chuv WHERE Key=? AND Direction=? Order By N", Rows::KeyAndDirection, nullptr},
+    {"Таблица приращений (Основная)", "rptPrirar", "Select * From Prirar Order By N, M", Rows::Whole,
+     tables::AccountPrirar},
+    {"Таблица приращений (Расширенная)", "rptPrirar", "Select * From Prirar Order By N, M",
+     Rows::Whole, tables::AccountPrirar},
+    {"Таблица приращений (Выборочная)", "rptPrirar", "Select * From Prirar Order By N, M",
+     Rows::Whole, tables::AccountPrirar},
     {"Таблица грузов", "rptGruz", "Select * From Gruz Where Key=? Order By N, P", Rows::Key, nullptr},
     {"Таблица режимов", "rptMode", "Select * From Mode WHERE Key=? Order By N", Rows::Key, nullptr},
 };

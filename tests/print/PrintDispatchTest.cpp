@@ -241,3 +241,40 @@ TEST_F(PrintDispatch, RoutesBindTheKeyAndDirection) {
 }
 
 }  // namespace
+
+namespace {
+
+const TableCase kGruzWindow{"mnuViewTableGruz", "frmTableGruz", "Gruz", "P", false};
+const TableCase kPrirarWindow{"mnuViewTablePrirarSmall", "frmTablePrirar", "Prirar", "A1", false};
+
+TEST_F(PrintDispatch, IncrementsAreComputedAfreshForTheReport) {
+    for (int n : {1, 2, 5}) vectors(n, n, 20 * n);
+    start();
+    open(kPrirarWindow);
+    // The scratch table emptied behind the window's back: the report computes it again.
+    gDB->Execute("DELETE FROM Prirar");
+    main_->mnuFilePrint->trigger();
+    EXPECT_EQ(gPrintCaption, "Таблица приращений (Основная)");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Prirar WHERE N=2 AND M=5").toInt(), 1);
+    const QString text = pdfText(pdf());
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    EXPECT_TRUE(text.contains("Таблица приращений вибрации подшипников"));
+    EXPECT_TRUE(text.contains(QRegularExpression("\\b2\\s+5\\b")));
+}
+
+TEST_F(PrintDispatch, WeightsWindowPrintsItsReport) {
+    prepare("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (3, 'П2', 1500, 45, 'пробный', ?)",
+            {key_});
+    start();
+    open(kGruzWindow);
+    main_->mnuFilePrint->trigger();
+    EXPECT_EQ(gPrintCaption, "Таблица грузов");
+    const QString text = pdfText(pdf());
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    EXPECT_TRUE(text.contains("Таблица установленных грузов"));
+    EXPECT_TRUE(text.contains(QRegularExpression("1.500")));
+    EXPECT_TRUE(text.contains("пробный"));
+    EXPECT_FALSE(text.contains("Направление"));
+}
+
+}  // namespace
