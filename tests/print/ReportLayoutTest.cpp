@@ -54,12 +54,6 @@ TEST_P(PointPairs, SpreadOverTheLayoutWidth) {
     EXPECT_EQ(end, c.end);
 }
 
-std::vector<int> every(int first, int step, int count) {
-    std::vector<int> v;
-    for (int i = 0; i < count; ++i) v.push_back(first + i * step);
-    return v;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Reports, PointPairs,
     ::testing::Values(

@@ -66,6 +66,13 @@ inline print::ReportContext pointContext(unsigned shownMask = 0xFF, int orientat
     return c;
 }
 
+// `count` column starts from `first`, `step` apart.
+inline std::vector<int> every(int first, int step, int count) {
+    std::vector<int> v;
+    for (int i = 0; i < count; ++i) v.push_back(first + i * step);
+    return v;
+}
+
 // The text of a PDF by pdftotext; empty when the tool is missing.
 inline QString pdfText(const QString& pdf) {
     const QString exe = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));

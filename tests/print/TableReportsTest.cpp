@@ -52,12 +52,6 @@ TEST_P(PointColumns, OneColumnPerShownPoint) {
     EXPECT_EQ(end, c.end);
 }
 
-std::vector<int> every(int first, int step, int count) {
-    std::vector<int> v;
-    for (int i = 0; i < count; ++i) v.push_back(first + i * step);
-    return v;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Reports, PointColumns,
     ::testing::Values(ColumnCase{"rptTable", 0xFF, 1, 1208, every(1134, 1208, 8), 10798},
