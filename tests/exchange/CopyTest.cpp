@@ -78,6 +78,28 @@ TEST_F(CopyTest, TheIncrementsCopyTheScratchTableAsLastComputed) {
     EXPECT_EQ(lines[3].count('\t'), lines[2].count('\t'));
 }
 
+TEST_F(CopyTest, CorrelationAndMaximumIncrementsCopyTheirScratchTables) {
+    for (int n : {1, 2, 5}) addRow(kVectors, n, 10 * n);
+    for (int n : {1, 2, 5}) addRow(kMode, n, 100 + n * n);
+    start();
+    const std::pair<const char*, const char*> windows[] = {
+        {"mnuViewTablePrirarMax", "Таблица максимальных приращений"},
+        {"mnuViewTableCorelation0", "Таблица коэффициентов корреляции"}};
+    for (const auto& [item, caption] : windows) {
+        SCOPED_TRACE(caption);
+        main_->findChild<QAction*>(item)->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(main_->CurrentChild(), nullptr);
+        ASSERT_EQ(main_->CurrentChild()->windowTitle(), caption);
+        auto* grid = main_->CurrentChild()->findChild<forms::DataGrid*>("dbGrid");
+        const QStringList lines = copy().split("\r\n");
+        EXPECT_EQ(lines[0], caption);
+        const int header = grid->Caption().isEmpty() ? 2 : 3;
+        const RecordsetPtr& rows = *exchange::CopySource(caption);
+        EXPECT_EQ(lines.size(), header + rows->RecordCount() + 1);
+    }
+}
+
 TEST_F(CopyTest, TheOtherViewsCopyThroughTheProceduresTheirWindowsInstall) {
     start();
     const std::pair<const char*, const char*> views[] = {
