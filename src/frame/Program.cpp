@@ -8,8 +8,11 @@
 #include <QGuiApplication>
 #include <QLockFile>
 #include <QScreen>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -93,7 +96,59 @@ void stampVersion() {
     rsVersion->Update();
 }
 
+// The tables the program reads and writes; a file without any of them is not ours.
+const QStringList& programTables() {
+    static const QStringList t = {"Config",   "Men",    "Stancia", "Agregat",    "Type",      "Direction",
+                                  "Vectors",  "Mode",   "Gruz",    "Chuv",       "Speed",     "LowFreq",
+                                  "HighFreq", "Prirar", "Zakaz",   "Corelation", "PrirarMax", "Version",
+                                  "Bearning"};
+    return t;
+}
+
+const QString kRestore = QStringLiteral("Восстановите его из резервной копии или возьмите чистый файл из поставки "
+                                        "программы.");
+
 }  // namespace
+
+void CheckDatabaseFile(const QString& path) {
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) throw dao::Error(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+    if (fi.size() == 0)
+        throw dao::Error(QStringLiteral("Файл базы данных %1 пуст (0 байт). ").arg(path) + kRestore);
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        // The old engine's files name their format at byte 4.
+        const QByteArray head = f.read(32);
+        if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
+            throw dao::Error(QStringLiteral("Файл %1 записан в формате прежней версии программы, а эта версия "
+                                            "работает только со своим форматом. Возьмите чистый файл из поставки "
+                                            "программы.")
+                                 .arg(path));
+    }
+    // The engine keeps its journal beside the file itself (behind a link too): without
+    // it no change can be made safely.
+    const QString folder = QFileInfo(fi.canonicalFilePath()).absolutePath();
+    if (::euidaccess(QFile::encodeName(folder).constData(), W_OK) != 0)
+        throw dao::Error(QStringLiteral("Папка %1 недоступна для записи, а программе нужно создавать в ней "
+                                        "служебный файл рядом с базой данных. Разрешите запись в эту папку и "
+                                        "запустите программу снова.")
+                             .arg(folder));
+}
+
+void RequireProgramTables(dao::Database& db) {
+    QStringList missing;
+    for (const QString& t : programTables())
+        if (db.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? "
+                                     "COLLATE NOCASE"),
+                      {t})
+                .toInt() == 0)
+            missing << t;
+    if (missing.isEmpty()) return;
+    throw dao::Error(QStringLiteral("Файл %1 не является базой данных этой программы: в нём нет %2 %3. ")
+                         .arg(db.path(), missing.size() == 1 ? QStringLiteral("таблицы") : QStringLiteral("таблиц"),
+                              missing.join(QStringLiteral(", "))) +
+                     kRestore);
+}
 
 QString ProgramFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
@@ -139,27 +194,28 @@ void GetScreenCaps(int& width, int& height, int& bitsPixel) {
 bool NoPrinter() { return !forms::hasPrinter(); }
 
 void CompactDatabase() {
-    const QString temp = QDir(ProgramFolder()).filePath(QStringLiteral("Temp.mdb"));
-    // A copy left by an earlier run that died mid-way: the original was never
+    // A copy left by an older version that died mid-way: the original was never
     // touched, so the copy is only in the way.
-    if (QFileInfo::exists(temp) && !QFile::remove(temp))
-        throw dao::Error(QStringLiteral("Не удалось удалить файл %1.").arg(temp));
+    QFile::remove(QDir(ProgramFolder()).filePath(QStringLiteral("Temp.mdb")));
+    CheckDatabaseFile(gDBPath);
+    auto db = dao::Database::Open(gDBPath);
+    RequireProgramTables(*db);
     try {
-        dao::Database::CompactDatabase(gDBPath, temp);
-        // The copy must be a sound database before it may take the original's place.
-        auto check = dao::Database::Open(temp, dao::Database::Mode::ReadOnly);
-        const QString ok = check->Scalar(QStringLiteral("PRAGMA quick_check")).toString();
-        check->Close();
+        const QString ok = db->Scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (ok != QLatin1String("ok"))
-            throw dao::Error(QStringLiteral("Сжатая копия базы данных повреждена: %1").arg(ok));
+            throw dao::Error(QStringLiteral("Файл базы данных %1 повреждён. Восстановите его из резервной копии."
+                                            "\r\n\r\nСообщение ядра базы данных: %2")
+                                 .arg(gDBPath, ok));
+        // In place, through the engine's journal: the file stays the same file (behind a
+        // link, with its owner and mode), and a crash at any moment leaves the old or the
+        // new pages whole. Written through to the disk before it counts as done.
+        db->Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        db->Execute(QStringLiteral("VACUUM"));
     } catch (...) {
-        QFile::remove(temp);
+        db->Close();
         throw;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(gDBPath).constData()) != 0) {
-        QFile::remove(temp);
-        throw dao::Error(QStringLiteral("Не удалось заменить файл базы данных %1.").arg(gDBPath));
-    }
+    db->Close();
 }
 
 void InitProgram() {

@@ -9,6 +9,10 @@
 
 class QApplication;
 
+namespace dao {
+class Database;
+}
+
 namespace frame {
 
 inline const QString kProductName = QStringLiteral("Корванта");
@@ -33,9 +37,17 @@ void ReleaseSingleInstance();
 void GetScreenCaps(int& width, int& height, int& bitsPixel);
 bool NoPrinter();
 
-// Compacts gDBPath into Temp.mdb and puts the copy in its place by one atomic
-// rename; on any failure the original file is left as it was. Raises dao::Error.
+// Compacts gDBPath in place: the same file (behind a link, with its owner and mode),
+// atomic at every moment and on the disk when it returns. A file that is not a sound
+// database of this program is refused before anything is written. Raises dao::Error
+// with a Russian message.
 void CompactDatabase();
+// Refuses, by a look at the file alone, what the engine cannot tell us well: a file
+// missing or empty, one of the old engine's format, a folder where its journal cannot
+// be written.
+void CheckDatabaseFile(const QString& path);
+// Refuses a database that lacks any of the program's tables, naming them.
+void RequireProgramTables(dao::Database& db);
 
 // The whole initialisation; raises dao::Error when the database cannot be used.
 // Ends by showing the main window (last job found) or the job list.

@@ -122,15 +122,11 @@ TEST_F(StartupTest, LeftoverTempFileIsNotFatal) {
     EXPECT_FALSE(QFileInfo::exists(dir_.file("Temp.mdb")));
 }
 
-TEST_F(StartupTest, FailedCompactionKeepsTheOriginalByteForByte) {
-    // A Temp.mdb that cannot be removed stops the compaction before anything else.
+TEST_F(StartupTest, ATempMdbThatCannotBeRemovedIsNoObstacle) {
+    // The compaction works in the file itself and needs no copy beside it.
     ASSERT_TRUE(QDir(dir_.path()).mkpath("Temp.mdb/inner"));
-    const QByteArray before = digest(dir_.dbPath());
-    EXPECT_FALSE(frame::StartProgram());
-    EXPECT_EQ(digest(dir_.dbPath()), before);
-    EXPECT_EQ(gDB, nullptr);
-    ASSERT_FALSE(user_->calls(forms::ScriptedInteraction::Kind::MessageBox).isEmpty());
-    EXPECT_EQ(user_->last().flags & 0x70, forms::vbCritical);
+    EXPECT_TRUE(frame::StartProgram());
+    EXPECT_TRUE(user_->calls(forms::ScriptedInteraction::Kind::MessageBox).isEmpty());
 }
 
 TEST_F(StartupTest, NonDatabaseFileEndsWithAMessageAndIsLeftAlone) {
