@@ -6,11 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QScreen>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -38,9 +39,10 @@ QString& folderOverride() {
     return f;
 }
 
-std::unique_ptr<QLockFile>& instanceLock() {
-    static std::unique_ptr<QLockFile> lock;
-    return lock;
+// The open lock file while this copy holds its lock; -1 otherwise.
+int& instanceLock() {
+    static int fd = -1;
+    return fd;
 }
 
 bool& ended() {
@@ -171,18 +173,36 @@ QString VersionText() {
 QString ProductTitle() { return kProductName + " " + VersionText(); }
 
 bool AcquireSingleInstance() {
-    auto lock = std::make_unique<QLockFile>(QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.lock")));
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        instanceLock() = std::move(lock);
-        return true;
+    if (instanceLock() >= 0) return true;
+    const QByteArray path = QFile::encodeName(QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.lock")));
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // A folder we cannot write to is the compaction's to report.
+    if (fd < 0) return true;
+    // The kernel's lock goes with the process that holds it, however that process
+    // ends: what the file says, or whether it can be read at all, does not matter.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
     }
-    // Only a live holder means another copy; a folder we cannot write to is the
-    // compaction's to report.
-    return lock->error() != QLockFile::LockFailedError;
+    // For a person who looks: who holds it.
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), static_cast<size_t>(pid.size())) < 0) {
+        // Only information; the lock holds without it.
+    }
+    instanceLock() = fd;
+    return true;
 }
 
-void ReleaseSingleInstance() { instanceLock().reset(); }
+void ReleaseSingleInstance() {
+    // The file stays: removing it would let a copy that opened it just now lock a
+    // file that no longer has a name, beside one that locks the new file.
+    if (instanceLock() < 0) return;
+    ::flock(instanceLock(), LOCK_UN);
+    ::close(instanceLock());
+    instanceLock() = -1;
+}
 
 void GetScreenCaps(int& width, int& height, int& bitsPixel) {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -316,8 +336,8 @@ bool StartProgram() {
 
 int RunProgram(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
+    // Held from here until the process ends: two copies started at once cannot both pass.
     if (!AcquireSingleInstance()) return 0;
-    ReleaseSingleInstance();
     int code = 0;
     // Initialisation runs once the splash is on the screen, as its activation did.
     auto* splash = forms::instance<frmStart>();

@@ -30,7 +30,10 @@ QString HelpFilePath();
 QString VersionText();
 QString ProductTitle();
 
-// False when another copy already runs on this program folder.
+// False when another copy already runs on this program folder. Once true, the lock
+// is held until ReleaseSingleInstance or the end of the process, and a further call
+// returns true at once. A lock file left by a copy that is gone, empty or unreadable,
+// is taken over.
 bool AcquireSingleInstance();
 void ReleaseSingleInstance();
 
