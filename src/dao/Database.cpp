@@ -237,6 +237,16 @@ void Database::Close() {
 
 bool Database::isOpen() const { return conn_ && conn_->db; }
 
+void Database::Rollback() {
+    if (!isOpen() || sqlite3_get_autocommit(conn_->db->getHandle()) != 0) return;
+    try {
+        conn_->db->exec("ROLLBACK");
+    } catch (const std::exception&) {
+        // The engine has rolled back already when it gave up the transaction itself.
+    }
+    savepoints_ = 0;
+}
+
 SQLite::Database& Database::raw() { return conn_->get(); }
 
 void Database::CompactDatabase(const QString& from, const QString& to) {

@@ -21,6 +21,7 @@
 #include "calc/RegimeParams.h"
 #include "calc/VectorMath.h"
 #include "dao/Database.h"
+#include "forms/Application.h"
 #include "forms/MsgBox.h"
 #include "forms/Printer.h"
 #include "state/Job.h"
@@ -316,8 +317,19 @@ void UnloadStart() {
     if (auto* s = forms::existing<frmStart>()) s->close();
 }
 
+void CommandFailed(const std::exception& failure) {
+    if (ended()) return;
+    ended() = true;
+    if (gDB) gDB->Rollback();
+    UnloadStart();
+    forms::MsgBox(QString::fromUtf8(failure.what()), forms::vbCritical, kProductName);
+    CloseDatabase();
+    EndProgram(1);
+}
+
 bool StartProgram() {
     ended() = false;
+    forms::Application::setFailureHandler(CommandFailed);
     if (!AcquireSingleInstance()) return false;
     frmList::InstallCommands();
     auto* splash = forms::instance<frmStart>();

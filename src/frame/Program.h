@@ -4,6 +4,7 @@
 // the global recordsets and the two roads by which the program ends.
 
 #include <QString>
+#include <exception>
 
 #include "Maker.h"
 
@@ -68,6 +69,12 @@ int RunProgram(QApplication& app);
 // Starts what RunProgram starts, without the event loop (tests drive it). Returns
 // false when start-up failed (its message was shown) or another copy runs.
 bool StartProgram();
+
+// What every command that fails ends in (the application object hands it every
+// failure that escapes an event handler): the open transaction is rolled back, the
+// failure's message is shown, the database is closed and the program ends. Once the
+// program is ending, later failures are let be.
+void CommandFailed(const std::exception& failure);
 
 // Ends the program (leaves the event loop); tests see it through ProgramEnded().
 void EndProgram(int code = 0);
