@@ -1,7 +1,5 @@
-#include <QApplication>
-
 #include "exchange/AddDatabase.h"
-#include "forms/Dialogs.h"
+#include "forms/Application.h"
 #include "frame/DialogCommands.h"
 #include "frame/Program.h"
 #include "print/PrintDispatch.h"
@@ -9,9 +7,8 @@
 #include "views/ViewCommands.h"
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    forms::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Корванта"));
-    forms::installTranslations(app);
     frame::InstallDialogCommands();
     tables::RegisterCommands();
     views::RegisterCommands();

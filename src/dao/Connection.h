@@ -49,5 +49,9 @@ void BindAll(SQLite::Statement& st, const Params& params);
 QVariant ColumnValue(SQLite::Statement& st, int i);
 // Wraps an engine failure with the SQL text it came from.
 [[noreturn]] void Raise(const std::exception& e, const QString& sql);
+// The Russian sentence for an engine result code: what is wrong and what to do.
+QString EngineSentence(int code, const QString& engineText);
+// Raises the failure of code `code`: the sentence, then the engine's text and the SQL.
+[[noreturn]] void RaiseEngine(int code, const QString& engineText, const QString& sql);
 
 }  // namespace dao

@@ -64,8 +64,61 @@ QVariant ColumnValue(SQLite::Statement& st, int i) {
     }
 }
 
+QString EngineSentence(int code, const QString& engineText) {
+    static const QRegularExpression missing(R"(^no such (table|column): (\S+))");
+    switch (code & 0xFF) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return QStringLiteral("База данных занята другой программой или другой копией этой программы. "
+                                  "Закройте её и повторите.");
+        case SQLITE_NOTADB:
+            return QStringLiteral("Файл не является базой данных этой программы. "
+                                  "Восстановите файл из резервной копии.");
+        case SQLITE_CORRUPT:
+            return QStringLiteral("Файл базы данных повреждён. Восстановите его из резервной копии.");
+        case SQLITE_READONLY:
+            return QStringLiteral("Файл базы данных доступен только для чтения. "
+                                  "Разрешите запись в него и повторите.");
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("Не удалось открыть файл базы данных или создать рядом с ним служебный "
+                                  "файл. Проверьте, что файл и его папка доступны для записи.");
+        case SQLITE_FULL:
+            return QStringLiteral("На диске не хватает места для базы данных. Освободите место и повторите.");
+        case SQLITE_IOERR:
+            return QStringLiteral("Ошибка чтения или записи файла базы данных. Проверьте диск.");
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return QStringLiteral("Нет прав на доступ к файлу базы данных.");
+        case SQLITE_NOMEM:
+            return QStringLiteral("Не хватает памяти для работы с базой данных.");
+        case SQLITE_TOOBIG:
+            return QStringLiteral("Значение слишком велико для базы данных.");
+        case SQLITE_CONSTRAINT:
+            return QStringLiteral("Запись нарушает правила таблицы: повтор ключа или пустое обязательное поле.");
+        case SQLITE_ERROR: {
+            const auto m = missing.match(engineText);
+            if (m.hasMatch())
+                return QStringLiteral("В базе данных нет %1 %2: файл не является базой данных этой программы "
+                                      "или составлен другой её версией.")
+                    .arg(m.captured(1) == u"table" ? QStringLiteral("таблицы") : QStringLiteral("поля"),
+                         m.captured(2));
+            return QStringLiteral("Ошибка в запросе к базе данных.");
+        }
+        default:
+            return QStringLiteral("Ошибка базы данных.");
+    }
+}
+
+void RaiseEngine(int code, const QString& engineText, const QString& sql) {
+    QString msg = EngineSentence(code, engineText) + QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + engineText;
+    if (!sql.isEmpty()) msg += QStringLiteral("\r\n") + sql;
+    throw Error(msg, code & 0xFF);
+}
+
 void Raise(const std::exception& e, const QString& sql) {
     if (const auto* d = dynamic_cast<const Error*>(&e)) throw *d;
+    if (const auto* engine = dynamic_cast<const SQLite::Exception*>(&e))
+        RaiseEngine(engine->getErrorCode(), QString::fromUtf8(e.what()), sql);
     QString msg = QString::fromUtf8(e.what());
     if (!sql.isEmpty()) msg += QStringLiteral("\n") + sql;
     throw Error(msg);
@@ -75,6 +128,15 @@ std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
         throw Error(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+    const auto readOnly = [&] {
+        return Error(QStringLiteral("Файл базы данных %1 доступен только для чтения. Разрешите запись в него "
+                                    "и повторите.").arg(path),
+                     SQLITE_READONLY);
+    };
+    // The superuser may write any file; a file that grants writing to no one is
+    // still meant to stay as it is.
+    constexpr auto kAnyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (mode == Mode::ReadWrite && !(fi.permissions() & kAnyWrite)) throw readOnly();
     auto conn = std::make_shared<Connection>();
     conn->path = path;
     conn->readOnly = mode == Mode::ReadOnly;
@@ -85,11 +147,13 @@ std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
         // Reading the schema is what tells a database from any other file.
         conn->db->exec("SELECT count(*) FROM sqlite_master");
     } catch (const std::exception& e) {
-        throw Error(QStringLiteral("Не удалось открыть базу данных %1: %2")
-                        .arg(path, QString::fromUtf8(e.what())));
+        const auto* engine = dynamic_cast<const SQLite::Exception*>(&e);
+        const int code = engine ? engine->getErrorCode() : SQLITE_CANTOPEN;
+        throw Error(QStringLiteral("Не удалось открыть базу данных %1.\r\n%2\r\n\r\nСообщение ядра базы данных: %3")
+                        .arg(path, EngineSentence(code, QString::fromUtf8(e.what())), QString::fromUtf8(e.what())),
+                    code & 0xFF);
     }
-    if (mode == Mode::ReadWrite && sqlite3_db_readonly(conn->db->getHandle(), "main") == 1)
-        throw Error(QStringLiteral("Файл базы данных доступен только для чтения: %1").arg(path));
+    if (mode == Mode::ReadWrite && sqlite3_db_readonly(conn->db->getHandle(), "main") == 1) throw readOnly();
     jet::RegisterFunctions(conn->db->getHandle());
     conn->changes.attach(conn->db->getHandle());
     std::shared_ptr<Database> db(new Database());
@@ -172,6 +236,16 @@ void Database::Close() {
 }
 
 bool Database::isOpen() const { return conn_ && conn_->db; }
+
+void Database::Rollback() {
+    if (!isOpen() || sqlite3_get_autocommit(conn_->db->getHandle()) != 0) return;
+    try {
+        conn_->db->exec("ROLLBACK");
+    } catch (const std::exception&) {
+        // The engine has rolled back already when it gave up the transaction itself.
+    }
+    savepoints_ = 0;
+}
 
 SQLite::Database& Database::raw() { return conn_->get(); }
 

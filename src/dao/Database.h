@@ -45,6 +45,9 @@ public:
 
     void Close();
     bool isOpen() const;
+    // Rolls back whatever transaction is open on the connection, also one begun by a
+    // plain statement; nothing when none is.
+    void Rollback();
     QString path() const { return path_; }
     bool readOnly() const { return mode_ == Mode::ReadOnly; }
     SQLite::Database& raw();

@@ -158,10 +158,10 @@ void load(Connection& conn, RowSet& rs, bool first) {
     std::string sqlText = translated.toStdString();
     if (first) {
         sqlite3_stmt* h = nullptr;
-        if (sqlite3_prepare_v2(db.getHandle(), sqlText.c_str(), -1, &h, nullptr) != SQLITE_OK) {
+        if (const int rc = sqlite3_prepare_v2(db.getHandle(), sqlText.c_str(), -1, &h, nullptr); rc != SQLITE_OK) {
             const QString msg = QString::fromUtf8(sqlite3_errmsg(db.getHandle()));
             sqlite3_finalize(h);
-            throw Error(msg);
+            RaiseEngine(rc, msg, rs.sql);
         }
         std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> probe(h, sqlite3_finalize);
         const int n = sqlite3_column_count(h);

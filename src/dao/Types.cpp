@@ -48,4 +48,13 @@ FieldType TypeFromDeclared(const QString& declared) {
     return FieldType::Text;
 }
 
+int TextSize(const QString& declared) {
+    const QString d = declared.trimmed();
+    const int open = d.indexOf('('), close = d.indexOf(')');
+    if (open < 0 || close < open || TypeFromDeclared(d) != FieldType::Text) return 0;
+    bool ok = false;
+    const int n = d.mid(open + 1, close - open - 1).trimmed().toInt(&ok);
+    return ok && n > 0 ? n : 0;
+}
+
 }  // namespace dao

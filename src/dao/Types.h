@@ -23,15 +23,24 @@ FieldType TypeFromDeclared(const QString& declared);
 inline bool IsNull(const QVariant& v) { return !v.isValid(); }
 inline QVariant Null() { return QVariant(); }
 
-// Any failure of the engine layer: the message is fit to be shown to the user.
+// Any failure of the engine layer: the message is fit to be shown to the user. A
+// failure of the engine itself carries its result code, and its message is a Russian
+// sentence (what is wrong, what to do) followed by the engine's own text.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message) : std::runtime_error(message.toStdString()), msg_(message) {}
+    explicit Error(const QString& message, int code = 0)
+        : std::runtime_error(message.toStdString()), msg_(message), code_(code) {}
     const QString& message() const { return msg_; }
+    // The engine's primary result code (SQLITE_BUSY …); 0 for the layer's own refusals.
+    int code() const { return code_; }
 
 private:
     QString msg_;
+    int code_ = 0;
 };
+
+// The declared size of a text column ("TEXT(255)" gives 255); 0 when none is declared.
+int TextSize(const QString& declared);
 
 // A write announced to observers of a database (Database::Watch). `row` is the
 // engine's row id in `table`; kind All means any row of the table may have changed.

@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QLockFile>
 #include <QScreen>
+#include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -17,6 +21,7 @@
 #include "calc/RegimeParams.h"
 #include "calc/VectorMath.h"
 #include "dao/Database.h"
+#include "forms/Application.h"
 #include "forms/MsgBox.h"
 #include "forms/Printer.h"
 #include "state/Job.h"
@@ -35,9 +40,10 @@ QString& folderOverride() {
     return f;
 }
 
-std::unique_ptr<QLockFile>& instanceLock() {
-    static std::unique_ptr<QLockFile> lock;
-    return lock;
+// The open lock file while this copy holds its lock; -1 otherwise.
+int& instanceLock() {
+    static int fd = -1;
+    return fd;
 }
 
 bool& ended() {
@@ -93,7 +99,59 @@ void stampVersion() {
     rsVersion->Update();
 }
 
+// The tables the program reads and writes; a file without any of them is not ours.
+const QStringList& programTables() {
+    static const QStringList t = {"Config",   "Men",    "Stancia", "Agregat",    "Type",      "Direction",
+                                  "Vectors",  "Mode",   "Gruz",    "Chuv",       "Speed",     "LowFreq",
+                                  "HighFreq", "Prirar", "Zakaz",   "Corelation", "PrirarMax", "Version",
+                                  "Bearning"};
+    return t;
+}
+
+const QString kRestore = QStringLiteral("Восстановите его из резервной копии или возьмите чистый файл из поставки "
+                                        "программы.");
+
 }  // namespace
+
+void CheckDatabaseFile(const QString& path) {
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile()) throw dao::Error(QStringLiteral("Файл базы данных не найден: %1").arg(path));
+    if (fi.size() == 0)
+        throw dao::Error(QStringLiteral("Файл базы данных %1 пуст (0 байт). ").arg(path) + kRestore);
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly)) {
+        // The old engine's files name their format at byte 4.
+        const QByteArray head = f.read(32);
+        if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
+            throw dao::Error(QStringLiteral("Файл %1 записан в формате прежней версии программы, а эта версия "
+                                            "работает только со своим форматом. Возьмите чистый файл из поставки "
+                                            "программы.")
+                                 .arg(path));
+    }
+    // The engine keeps its journal beside the file itself (behind a link too): without
+    // it no change can be made safely.
+    const QString folder = QFileInfo(fi.canonicalFilePath()).absolutePath();
+    if (::euidaccess(QFile::encodeName(folder).constData(), W_OK) != 0)
+        throw dao::Error(QStringLiteral("Папка %1 недоступна для записи, а программе нужно создавать в ней "
+                                        "служебный файл рядом с базой данных. Разрешите запись в эту папку и "
+                                        "запустите программу снова.")
+                             .arg(folder));
+}
+
+void RequireProgramTables(dao::Database& db) {
+    QStringList missing;
+    for (const QString& t : programTables())
+        if (db.Scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? "
+                                     "COLLATE NOCASE"),
+                      {t})
+                .toInt() == 0)
+            missing << t;
+    if (missing.isEmpty()) return;
+    throw dao::Error(QStringLiteral("Файл %1 не является базой данных этой программы: в нём нет %2 %3. ")
+                         .arg(db.path(), missing.size() == 1 ? QStringLiteral("таблицы") : QStringLiteral("таблиц"),
+                              missing.join(QStringLiteral(", "))) +
+                     kRestore);
+}
 
 QString ProgramFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
@@ -116,18 +174,36 @@ QString VersionText() {
 QString ProductTitle() { return kProductName + " " + VersionText(); }
 
 bool AcquireSingleInstance() {
-    auto lock = std::make_unique<QLockFile>(QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.lock")));
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        instanceLock() = std::move(lock);
-        return true;
+    if (instanceLock() >= 0) return true;
+    const QByteArray path = QFile::encodeName(QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.lock")));
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // A folder we cannot write to is the compaction's to report.
+    if (fd < 0) return true;
+    // The kernel's lock goes with the process that holds it, however that process
+    // ends: what the file says, or whether it can be read at all, does not matter.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
     }
-    // Only a live holder means another copy; a folder we cannot write to is the
-    // compaction's to report.
-    return lock->error() != QLockFile::LockFailedError;
+    // For a person who looks: who holds it.
+    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), static_cast<size_t>(pid.size())) < 0) {
+        // Only information; the lock holds without it.
+    }
+    instanceLock() = fd;
+    return true;
 }
 
-void ReleaseSingleInstance() { instanceLock().reset(); }
+void ReleaseSingleInstance() {
+    // The file stays: removing it would let a copy that opened it just now lock a
+    // file that no longer has a name, beside one that locks the new file.
+    if (instanceLock() < 0) return;
+    ::flock(instanceLock(), LOCK_UN);
+    ::close(instanceLock());
+    instanceLock() = -1;
+}
 
 void GetScreenCaps(int& width, int& height, int& bitsPixel) {
     const QScreen* s = QGuiApplication::primaryScreen();
@@ -139,27 +215,28 @@ void GetScreenCaps(int& width, int& height, int& bitsPixel) {
 bool NoPrinter() { return !forms::hasPrinter(); }
 
 void CompactDatabase() {
-    const QString temp = QDir(ProgramFolder()).filePath(QStringLiteral("Temp.mdb"));
-    // A copy left by an earlier run that died mid-way: the original was never
+    // A copy left by an older version that died mid-way: the original was never
     // touched, so the copy is only in the way.
-    if (QFileInfo::exists(temp) && !QFile::remove(temp))
-        throw dao::Error(QStringLiteral("Не удалось удалить файл %1.").arg(temp));
+    QFile::remove(QDir(ProgramFolder()).filePath(QStringLiteral("Temp.mdb")));
+    CheckDatabaseFile(gDBPath);
+    auto db = dao::Database::Open(gDBPath);
+    RequireProgramTables(*db);
     try {
-        dao::Database::CompactDatabase(gDBPath, temp);
-        // The copy must be a sound database before it may take the original's place.
-        auto check = dao::Database::Open(temp, dao::Database::Mode::ReadOnly);
-        const QString ok = check->Scalar(QStringLiteral("PRAGMA quick_check")).toString();
-        check->Close();
+        const QString ok = db->Scalar(QStringLiteral("PRAGMA quick_check")).toString();
         if (ok != QLatin1String("ok"))
-            throw dao::Error(QStringLiteral("Сжатая копия базы данных повреждена: %1").arg(ok));
+            throw dao::Error(QStringLiteral("Файл базы данных %1 повреждён. Восстановите его из резервной копии."
+                                            "\r\n\r\nСообщение ядра базы данных: %2")
+                                 .arg(gDBPath, ok));
+        // In place, through the engine's journal: the file stays the same file (behind a
+        // link, with its owner and mode), and a crash at any moment leaves the old or the
+        // new pages whole. Written through to the disk before it counts as done.
+        db->Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        db->Execute(QStringLiteral("VACUUM"));
     } catch (...) {
-        QFile::remove(temp);
+        db->Close();
         throw;
     }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(gDBPath).constData()) != 0) {
-        QFile::remove(temp);
-        throw dao::Error(QStringLiteral("Не удалось заменить файл базы данных %1.").arg(gDBPath));
-    }
+    db->Close();
 }
 
 void InitProgram() {
@@ -240,8 +317,19 @@ void UnloadStart() {
     if (auto* s = forms::existing<frmStart>()) s->close();
 }
 
+void CommandFailed(const std::exception& failure) {
+    if (ended()) return;
+    ended() = true;
+    if (gDB) gDB->Rollback();
+    UnloadStart();
+    forms::MsgBox(QString::fromUtf8(failure.what()), forms::vbCritical, kProductName);
+    CloseDatabase();
+    EndProgram(1);
+}
+
 bool StartProgram() {
     ended() = false;
+    forms::Application::setFailureHandler(CommandFailed);
     if (!AcquireSingleInstance()) return false;
     frmList::InstallCommands();
     auto* splash = forms::instance<frmStart>();
@@ -260,8 +348,8 @@ bool StartProgram() {
 
 int RunProgram(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
+    // Held from here until the process ends: two copies started at once cannot both pass.
     if (!AcquireSingleInstance()) return 0;
-    ReleaseSingleInstance();
     int code = 0;
     // Initialisation runs once the splash is on the screen, as its activation did.
     auto* splash = forms::instance<frmStart>();

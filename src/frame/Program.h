@@ -4,10 +4,15 @@
 // the global recordsets and the two roads by which the program ends.
 
 #include <QString>
+#include <exception>
 
 #include "Maker.h"
 
 class QApplication;
+
+namespace dao {
+class Database;
+}
 
 namespace frame {
 
@@ -26,16 +31,27 @@ QString HelpFilePath();
 QString VersionText();
 QString ProductTitle();
 
-// False when another copy already runs on this program folder.
+// False when another copy already runs on this program folder. Once true, the lock
+// is held until ReleaseSingleInstance or the end of the process, and a further call
+// returns true at once. A lock file left by a copy that is gone, empty or unreadable,
+// is taken over.
 bool AcquireSingleInstance();
 void ReleaseSingleInstance();
 
 void GetScreenCaps(int& width, int& height, int& bitsPixel);
 bool NoPrinter();
 
-// Compacts gDBPath into Temp.mdb and puts the copy in its place by one atomic
-// rename; on any failure the original file is left as it was. Raises dao::Error.
+// Compacts gDBPath in place: the same file (behind a link, with its owner and mode),
+// atomic at every moment and on the disk when it returns. A file that is not a sound
+// database of this program is refused before anything is written. Raises dao::Error
+// with a Russian message.
 void CompactDatabase();
+// Refuses, by a look at the file alone, what the engine cannot tell us well: a file
+// missing or empty, one of the old engine's format, a folder where its journal cannot
+// be written.
+void CheckDatabaseFile(const QString& path);
+// Refuses a database that lacks any of the program's tables, naming them.
+void RequireProgramTables(dao::Database& db);
 
 // The whole initialisation; raises dao::Error when the database cannot be used.
 // Ends by showing the main window (last job found) or the job list.
@@ -53,6 +69,12 @@ int RunProgram(QApplication& app);
 // Starts what RunProgram starts, without the event loop (tests drive it). Returns
 // false when start-up failed (its message was shown) or another copy runs.
 bool StartProgram();
+
+// What every command that fails ends in (the application object hands it every
+// failure that escapes an event handler): the open transaction is rolled back, the
+// failure's message is shown, the database is closed and the program ends. Once the
+// program is ending, later failures are let be.
+void CommandFailed(const std::exception& failure);
 
 // Ends the program (leaves the event loop); tests see it through ProgramEnded().
 void EndProgram(int code = 0);

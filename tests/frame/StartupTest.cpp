@@ -122,15 +122,11 @@ TEST_F(StartupTest, LeftoverTempFileIsNotFatal) {
     EXPECT_FALSE(QFileInfo::exists(dir_.file("Temp.mdb")));
 }
 
-TEST_F(StartupTest, FailedCompactionKeepsTheOriginalByteForByte) {
-    // A Temp.mdb that cannot be removed stops the compaction before anything else.
+TEST_F(StartupTest, ATempMdbThatCannotBeRemovedIsNoObstacle) {
+    // The compaction works in the file itself and needs no copy beside it.
     ASSERT_TRUE(QDir(dir_.path()).mkpath("Temp.mdb/inner"));
-    const QByteArray before = digest(dir_.dbPath());
-    EXPECT_FALSE(frame::StartProgram());
-    EXPECT_EQ(digest(dir_.dbPath()), before);
-    EXPECT_EQ(gDB, nullptr);
-    ASSERT_FALSE(user_->calls(forms::ScriptedInteraction::Kind::MessageBox).isEmpty());
-    EXPECT_EQ(user_->last().flags & 0x70, forms::vbCritical);
+    EXPECT_TRUE(frame::StartProgram());
+    EXPECT_TRUE(user_->calls(forms::ScriptedInteraction::Kind::MessageBox).isEmpty());
 }
 
 TEST_F(StartupTest, NonDatabaseFileEndsWithAMessageAndIsLeftAlone) {
@@ -164,7 +160,67 @@ TEST_F(StartupTest, WarnsWithTheExactTextsWhenThereIsNoPrinter) {
     EXPECT_EQ(boxes.last().flags & 0x70, forms::vbExclamation);
 }
 
+struct LeftLock {
+    const char* name;
+    QByteArray content;
+    QFile::Permissions permissions;
+};
+
+class LeftLockFile : public FrameFixture, public ::testing::WithParamInterface<LeftLock> {};
+
+TEST_P(LeftLockFile, DoesNotBlockAStart) {
+    const QString path = dir_.file("Korvanta.lock");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GetParam().content);
+    }
+    QFile::setPermissions(path, GetParam().permissions);
+    EXPECT_TRUE(frame::StartProgram());
+    EXPECT_NE(forms::existing<frmList>(), nullptr);
+}
+
+constexpr QFile::Permissions kReadWrite = QFile::ReadOwner | QFile::WriteOwner;
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, LeftLockFile,
+    ::testing::Values(LeftLock{"Empty", {}, kReadWrite},
+                      LeftLock{"Garbage", QByteArray("\x01\xff\xfe not a lock at all\n\n\n"), kReadWrite},
+                      // What a lock of a copy that is gone says: its process number, name and host.
+                      LeftLock{"DeadProcess", QByteArray("2147483000\nkorvanta\nhost\n"), kReadWrite},
+                      LeftLock{"Unreadable", QByteArray("123\n"), QFile::Permissions()}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 #ifdef KORVANTA_BINARY
+QProcess* startCopy(const QString& folder, QObject* parent) {
+    auto* p = new QProcess(parent);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KORVANTA_PROGRAM_DIR", folder);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(KORVANTA_BINARY), {});
+    return p;
+}
+
+TEST_F(StartupTest, OfTwoCopiesStartedAtOnceOneEnds) {
+    QObject owner;
+    QProcess* a = startCopy(dir_.path(), &owner);
+    QProcess* b = startCopy(dir_.path(), &owner);
+    ASSERT_TRUE(a->waitForStarted() && b->waitForStarted());
+    // The copy that got the lock keeps it and runs on; the other ends at once.
+    for (int i = 0; i < 500; ++i)
+        if (a->waitForFinished(10) || b->waitForFinished(10)) break;
+    QProcess* ended = a->state() == QProcess::Running ? b : a;
+    QProcess* running = ended == a ? b : a;
+    EXPECT_EQ(ended->state(), QProcess::NotRunning);
+    EXPECT_EQ(ended->exitCode(), 0);
+    EXPECT_EQ(running->state(), QProcess::Running) << "only one copy ends";
+    a->kill();
+    b->kill();
+    a->waitForFinished();
+    b->waitForFinished();
+}
+
 TEST_F(StartupTest, SecondCopyEndsAtOnceAndTouchesNothing) {
     QLockFile held(dir_.file("Korvanta.lock"));
     ASSERT_TRUE(held.tryLock(0));
