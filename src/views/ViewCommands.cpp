@@ -5,7 +5,9 @@
 #include "views/frmDiagram.h"
 #include "views/frmDiagramScale.h"
 #include "views/frmFullView.h"
+#include "views/frmViewGraphik.h"
 #include "views/frmViewLine.h"
+#include "views/frmViewPicture.h"
 #include "views/frmViewMode.h"
 #include "views/frmViewVector.h"
 
@@ -30,6 +32,26 @@ void RegisterCommands() {
     frmMain::SetCommand(QStringLiteral("frmViewMode.ReviewMode"), [](int mode) {
         if (frmViewMode* w = forms::existing<frmViewMode>()) w->ReviewMode(mode);
     });
+    frmMain::SetCommand(QStringLiteral("frmViewLine.CopyPicture"), [] {
+        if (frmViewLine* l = forms::existing<frmViewLine>()) l->CopyPicture();
+    });
+    frmMain::SetCommand(QStringLiteral("frmViewGraphik"), [] { frame::ShowChild<frmViewGraphik>(); });
+    frmMain::SetCommand(QStringLiteral("frmViewGraphik.AddData"), [] {
+        if (frmViewGraphik* g = forms::existing<frmViewGraphik>()) g->AddData();
+    });
+    frmMain::SetCommand(QStringLiteral("frmViewGraphik.CopyPicture"), [] {
+        if (frmViewGraphik* g = forms::existing<frmViewGraphik>()) g->CopyPicture();
+    });
+    frmMain::SetCommand(QStringLiteral("frmViewPicture"), [] { frame::ShowChild<frmViewPicture>(); });
+    const auto picture = [](void (frmViewPicture::*procedure)()) {
+        return [procedure] {
+            if (frmViewPicture* p = forms::existing<frmViewPicture>()) (p->*procedure)();
+        };
+    };
+    frmMain::SetCommand(QStringLiteral("OpenPicture"), picture(&frmViewPicture::OpenPicture));
+    frmMain::SetCommand(QStringLiteral("PastePicture"), picture(&frmViewPicture::PastePicture));
+    frmMain::SetCommand(QStringLiteral("CutPicture"), picture(&frmViewPicture::CutPicture));
+    frmMain::SetCommand(QStringLiteral("CopyPicture"), picture(&frmViewPicture::CopyPicture));
     // The full-screen view has no open flag of its own: the hooks look for both windows.
     frame::SetInitHook(frame::InitOrder::Diagram, nullptr, RedrawDiagramWindows);
     frame::SetRefreshHook(frame::RefreshOrder::Diagram, nullptr, RedrawDiagramWindows);

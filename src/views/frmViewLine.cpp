@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "dao/Vb.h"
+#include "forms/Clipboard.h"
 #include "forms/MsgBox.h"
 #include "frame/WindowUtils.h"
 #include "frame/frmMain.h"
@@ -129,4 +130,13 @@ void frmViewLine::Redraw() {
         forms::MsgBox(QStringLiteral("Нет данных геометрии подшипников"), forms::vbExclamation,
                       QStringLiteral("Внимание"));
     });
+}
+
+void frmViewLine::CopyPicture() {
+    forms::PictureSurface& pic = pctViewLine->surface();
+    pic.SetPicture(QImage());
+    views::DrawShaftLine(pic, HScroll->value());
+    forms::clipboard().SetImage(pic.Image());
+    views::PaintDiagramBackground(pic);
+    Redraw();
 }

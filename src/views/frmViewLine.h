@@ -24,6 +24,9 @@ public:
     void InitData();
     // Draws the shaft line again on the picture as it is.
     void Redraw();
+    // The shaft line drawn on its bare picture goes to the clipboard; the window then
+    // gets its background and drawing back.
+    void CopyPicture();
 
     forms::PictureBox* pctViewLine;
     QScrollBar* HScroll;

@@ -1,0 +1,72 @@
+#include "views/frmViewGraphik.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "forms/Clipboard.h"
+#include "frame/frmMain.h"
+#include "state/Job.h"
+#include "views/Graphik.h"
+
+frmViewGraphik::frmViewGraphik() : Form(&gViewGraphikLoaded) {
+    setObjectName(QStringLiteral("frmViewGraphik"));
+    setWindowTitle(QStringLiteral("График"));
+    MSChart1 = new QChartView(this);
+    MSChart1->setObjectName(QStringLiteral("MSChart1"));
+    MSChart1->setRenderHint(QPainter::Antialiasing);
+    MSChart1->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(MSChart1);
+    resize(560, 400);
+    connect(MSChart1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { popupMenu(MSChart1->mapToGlobal(at)); });
+
+    frame::SetInitHook(frame::InitOrder::ViewGraphik, &gViewGraphikLoaded, [this] { AddData(); });
+    AddData();
+}
+
+frmViewGraphik::~frmViewGraphik() {
+    if (!gViewGraphikLoaded) frame::ClearInitHook(frame::InitOrder::ViewGraphik);
+}
+
+void frmViewGraphik::AddData() {
+    const views::ChartData data = views::CollectChartData(views::GraphikSource());
+    if (!data.hasRows) {
+        MSChart1->hide();
+        update();
+        return;
+    }
+    QChart* old = MSChart1->chart();
+    MSChart1->setChart(views::BuildChart(data, false));
+    delete old;
+    MSChart1->show();
+}
+
+void frmViewGraphik::paintEvent(QPaintEvent*) {
+    // Seen only while the chart is hidden.
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const QString text = QStringLiteral("Нет данных");
+    const QFontMetrics fm(font());
+    p.setPen(Qt::black);
+    p.drawText(QPoint((width() - fm.horizontalAdvance(text)) / 2, (height() - fm.height()) / 2 + fm.ascent()), text);
+}
+
+void frmViewGraphik::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) popupMenu(e->globalPosition().toPoint());
+    QWidget::mousePressEvent(e);
+}
+
+void frmViewGraphik::popupMenu(QPoint global) {
+    if (frmMain* m = forms::existing<frmMain>()) m->mnuGraphiks->popup(global);
+}
+
+void frmViewGraphik::CopyPicture() {
+    if (!MSChart1->isVisible()) return;
+    forms::clipboard().SetImage(MSChart1->grab().toImage());
+}

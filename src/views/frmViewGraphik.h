@@ -1,0 +1,33 @@
+#pragma once
+
+// "График": the chart per regime of the open job in an MDI child. The chart `MSChart1`
+// is hidden while the chosen table has no rows; the window then reads "Нет данных".
+// The right button on the window or the chart opens the main window's mnuGraphiks.
+
+#include <QWidget>
+
+#include "forms/WindowRegistry.h"
+#include "state/State.h"
+
+class QChartView;
+
+class frmViewGraphik : public forms::Form<frmViewGraphik, QWidget> {
+    Q_OBJECT
+public:
+    frmViewGraphik();
+    ~frmViewGraphik() override;
+
+    // Rebuilds the chart from the chosen table.
+    void AddData();
+    // The chart as shown (legend hidden) goes to the clipboard.
+    void CopyPicture();
+
+    QChartView* MSChart1;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    void popupMenu(QPoint global);
+};
