@@ -338,13 +338,15 @@ bool SetPrognozWeights(const std::vector<PrognozWeight>& weights) {
             set.reset();
         }
         writePrediction(*gDB, m);
+        // The windows compute what they show (increments …) inside the same
+        // transaction: one slider step is one write to the disk.
+        afterPrediction();
         t.commit();
     }
     for (size_t i = 0; i < weights.size(); ++i) {
         m.weights[i].mass = weights[i].mass;
         m.weights[i].angle = weights[i].angle;
     }
-    afterPrediction();
     return true;
 }
 
@@ -354,9 +356,9 @@ void AccountPrognozVectors() {
     {
         dao::Database::Transaction t(*gDB);
         writePrediction(*gDB, m);
+        afterPrediction();
         t.commit();
     }
-    afterPrediction();
 }
 
 void EndPrognoz() {
