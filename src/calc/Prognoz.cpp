@@ -38,6 +38,7 @@ struct Step {
 // decides which row a step reads.
 struct Model {
     bool running = false;
+    int direction = 0;  // the scratch rows' direction, whatever is chosen meanwhile
     int64_t startRow = 0;
     std::array<float, 9> a{};
     std::array<int, 9> f{};
@@ -193,7 +194,7 @@ void writePrediction(dao::Database& db, const Model& m) {
             add.bind(2 * i, static_cast<double>(a[i]));
             add.bind(2 * i + 1, f[i]);
         }
-        add.bind(18, gDirection);
+        add.bind(18, m.direction);
         add.exec();
         add.reset();
     }
@@ -311,6 +312,7 @@ void InitPrognoz() {
     }
 
     m.running = true;
+    m.direction = gDirection;
     model() = std::move(m);
     gSavedKey = gKey;
     gKey = 0;
@@ -365,10 +367,11 @@ void EndPrognoz() {
     const bool started = model().running;
     {
         // The job comes back even when the scratch rows cannot be deleted.
+        // A job opened meanwhile (gKey no longer 0) stays the open job.
         struct KeyBack {
             bool started;
             ~KeyBack() {
-                if (started) gKey = gSavedKey;
+                if (started && gKey == 0) gKey = gSavedKey;
             }
         } back{started};
         ClearPrognoz();

@@ -45,17 +45,19 @@ bool PrognozRunning();
 // The job's weights of the running forecast with their scratch values, in order.
 const std::vector<PrognozWeight>& PrognozWeights();
 
-// Writes each weight (same order and count as PrognozWeights) into its scratch row
-// and predicts the runs again, all in one transaction, then refreshes the windows.
-// False, with nothing written, when a scratch weight row is gone.
+// Writes each weight (same order and count as PrognozWeights) into its scratch row,
+// predicts the runs again and refreshes the open windows that show them, all in one
+// transaction. False, with nothing written, when a scratch weight row is gone.
 bool SetPrognozWeights(const std::vector<PrognozWeight>& weights);
 
 // Predicts the runs again from the start run, the coefficients and the scratch
-// weights as they are now, then refreshes the open windows that show them.
+// weights as they are now, and refreshes the open windows that show them (one
+// transaction).
 void AccountPrognozVectors();
 
 // Ends the forecast: deletes the scratch rows, restores the job key (also when the
-// deletion fails), reopens the recordsets and re-initialises every open window.
+// deletion fails; not when another job was opened meanwhile), reopens the recordsets
+// and re-initialises every open window.
 void EndPrognoz();
 
 }  // namespace calc

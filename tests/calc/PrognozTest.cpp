@@ -452,6 +452,22 @@ TEST_F(PrognozTest, EndingAfterAnErrorStillBringsTheJobBack) {
     EXPECT_TRUE(rowsOf(0).isEmpty());
 }
 
+// Another direction or another job chosen while the forecast runs: the scratch rows
+// keep the forecast's direction, and ending does not take the other job away.
+TEST_F(PrognozTest, ChoicesMadeMeanwhileAreRespected) {
+    addJob({1, 2, 3}, {{2, "1", 200, 30}});
+    start();
+    gDirection = 2;
+    std::vector<calc::PrognozWeight> w = calc::PrognozWeights();
+    w[0].mass = 300;
+    ASSERT_TRUE(calc::SetPrognozWeights(w));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vectors WHERE Key=0 AND Direction=1"), 3);
+    gKey = 2;
+    calc::EndPrognoz();
+    EXPECT_EQ(gKey, 2);
+    EXPECT_TRUE(rowsOf(0).isEmpty());
+}
+
 TEST_F(PrognozTest, DoesNotStartWithoutAWeightOrASecondRun) {
     const std::pair<std::vector<int>, std::vector<JobWeight>> jobs[] = {{{1, 2, 3}, {}},
                                                                         {{1}, {{1, "1", 100, 0}}}};
