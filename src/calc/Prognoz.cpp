@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 
+#include "calc/FieldNumbers.h"
 #include "calc/Increments.h"
 #include "calc/PolarState.h"
 #include "calc/VectorMath.h"
@@ -52,27 +53,6 @@ Model& model() {
     return m;
 }
 
-// A whole number read from a field, halves to even; nothing for Null, text or a
-// value beyond the Long range.
-std::optional<int> whole(const QVariant& v) {
-    if (dao::IsNull(v)) return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    try {
-        return vb::CLng(d);
-    } catch (const vb::Overflow&) {
-        return std::nullopt;
-    }
-}
-
-double numberOrZero(const QVariant& v) {
-    if (dao::IsNull(v)) return 0.0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0.0;
-}
-
 QString fieldName(const char* prefix, int i) {
     return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
 }
@@ -105,6 +85,19 @@ void accountStep(Step& s, const RunVectors& before, const RunVectors& after) {
     }
 }
 
+// A row of the current direction under the scratch key.
+void insertScratchRow(dao::Database& db, const QString& table, QStringList fields,
+                      dao::Params values) {
+    fields << QStringLiteral("Direction") << QStringLiteral("Key");
+    values.push_back(gDirection);
+    values.push_back(0);
+    QStringList marks;
+    for (qsizetype i = 0; i < fields.size(); ++i) marks << QStringLiteral("?");
+    db.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(table, fields.join(u','), marks.join(u',')),
+               values);
+}
+
 void insertChuv(dao::Database& db, const Step& s, const QVariant& plane, const QString& status) {
     QStringList fields = {QStringLiteral("N"), QStringLiteral("P")};
     dao::Params values = {s.n, plane};
@@ -113,15 +106,9 @@ void insertChuv(dao::Database& db, const Step& s, const QVariant& plane, const Q
         values.push_back(s.ka[i]);
         values.push_back(s.kf[i]);
     }
-    fields << QStringLiteral("Status") << QStringLiteral("Direction") << QStringLiteral("Key");
+    fields << QStringLiteral("Status");
     values.push_back(status);
-    values.push_back(gDirection);
-    values.push_back(0);
-    QStringList marks;
-    for (qsizetype i = 0; i < fields.size(); ++i) marks << QStringLiteral("?");
-    db.Execute(QStringLiteral("INSERT INTO Chuv (%1) VALUES (%2)")
-                   .arg(fields.join(u','), marks.join(u',')),
-               values);
+    insertScratchRow(db, QStringLiteral("Chuv"), fields, values);
 }
 
 // Copies the first run row as the start run and keeps its vectors.
@@ -136,17 +123,11 @@ void insertStartRun(dao::Database& db, const dao::Recordset& vectors, Model& m) 
         values.push_back(a);
         values.push_back(f);
         m.a[i] = static_cast<float>(numberOrZero(a));
-        m.f[i] = whole(f).value_or(0);
+        m.f[i] = wholeNumber(f).value_or(0);
     }
-    fields << QStringLiteral("View") << QStringLiteral("Direction") << QStringLiteral("Key");
+    fields << QStringLiteral("View");
     values.push_back(first->Value("View"));
-    values.push_back(gDirection);
-    values.push_back(0);
-    QStringList marks;
-    for (qsizetype i = 0; i < fields.size(); ++i) marks << QStringLiteral("?");
-    db.Execute(QStringLiteral("INSERT INTO Vectors (%1) VALUES (%2)")
-                   .arg(fields.join(u','), marks.join(u',')),
-               values);
+    insertScratchRow(db, QStringLiteral("Vectors"), fields, values);
     m.startRow = db.raw().getLastInsertRowid();
 }
 
@@ -157,7 +138,7 @@ std::map<int64_t, std::pair<int, int>> scratchWeights(dao::Database& db) {
     while (st.executeStep()) {
         const auto value = [&st](int col) {
             const SQLite::Column c = st.getColumn(col);
-            return c.isNull() ? 0 : whole(c.getDouble()).value_or(0);
+            return c.isNull() ? 0 : wholeNumber(c.getDouble()).value_or(0);
         };
         w[st.getColumn(0).getInt64()] = {value(1), value(2)};
     }
@@ -265,10 +246,10 @@ void InitPrognoz() {
             PrognozWeight pw;
             pw.plane = w->Value("P");
             const QVariant n = w->Value("N");
-            weightRuns.push_back(whole(n));
+            weightRuns.push_back(wholeNumber(n));
             pw.n = weightRuns.back().value_or(0);
-            pw.mass = whole(w->Value("Massa")).value_or(0);
-            pw.angle = whole(w->Value("F")).value_or(0);
+            pw.mass = wholeNumber(w->Value("Massa")).value_or(0);
+            pw.angle = wholeNumber(w->Value("F")).value_or(0);
             m.weightRows.push_back(
                 insertGruz(db, n, pw.plane, pw.mass, pw.angle, w->Value("Prim")));
             m.weights.push_back(pw);
@@ -279,7 +260,7 @@ void InitPrognoz() {
         // numbered with gaps all the same.
         const std::vector<RunVectors> runs = ReadRuns(*rsVectors);
         for (size_t k = 0; k + 1 < runs.size(); ++k) {
-            const std::optional<int> n = whole(runs[k + 1].n);
+            const std::optional<int> n = wholeNumber(runs[k + 1].n);
             if (!n) continue;
             Step s;
             s.n = *n;
