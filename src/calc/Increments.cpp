@@ -5,14 +5,13 @@
 #include <QHash>
 #include <memory>
 
+#include "calc/FieldNumbers.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 
 namespace calc {
 
 namespace {
-
-double numberOrZero(const QVariant& v) { return dao::IsNull(v) ? 0.0 : v.toDouble(); }
 
 // The run's number as a search key: Null and anything that is not a whole number
 // find no run.

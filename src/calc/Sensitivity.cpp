@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "calc/FieldNumbers.h"
 #include "calc/Increments.h"
 #include "calc/VectorMath.h"
 #include "dao/Database.h"
@@ -13,20 +14,6 @@
 namespace calc {
 
 namespace {
-
-// A whole number read from a field, rounded half to even; nothing for Null or a
-// value out of the Long range.
-std::optional<int> wholeNumber(const QVariant& v) {
-    if (dao::IsNull(v)) return std::nullopt;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok) return std::nullopt;
-    try {
-        return vb::CLng(d);
-    } catch (const vb::Overflow&) {
-        return std::nullopt;
-    }
-}
 
 // The first row of each run number, keyed and so sorted by number: the earlier
 // shown run is then one step through the keys, however far apart the numbers are.

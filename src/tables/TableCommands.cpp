@@ -20,6 +20,7 @@
 #include "tables/frmTablePrirar.h"
 #include "tables/frmTableSpeed.h"
 #include "tables/frmTableVectors.h"
+#include "tables/frmViewGruz.h"
 #include "tables/frmZakazPrirar.h"
 
 namespace tables {
@@ -96,6 +97,8 @@ void RegisterCommands() {
     frmMain::SetCommand(QStringLiteral("frmEditDirection"), std::function<void()>([] {
                             frmEditDirection::ShowModal(forms::existing<frmMain>());
                         }));
+    // The balancing forecast: a tool window of its own beside the job's windows.
+    frmMain::SetCommand(QStringLiteral("frmViewGruz"), [] { frame::ShowOwned<frmViewGruz>(); });
 }
 
 }  // namespace tables

@@ -58,7 +58,13 @@ protected:
         const double fa = static_cast<float>(a1), fb = static_cast<float>(a2);
         const double x1 = fa * std::sin(f1 * pi / 180 - pi), y1 = fa * std::cos(f1 * pi / 180 - pi);
         const double x2 = fb * std::sin(f2 * pi / 180 - pi), y2 = fb * std::cos(f2 * pi / 180 - pi);
-        const double x = x1 - x2, y = y1 - y2;
+        return polar(x1 - x2, y1 - y2);
+    }
+
+    // (x, y) as an amplitude (Single) and a phase from +y towards +x, rounded half to
+    // even; the zero vector gets phase 0.
+    static Ref polar(double x, double y) {
+        const double pi = 3.14159265358979;
         const float a = static_cast<float>(std::sqrt(x * x + y * y));
         double deg = 0;
         if (x == 0 && y == 0) return {a, 0};

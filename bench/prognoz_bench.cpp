@@ -1,0 +1,171 @@
+// One slider step of the balancing forecast on a 100-run job with the forecast's
+// windows open (vectors, weights, increments, diagram and whichever of the shaft line,
+// sensitivity, correlation and maximum increments are built), against the floor of
+// the engine: bare prepared writes of the same 100 predicted rows in one transaction,
+// measured in the same run. A step should fit in one frame (16 ms): `frames` says how
+// many it took.
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QSlider>
+#include <chrono>
+
+#include "dao/Database.h"
+#include "forms/WindowRegistry.h"
+#include "frame/Program.h"
+#include "frame/frmMain.h"
+#include "state/Settings.h"
+#include "state/State.h"
+#include "support/TestSupport.h"
+#include "tables/TableCommands.h"
+#include "tables/frmViewGruz.h"
+#include "views/ViewCommands.h"
+
+namespace {
+
+constexpr int kRuns = 100;
+constexpr int kWeights = 12;
+// Step against floor: the calculation alone stays near 1 (both are one commit); the
+// windows add their own reading and the diagram's drawing.
+constexpr double kMaxRatio = 6.0;
+
+int addJob(const QString& dbPath) {
+    auto db = dao::Database::Open(dbPath);
+    dao::Database::Transaction t(*db);
+    db->Execute("INSERT INTO Config (Remark, Date) VALUES ('Прогноз', '2026-12-01')");
+    const int key = db->Scalar("SELECT max(Key) FROM Config").toInt();
+    for (int n = 1; n <= kRuns; ++n) {
+        dao::Params v = {n};
+        for (int i = 1; i <= 8; ++i) {
+            v.push_back(
+                static_cast<double>(static_cast<float>(20.0 + (n * 7 + i * 13) % 97 / 3.0)));
+            v.push_back((n * 31 + i * 47) % 360);
+        }
+        v.push_back(key);
+        db->Execute(
+            "INSERT INTO Vectors (N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, F7, "
+            "A8, F8, View, Direction, Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?, 1, 1, ?)",
+            v);
+    }
+    // The weights lie in the first steps, so a change of the first one moves every run.
+    for (int k = 0; k < kWeights; ++k)
+        db->Execute("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (?, ?, ?, ?, '', ?)",
+                    {2 + k * 8, QString::number(k % 4 + 1), 150 + 10 * k, (37 * k) % 360, key});
+    t.commit();
+    db->Close();
+    return key;
+}
+
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The floor: the predicted rows as they stand, deleted and written again by a bare
+// prepared statement in one transaction.
+void bareRewrite(dao::Database& db, const std::vector<std::vector<double>>& rows) {
+    SQLite::Database& raw = db.raw();
+    SQLite::Transaction t(raw);
+    raw.exec("DELETE FROM Vectors WHERE Key=0 AND N<>1");
+    SQLite::Statement st(
+        raw,
+        "INSERT INTO Vectors (N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, "
+        "F7, A8, F8, View, Direction, Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, 1, 1, 0)");
+    for (const auto& r : rows) {
+        for (size_t c = 0; c < r.size(); ++c) st.bind(static_cast<int>(c) + 1, r[c]);
+        st.exec();
+        st.reset();
+    }
+    t.commit();
+}
+
+std::vector<std::vector<double>> predictedRows(dao::Database& db) {
+    std::vector<std::vector<double>> rows;
+    SQLite::Statement st(db.raw(),
+                         "SELECT N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, F7, A8, F8 "
+                         "FROM Vectors WHERE Key=0 AND N<>1 ORDER BY N");
+    while (st.executeStep()) {
+        std::vector<double> r;
+        for (int c = 0; c < 17; ++c) r.push_back(st.getColumn(c).getDouble());
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// state.range(0): 1 with the forecast's windows open, 0 with the forecast window alone
+// (the calculation and its one transaction).
+void BM_ForecastSliderStep(benchmark::State& state) {
+    testsupport::ProgramDir dir;
+    const int key = addJob(dir.dbPath());
+    frame::SetProgramFolder(dir.path());
+    settings::Clear();
+    settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
+    if (!frame::StartProgram()) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    QStringList opened;
+    if (state.range(0) == 1)
+        for (const char* name :
+             {"frmTableVectors", "frmTableGruz", "frmTablePrirar", "frmDiagram", "frmViewLine",
+              "frmTableChuv", "frmTableCorelation", "frmTablePrirarMax"})
+            if (frmMain::RunCommand(QString::fromLatin1(name))) opened << name;
+    frmMain::RunCommand(QStringLiteral("frmViewGruz"));
+    QApplication::processEvents();
+    frmViewGruz* w = forms::existing<frmViewGruz>();
+    if (!w || gKey != 0) {
+        state.SkipWithError("the forecast did not start");
+        return;
+    }
+
+    double floor = 0, ours = 0;
+    int mass = 100;
+    for (auto _ : state) {
+        mass = mass == 100 ? 900 : 100;
+        const auto t0 = std::chrono::steady_clock::now();
+        w->sldMassa->setValue(mass);
+        QApplication::processEvents();  // the windows repaint within the step
+        const auto t1 = std::chrono::steady_clock::now();
+        const auto rows = predictedRows(*gDB);
+        const auto t2 = std::chrono::steady_clock::now();
+        bareRewrite(*gDB, rows);
+        const auto t3 = std::chrono::steady_clock::now();
+        ours += seconds(t1 - t0);
+        floor += seconds(t3 - t2);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["windows"] = static_cast<double>(opened.size());
+    state.counters["step_ms"] = ours / n * 1000;
+    state.counters["floor_ms"] = floor / n * 1000;
+    state.counters["ratio"] = ours / floor;
+    state.SetLabel(opened.join(' ').toStdString());
+    // A frame is 16 ms; on a busy machine the floor's one commit alone can take that
+    // long, so the ratio is what guards against a slower step.
+    state.counters["frames"] = ours / n / 0.016;
+    if (ours / floor > kMaxRatio) state.SkipWithError("a slider step is far slower than its floor");
+    for (const QPointer<QWidget>& f : forms::openForms())
+        if (f) f->close();
+    QApplication::processEvents();
+    frame::CloseDatabase();
+    frame::ReleaseSingleInstance();
+    frame::SetProgramFolder(QString());
+}
+BENCHMARK(BM_ForecastSliderStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    testsupport::isolateUserFiles();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Корванта"));
+    tables::RegisterCommands();
+    views::RegisterCommands();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,364 @@
+#include "calc/Prognoz.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <array>
+#include <map>
+#include <optional>
+
+#include "calc/FieldNumbers.h"
+#include "calc/Increments.h"
+#include "calc/PolarState.h"
+#include "calc/VectorMath.h"
+#include "dao/Database.h"
+#include "dao/Recordset.h"
+#include "dao/Vb.h"
+#include "state/Job.h"
+#include "state/State.h"
+
+namespace calc {
+
+namespace {
+
+const QString kPseudoPlane = QStringLiteral("-");
+constexpr int kPseudoMass = 1000;
+
+// One step from a run row to the next: the run number of the later row, the scratch
+// weight row that drives it, and the response of each point per 1000 g.
+struct Step {
+    int n = 0;
+    int64_t gruzRow = 0;
+    int mass = 0;  // as at the start: used should the scratch row go missing
+    int angle = 0;
+    std::array<double, 9> ka{};
+    std::array<int, 9> kf{};
+};
+
+// What the forecast keeps between slider steps. The steps remember their scratch
+// rows by row id, so neither the order of equal run numbers nor a plane name
+// decides which row a step reads.
+struct Model {
+    bool running = false;
+    int direction = 0;  // the scratch rows' direction, whatever is chosen meanwhile
+    int64_t startRow = 0;
+    std::array<float, 9> a{};
+    std::array<int, 9> f{};
+    std::vector<Step> steps;
+    std::vector<PrognozWeight> weights;
+    std::vector<int64_t> weightRows;
+};
+
+Model& model() {
+    static Model m;
+    return m;
+}
+
+QString fieldName(const char* prefix, int i) {
+    return QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i);
+}
+
+void deleteScratchRows(dao::Database& db) {
+    db.Execute(QStringLiteral("DELETE * FROM Chuv WHERE Key=0"));
+    db.Execute(QStringLiteral("DELETE * FROM Gruz WHERE Key=0"));
+    db.Execute(QStringLiteral("DELETE * FROM Vectors WHERE Key=0"));
+}
+
+int64_t insertGruz(dao::Database& db, const QVariant& n, const QVariant& plane, int mass, int angle,
+                   const QVariant& prim) {
+    db.Execute(
+        QStringLiteral("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (?, ?, ?, ?, ?, 0)"),
+        {n, plane, mass, angle, prim});
+    return db.raw().getLastInsertRowid();
+}
+
+// The coefficients of one step: run `before` to run `after`, per 1000 g of `mass`,
+// turned back by `angle`. A point that did not change keeps 0.
+void accountStep(Step& s, const RunVectors& before, const RunVectors& after) {
+    for (int i = 1; i <= 8; ++i) {
+        DiffVector(before.r[i].x, before.r[i].y, after.r[i].x, after.r[i].y, 1.0);
+        if (gPolarA > 0.0f) {
+            s.ka[i] = static_cast<double>(gPolarA) * 1000 / s.mass;
+            int f = gPolarF - s.angle;
+            if (f < 0) f += 360;
+            s.kf[i] = f;
+        }
+    }
+}
+
+// A row of the current direction under the scratch key.
+void insertScratchRow(dao::Database& db, const QString& table, QStringList fields,
+                      dao::Params values) {
+    fields << QStringLiteral("Direction") << QStringLiteral("Key");
+    values.push_back(gDirection);
+    values.push_back(0);
+    QStringList marks;
+    for (qsizetype i = 0; i < fields.size(); ++i) marks << QStringLiteral("?");
+    db.Execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                   .arg(table, fields.join(u','), marks.join(u',')),
+               values);
+}
+
+void insertChuv(dao::Database& db, const Step& s, const QVariant& plane, const QString& status) {
+    QStringList fields = {QStringLiteral("N"), QStringLiteral("P")};
+    dao::Params values = {s.n, plane};
+    for (int i = 1; i <= 8; ++i) {
+        fields << fieldName("A", i) << fieldName("F", i);
+        values.push_back(s.ka[i]);
+        values.push_back(s.kf[i]);
+    }
+    fields << QStringLiteral("Status");
+    values.push_back(status);
+    insertScratchRow(db, QStringLiteral("Chuv"), fields, values);
+}
+
+// Copies the first run row as the start run and keeps its vectors.
+void insertStartRun(dao::Database& db, const dao::Recordset& vectors, Model& m) {
+    std::unique_ptr<dao::Recordset> first = vectors.Clone();
+    first->MoveFirst();
+    QStringList fields = {QStringLiteral("N")};
+    dao::Params values = {first->Value("N")};
+    for (int i = 1; i <= 8; ++i) {
+        const QVariant a = first->Value(fieldName("A", i)), f = first->Value(fieldName("F", i));
+        fields << fieldName("A", i) << fieldName("F", i);
+        values.push_back(a);
+        values.push_back(f);
+        m.a[i] = static_cast<float>(numberOrZero(a));
+        m.f[i] = wholeNumber(f).value_or(0);
+    }
+    fields << QStringLiteral("View");
+    values.push_back(first->Value("View"));
+    insertScratchRow(db, QStringLiteral("Vectors"), fields, values);
+    m.startRow = db.raw().getLastInsertRowid();
+}
+
+// Mass and angle of every scratch weight row, by row id.
+std::map<int64_t, std::pair<int, int>> scratchWeights(dao::Database& db) {
+    std::map<int64_t, std::pair<int, int>> w;
+    SQLite::Statement st(db.raw(), "SELECT rowid, Massa, F FROM Gruz WHERE Key=0");
+    while (st.executeStep()) {
+        const auto value = [&st](int col) {
+            const SQLite::Column c = st.getColumn(col);
+            return c.isNull() ? 0 : wholeNumber(c.getDouble()).value_or(0);
+        };
+        w[st.getColumn(0).getInt64()] = {value(1), value(2)};
+    }
+    return w;
+}
+
+// Replaces the predicted runs: from the start run, each step adds the response of its
+// weight as it is now. The caller holds the transaction.
+void writePrediction(dao::Database& db, const Model& m) {
+    const auto weights = scratchWeights(db);
+    SQLite::Database& raw = db.raw();
+    SQLite::Statement drop(raw, "DELETE FROM Vectors WHERE Key=0 AND rowid<>?");
+    drop.bind(1, static_cast<int64_t>(m.startRow));
+    drop.exec();
+    SQLite::Statement add(
+        raw,
+        "INSERT INTO Vectors (N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, "
+        "F7, A8, F8, View, Direction, Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+        "?, ?, ?, ?, ?, ?, 1, ?, 0)");
+    std::array<float, 9> a = m.a;
+    std::array<int, 9> f = m.f;
+    for (const Step& s : m.steps) {
+        const auto it = weights.find(s.gruzRow);
+        const int mass = it != weights.end() ? it->second.first : s.mass;
+        const int angle = it != weights.end() ? it->second.second : s.angle;
+        add.bind(1, s.n);
+        for (int i = 1; i <= 8; ++i) {
+            const Rect from = toRect(a[i], f[i]);
+            const Rect response = toRect(mass * s.ka[i] / 1000, s.kf[i] + angle);
+            // The origin as first point gives the vector's own phase back.
+            DiffVector(0.0, 0.0, from.x + response.x, from.y + response.y, 1.0);
+            a[i] = gPolarA;
+            f[i] = gPolarF;
+            add.bind(2 * i, static_cast<double>(a[i]));
+            add.bind(2 * i + 1, f[i]);
+        }
+        add.bind(18, m.direction);
+        add.exec();
+        add.reset();
+    }
+}
+
+// The windows that show what a new prediction changes, each only when open.
+void refreshWindows() {
+    using frame::InitOrder;
+    frame::RunInitHook(InitOrder::TableVectors);
+    {
+        // The diagram keeps its scale while the weights move.
+        struct AutoScaleBack {
+            ~AutoScaleBack() { gAutoScale = true; }
+        } back;
+        gAutoScale = false;
+        frame::RunInitHook(InitOrder::Diagram);
+    }
+    for (const InitOrder o :
+         {InitOrder::ViewLine, InitOrder::TableGruz, InitOrder::TablePrirar, InitOrder::TableChuv,
+          InitOrder::TableCorelation, InitOrder::TablePrirarMax})
+        frame::RunInitHook(o);
+}
+
+void afterPrediction() {
+    if (rsVectors) rsVectors->Requery();
+    refreshWindows();
+}
+
+}  // namespace
+
+void ClearPrognoz() {
+    model() = Model{};
+    if (!gDB) return;
+    dao::Database::Transaction t(*gDB);
+    deleteScratchRows(*gDB);
+    t.commit();
+}
+
+void ReopenRecordsets() {
+    if (!gDB) return;
+    rsVectors = gDB->OpenRecordset(
+        QStringLiteral("Select * From Vectors WHERE Key=%1 AND Direction=%2 Order By N")
+            .arg(gKey)
+            .arg(gDirection));
+    rsGruz =
+        gDB->OpenRecordset(QStringLiteral("Select * From Gruz WHERE Key=%1 Order By N").arg(gKey));
+    rsChuv = gDB->OpenRecordset(
+        QStringLiteral("Select * From Chuv WHERE Key=%1 AND Direction=%2 Order By N")
+            .arg(gKey)
+            .arg(gDirection));
+}
+
+void InitPrognoz() {
+    if (!gDB || !rsVectors || !rsGruz || model().running) return;
+    rsGruz->Requery();
+    rsVectors->Requery();
+    if (rsGruz->RecordCount() == 0 || rsVectors->RecordCount() < 2) return;
+
+    dao::Database& db = *gDB;
+    Model m;
+    std::vector<std::optional<int>> weightRuns;
+    {
+        dao::Database::Transaction t(db);
+        deleteScratchRows(db);
+
+        std::unique_ptr<dao::Recordset> w = rsGruz->Clone();
+        for (w->MoveFirst(); !w->Eof(); w->MoveNext()) {
+            PrognozWeight pw;
+            pw.plane = w->Value("P");
+            const QVariant n = w->Value("N");
+            weightRuns.push_back(wholeNumber(n));
+            pw.n = weightRuns.back().value_or(0);
+            pw.mass = wholeNumber(w->Value("Massa")).value_or(0);
+            pw.angle = wholeNumber(w->Value("F")).value_or(0);
+            m.weightRows.push_back(
+                insertGruz(db, n, pw.plane, pw.mass, pw.angle, w->Value("Prim")));
+            m.weights.push_back(pw);
+        }
+
+        // Step k joins the k-th run row to the next one and is known by the later
+        // row's run number: runs 1, 2, 3 … as the old program assumed, and runs
+        // numbered with gaps all the same.
+        const std::vector<RunVectors> runs = ReadRuns(*rsVectors);
+        for (size_t k = 0; k + 1 < runs.size(); ++k) {
+            const std::optional<int> n = wholeNumber(runs[k + 1].n);
+            if (!n) continue;
+            Step s;
+            s.n = *n;
+            // A weight of no mass has no response to scale: its run counts as a
+            // regime step, as in the computed coefficients.
+            int chosen = -1;
+            for (size_t i = 0; i < m.weights.size() && chosen < 0; ++i)
+                if (weightRuns[i] == n && m.weights[i].mass != 0) chosen = static_cast<int>(i);
+            QVariant plane;
+            QString status;
+            if (chosen >= 0) {
+                s.gruzRow = m.weightRows[chosen];
+                s.mass = m.weights[chosen].mass;
+                s.angle = m.weights[chosen].angle;
+                plane = m.weights[chosen].plane;
+                status = kStatusWeight;
+            } else {
+                s.mass = kPseudoMass;
+                s.angle = 0;
+                s.gruzRow = insertGruz(db, s.n, kPseudoPlane, kPseudoMass, 0, kStatusRegime);
+                plane = kPseudoPlane;
+                status = kStatusRegime;
+            }
+            accountStep(s, runs[k], runs[k + 1]);
+            insertChuv(db, s, plane, status);
+            m.steps.push_back(s);
+        }
+        insertStartRun(db, *rsVectors, m);
+        t.commit();
+    }
+
+    m.running = true;
+    m.direction = gDirection;
+    model() = std::move(m);
+    gSavedKey = gKey;
+    gKey = 0;
+    ReopenRecordsets();
+    AccountPrognozVectors();
+    frame::InitWindows();
+}
+
+bool PrognozRunning() { return model().running; }
+
+const std::vector<PrognozWeight>& PrognozWeights() { return model().weights; }
+
+bool SetPrognozWeights(const std::vector<PrognozWeight>& weights) {
+    Model& m = model();
+    if (!m.running || !gDB || weights.size() != m.weights.size()) return false;
+    {
+        dao::Database::Transaction t(*gDB);
+        SQLite::Statement set(gDB->raw(), "UPDATE Gruz SET Massa=?, F=? WHERE rowid=? AND Key=0");
+        for (size_t i = 0; i < weights.size(); ++i) {
+            set.bind(1, weights[i].mass);
+            set.bind(2, weights[i].angle);
+            set.bind(3, static_cast<int64_t>(m.weightRows[i]));
+            // A row gone: nothing of this step is kept (the transaction rolls back).
+            if (set.exec() == 0) return false;
+            set.reset();
+        }
+        writePrediction(*gDB, m);
+        // The windows compute what they show (increments …) inside the same
+        // transaction: one slider step is one write to the disk.
+        afterPrediction();
+        t.commit();
+    }
+    for (size_t i = 0; i < weights.size(); ++i) {
+        m.weights[i].mass = weights[i].mass;
+        m.weights[i].angle = weights[i].angle;
+    }
+    return true;
+}
+
+void AccountPrognozVectors() {
+    const Model& m = model();
+    if (!m.running || !gDB) return;
+    {
+        dao::Database::Transaction t(*gDB);
+        writePrediction(*gDB, m);
+        afterPrediction();
+        t.commit();
+    }
+}
+
+void EndPrognoz() {
+    const bool started = model().running;
+    {
+        // The job comes back even when the scratch rows cannot be deleted.
+        // A job opened meanwhile (gKey no longer 0) stays the open job.
+        struct KeyBack {
+            bool started;
+            ~KeyBack() {
+                if (started && gKey == 0) gKey = gSavedKey;
+            }
+        } back{started};
+        ClearPrognoz();
+    }
+    ReopenRecordsets();
+    frame::InitWindows();
+}
+
+}  // namespace calc

@@ -1,0 +1,163 @@
+#include "tables/frmViewGruz.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "dao/Recordset.h"
+#include "dao/Vb.h"
+#include "forms/MsgBox.h"
+#include "frame/frmMain.h"
+
+namespace {
+
+QSlider* slider(QWidget* parent, const QString& name, int maximum, int step, int page,
+                const QString& tip) {
+    auto* s = new QSlider(Qt::Horizontal, parent);
+    s->setObjectName(name);
+    s->setRange(0, maximum);
+    s->setSingleStep(step);
+    s->setPageStep(page);
+    s->setTickPosition(QSlider::NoTicks);
+    s->setToolTip(tip);
+    s->setMinimumWidth(220);
+    return s;
+}
+
+QLabel* valueLabel(QWidget* parent, const QString& name, const QString& tip = {}) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setToolTip(tip);
+    l->setMinimumWidth(70);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QString massText(int mass) { return QString::number(mass) + QStringLiteral(" гр"); }
+QString angleText(int angle) { return QString::number(angle) + QStringLiteral("°"); }
+
+}  // namespace
+
+frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
+    setObjectName(QStringLiteral("frmViewGruz"));
+    setWindowTitle(QStringLiteral("Балансировка"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+
+    auto* massFrame = new QGroupBox(QStringLiteral("Масса"), this);
+    sldMassa =
+        slider(massFrame, QStringLiteral("sldMassa"), 5000, 10, 100, QStringLiteral("Масса груза"));
+    lblMassa = valueLabel(massFrame, QStringLiteral("lblMassa"));
+    auto* massRow = new QHBoxLayout(massFrame);
+    massRow->addWidget(sldMassa, 1);
+    massRow->addWidget(lblMassa);
+
+    auto* angleFrame = new QGroupBox(QStringLiteral("Угол"), this);
+    sldF = slider(angleFrame, QStringLiteral("sldF"), 359, 1, 10, QStringLiteral("Угол груза"));
+    lblF = valueLabel(angleFrame, QStringLiteral("lblF"));
+    auto* angleRow = new QHBoxLayout(angleFrame);
+    angleRow->addWidget(sldF, 1);
+    angleRow->addWidget(lblF);
+
+    udPlosk = new QSpinBox(this);
+    udPlosk->setObjectName(QStringLiteral("udPlosk"));
+    udPlosk->setToolTip(QStringLiteral("Выбор плоскости"));
+    udPlosk->setRange(0, 0);
+    udPlosk->setSpecialValueText(QStringLiteral(" "));
+    lblPlosk = valueLabel(this, QStringLiteral("lblPlosk"), QStringLiteral("Плоскость установки"));
+    lblPlosk->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblPlosk->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    lblPlosk->setMinimumWidth(150);
+    auto* planeRow = new QHBoxLayout;
+    planeRow->addWidget(lblPlosk, 1);
+    planeRow->addWidget(udPlosk);
+
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(planeRow);
+    all->addWidget(massFrame);
+    all->addWidget(angleFrame);
+    all->setSizeConstraint(QLayout::SetFixedSize);
+    for (QWidget* w : std::initializer_list<QWidget*>{udPlosk, sldF, sldMassa})
+        w->setEnabled(false);
+
+    connect(udPlosk, &QSpinBox::valueChanged, this, &frmViewGruz::OutValue);
+    connect(sldMassa, &QSlider::valueChanged, this, &frmViewGruz::sldMassa_Change);
+    connect(sldF, &QSlider::valueChanged, this, &frmViewGruz::sldF_Change);
+
+    // Load: at the right edge of the screen, below the diagram's usual place.
+    adjustSize();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    int top = vb::TwipsToPixels(6585);
+    if (frmMain* m = forms::existing<frmMain>(); m && m->Toolbar && m->Toolbar->isVisible())
+        top += m->Toolbar->height();
+    move(screen.width() - width() - vb::TwipsToPixels(60), top);
+
+    if (!rsGruz || !rsVectors || rsGruz->RecordCount() == 0 || rsVectors->RecordCount() < 2) return;
+    calc::InitPrognoz();
+    if (!calc::PrognozRunning()) return;
+    weights_ = calc::PrognozWeights();
+    for (QWidget* w : std::initializer_list<QWidget*>{udPlosk, sldF, sldMassa}) w->setEnabled(true);
+    udPlosk->setSpecialValueText(QString());
+    {
+        const QSignalBlocker quiet(udPlosk);
+        udPlosk->setRange(1, static_cast<int>(weights_.size()));
+        udPlosk->setValue(1);
+    }
+    OutValue();
+}
+
+void frmViewGruz::OutValue() {
+    const int p = udPlosk->value();
+    if (p < 1 || p > static_cast<int>(weights_.size())) return;
+    const calc::PrognozWeight& w = weights_[p - 1];
+    lblPlosk->setText(w.plane.toString());
+    // A stored value beyond a slider's range is shown as it is and kept until the
+    // slider is moved: putting the slider there must not rewrite the weight.
+    const QSignalBlocker quietMass(sldMassa), quietAngle(sldF);
+    sldMassa->setValue(w.mass);
+    lblMassa->setText(massText(w.mass));
+    sldF->setValue(w.angle);
+    lblF->setText(angleText(w.angle));
+}
+
+void frmViewGruz::sldMassa_Change(int value) {
+    const int p = udPlosk->value();
+    if (p < 1 || p > static_cast<int>(weights_.size())) return;
+    weights_[p - 1].mass = value;
+    lblMassa->setText(massText(value));
+    AccountPrognoz();
+}
+
+void frmViewGruz::sldF_Change(int value) {
+    const int p = udPlosk->value();
+    if (p < 1 || p > static_cast<int>(weights_.size())) return;
+    weights_[p - 1].angle = value;
+    lblF->setText(angleText(value));
+    AccountPrognoz();
+}
+
+void frmViewGruz::AccountPrognoz() {
+    if (!calc::PrognozRunning()) return;
+    if (!calc::SetPrognozWeights(weights_))
+        forms::MsgBox(QStringLiteral("Ошибка поиска данных"), forms::vbCritical,
+                      QStringLiteral("Ошибка"));
+}
+
+void frmViewGruz::closeEvent(QCloseEvent* e) {
+    // The flag first: the windows re-initialised below are editable again only
+    // once the forecast window no longer counts as open.
+    gViewGruzLoaded = false;
+    // Scratch rows go, the job comes back in every window; also without a forecast,
+    // which removes any scratch rows left over.
+    calc::EndPrognoz();
+    Form::closeEvent(e);
+}
