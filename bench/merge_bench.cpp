@@ -1,11 +1,12 @@
 // The merge of a 1,000-job file against a bare copy of the same rows (prepared statements,
-// one transaction, no mapping, no checks), measured in the same run. Goal: ratio ≤ 2.
+// one transaction, no mapping, no checks), measured in the same run as processor time.
+// Goal: ratio ≤ 2.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <chrono>
+#include <ctime>
 
 #include "dao/Database.h"
 #include "dao/Statement.h"
@@ -124,8 +125,12 @@ void bareCopy(dao::Database& src, dao::Database& dst) {
     t.commit();
 }
 
-double seconds(const std::chrono::steady_clock::time_point& from) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+// Processor time of this thread: the machine may be busy with other work, which would
+// stretch the two sides of the ratio unevenly in wall time.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void BM_MergeAgainstBareCopy(benchmark::State& state) {
@@ -137,19 +142,19 @@ void BM_MergeAgainstBareCopy(benchmark::State& state) {
         {
             auto src = dao::Database::Open(source, dao::Database::Mode::ReadOnly);
             auto dst = dao::Database::Open(freshCopy(dir.filePath("floor.mdb")));
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = cpuSeconds();
             bareCopy(*src, *dst);
-            floor += seconds(t0);
+            floor += cpuSeconds() - t0;
         }
         auto dst = dao::Database::Open(freshCopy(dir.filePath("Korvanta.mdb")));
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = cpuSeconds();
         added = exchange::MergeDatabase(source, *dst).added;
-        const double s = seconds(t0);
+        const double s = cpuSeconds() - t0;
         merge += s;
         state.SetIterationTime(s);
     }
     state.counters["jobs_added"] = added;
-    state.counters["bare_copy_ms"] = 1000 * floor / static_cast<double>(state.iterations());
+    state.counters["bare_copy_cpu_ms"] = 1000 * floor / static_cast<double>(state.iterations());
     state.counters["ratio_to_bare_copy"] = merge / floor;  // goal: at most 2
 }
 BENCHMARK(BM_MergeAgainstBareCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -263,9 +263,20 @@ void Database::CompactDatabase(const QString& from, const QString& to) {
     src->Close();
 }
 
+void Database::savepointStep(const QString& sql) {
+    // Prepared once per name and depth: a merge opens a savepoint for every job.
+    try {
+        conn_->preparedPtr(sql)->exec();
+    } catch (const std::exception& e) {
+        conn_->changes.announce();
+        Raise(e, sql);
+    }
+    conn_->changes.announce();
+}
+
 Database::Transaction::Transaction(Database& db) : db_(db) {
     name_ = QStringLiteral("kv_sp_%1").arg(++db_.savepoints_);
-    db_.Execute(QStringLiteral("SAVEPOINT ") + name_);
+    db_.savepointStep(QStringLiteral("SAVEPOINT ") + name_);
 }
 
 Database::Transaction::~Transaction() {
@@ -281,7 +292,7 @@ Database::Transaction::~Transaction() {
 
 void Database::Transaction::commit() {
     if (done_) return;
-    db_.Execute(QStringLiteral("RELEASE ") + name_);
+    db_.savepointStep(QStringLiteral("RELEASE ") + name_);
     done_ = true;
     --db_.savepoints_;
 }

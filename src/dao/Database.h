@@ -74,6 +74,7 @@ public:
 
 private:
     Database() = default;
+    void savepointStep(const QString& sql);
     std::shared_ptr<Connection> conn_;
     QString path_;
     Mode mode_ = Mode::ReadWrite;

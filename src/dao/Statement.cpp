@@ -53,7 +53,9 @@ int Statement::Exec() {
     int changed = 0;
     try {
         changed = d_->st->exec();
+        d_->st->tryReset();
     } catch (const std::exception& e) {
+        d_->st->tryReset();
         conn_->changes.announce();
         Raise(e, d_->sql);
     }

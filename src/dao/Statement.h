@@ -26,7 +26,8 @@ public:
 
     // The next row of a query; false when there is none left.
     bool Step();
-    // Runs a statement that returns no rows; the number of rows it changed.
+    // Runs a statement that returns no rows; the number of rows it changed. The
+    // statement is then ready for the next values (those not bound again stay).
     int Exec();
 
     int ColumnCount() const;

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStringList>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -62,8 +64,47 @@ private:
 
 // A source value as the target column stores it; one the column cannot hold counts as
 // missing, so the column takes its default.
+// A date in one of the engine layer's own stored forms, "yyyy-MM-dd" (midnight) or
+// "yyyy-MM-dd HH:mm:ss", read without a detour through the local time zone.
+std::optional<QString> canonicalDate(const QString& s) {
+    if (s.size() != 10 && !(s.size() == 19 && s[10] == QLatin1Char(' '))) return std::nullopt;
+    if (!QDate::fromString(s.left(10), Qt::ISODate).isValid()) return std::nullopt;
+    if (s.size() == 10) return s;
+    const QTime t = QTime::fromString(s.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!t.isValid()) return std::nullopt;
+    return t == QTime(0, 0) ? s.left(10) : s;
+}
+
+// A source date as the program stores it; empty when it is none.
+QString storedDate(const QVariant& raw) {
+    if (dao::IsNull(raw)) return {};
+    if (raw.typeId() == QMetaType::QString)
+        if (const auto c = canonicalDate(raw.toString())) return *c;
+    const QVariant d = dao::FromStorage(dao::FieldType::Date, raw);
+    if (d.typeId() != QMetaType::QDateTime || !d.toDateTime().isValid()) return {};
+    return dao::ToStorage(dao::FieldType::Date, d).toString();
+}
+
 QVariant converted(dao::FieldType type, const QVariant& v) {
     if (dao::IsNull(v)) return v;
+    // The values of a file of ours are mostly stored as the field stores them already;
+    // these take a short road (the same results as the full conversion below).
+    const int id = v.typeId();
+    if (id == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (type == dao::FieldType::Double && std::isfinite(d)) return v;
+        if (type == dao::FieldType::Single && std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max())
+            return QVariant(static_cast<double>(static_cast<float>(d)));
+    } else if (id == QMetaType::LongLong) {
+        const qint64 n = v.toLongLong();
+        if (type == dao::FieldType::Long && n == static_cast<qint32>(n)) return v;
+        if (type == dao::FieldType::Byte && n >= 0 && n <= 255) return v;
+        if (type == dao::FieldType::Boolean) return QVariant(n != 0 ? 1 : 0);
+    } else if (id == QMetaType::QString && type == dao::FieldType::Text) {
+        return v;
+    } else if (id == QMetaType::QString && type == dao::FieldType::Date) {
+        if (const auto c = canonicalDate(v.toString())) return *c;
+    }
     try {
         return dao::ToStorage(type, v);
     } catch (const dao::Error&) {
@@ -96,12 +137,14 @@ public:
 
     // Values in the order of the columns, as read from the source.
     void insert(const std::vector<QVariant>& values) {
-        insert_->Reset();
-        for (size_t i = 0; i < types_.size(); ++i)
-            insert_->Bind(static_cast<int>(i) + 1, converted(types_[i], values[i]));
+        for (size_t i = 0; i < types_.size(); ++i) set(static_cast<int>(i), values[i]);
         insert_->Exec();
-        insert_->Reset();
     }
+    // The same, column by column: every column is set before store().
+    void set(int column, const QVariant& value) {
+        insert_->Bind(column + 1, converted(types_[static_cast<size_t>(column)], value));
+    }
+    void store() { insert_->Exec(); }
     qint64 lastId() const { return insert_->LastInsertId(); }
     void reset() { insert_->Reset(); }
 
@@ -211,17 +254,18 @@ public:
         }
         select_ = std::make_unique<dao::Statement>(src, sql + QStringLiteral(" ORDER BY rowid"));
         insert_ = std::make_unique<Inserter>(dst, table, targets, kDirectionOne);
-        row_.resize(targets.size());
     }
 
     void copy(const QVariant& sourceKey, qint64 newKey) {
         if (!select_) return;
         select_->Reset(status_.isValid() ? dao::Params{sourceKey, status_} : dao::Params{sourceKey});
+        const QVariant key(newKey);
+        const int last = static_cast<int>(from_.size());
         while (select_->Step()) {
-            for (size_t i = 0; i < from_.size(); ++i)
-                row_[i] = from_[i] >= 0 ? select_->Value(from_[i]) : fixed_[i];
-            row_.back() = newKey;
-            insert_->insert(row_);
+            for (int i = 0; i < last; ++i)
+                insert_->set(i, from_[i] >= 0 ? select_->Value(from_[i]) : fixed_[i]);
+            insert_->set(last, key);
+            insert_->store();
         }
         select_->Reset();
     }
@@ -236,7 +280,6 @@ private:
     std::unique_ptr<Inserter> insert_;
     std::vector<int> from_;  // column of the source query per target field, -1 for none
     std::vector<QVariant> fixed_;
-    std::vector<QVariant> row_;
     QVariant status_;
 };
 
@@ -327,6 +370,13 @@ public:
         insertJob_ = std::make_unique<Inserter>(dst, "Config", columns.mid(1),
                                                 QHash<QString, QString>{{"Remark", "''"}});
         row_.resize(columns.size() - 1);
+        // Only a job whose codes and date some job of ours has can be a duplicate; the
+        // description, compared as the engine compares text, is then asked of the file.
+        dao::Statement headers(dst, QStringLiteral("SELECT [Men],[Stancia],[Agregat],[Type],[Date] FROM [Config]"));
+        while (headers.Step())
+            headers_.insert(headerKey({headers.Value(0).toLongLong(), headers.Value(1).toLongLong(),
+                                       headers.Value(2).toLongLong(), headers.Value(3).toLongLong()},
+                                      headers.Value(4).toString()));
         duplicate_ = std::make_unique<dao::Statement>(
             dst, QStringLiteral("SELECT 1 FROM [Config] WHERE [Men]=? AND [Stancia]=? AND [Agregat]=? "
                                 "AND [Type]=? AND [Date]=? AND [Remark]=? LIMIT 1"));
@@ -375,8 +425,8 @@ private:
         const QString remark = dao::IsNull(remarkValue) ? QString() : remarkValue.toString();
         remark_ = remark;
         const QString named = QStringLiteral("«%1»: ").arg(remark);
-        const QVariant date = dao::FromStorage(dao::FieldType::Date, jobs_->Value(6));
-        if (date.typeId() != QMetaType::QDateTime || !date.toDateTime().isValid()) {
+        const QString date = storedDate(jobs_->Value(6));
+        if (date.isEmpty()) {
             *why = named + QStringLiteral("у работы нет даты.");
             return Outcome::Failed;
         }
@@ -392,11 +442,13 @@ private:
         }
 
         // The day alone: a stored date with a time of day is never the same job.
-        duplicate_->Reset({codes[0], codes[1], codes[2], codes[3],
-                           date.toDateTime().date().toString(Qt::ISODate), remark});
-        const bool duplicate = duplicate_->Step();
-        duplicate_->Reset();
-        if (duplicate) return Outcome::Duplicate;
+        const QString day = date.left(10);
+        if (headers_.contains(headerKey(codes, day))) {
+            duplicate_->Reset({codes[0], codes[1], codes[2], codes[3], day, remark});
+            const bool duplicate = duplicate_->Step();
+            duplicate_->Reset();
+            if (duplicate) return Outcome::Duplicate;
+        }
 
         row_[0] = remark;
         for (int i = 0; i < 4; ++i) row_[1 + i] = codes[i];
@@ -404,6 +456,7 @@ private:
         for (size_t i = 6; i < row_.size(); ++i) row_[i] = jobs_->Value(static_cast<int>(i) + 1);
         insertJob_->insert(row_);
         const qint64 newKey = insertJob_->lastId();
+        headers_.insert(headerKey(codes, date));
 
         // Rows under key 0 are the forecast's scratch rows, nobody's data.
         bool ok = false;
@@ -423,8 +476,13 @@ private:
     std::array<ReferenceMap, 4> books_;
     std::unique_ptr<dao::Statement> jobs_, duplicate_;
     std::unique_ptr<Inserter> insertJob_;
+    static QString headerKey(const std::array<qint64, 4>& codes, const QString& date) {
+        return QStringLiteral("%1|%2|%3|%4|%5").arg(codes[0]).arg(codes[1]).arg(codes[2]).arg(codes[3]).arg(date);
+    }
+
     std::vector<QVariant> row_;
     std::vector<DataCopy> data_;
+    QSet<QString> headers_;  // codes and stored date of every job of ours, added ones too
     QString remark_;  // of the job being merged, to name it when it fails
 };
 
