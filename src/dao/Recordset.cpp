@@ -979,7 +979,50 @@ QString dateToText(const QDateTime& dt) {
     return dt.date().toString(Qt::ISODate) + " " + dt.time().toString("HH:mm:ss");
 }
 
+int digits(QStringView s, qsizetype at, int count) {
+    int v = 0;
+    for (int k = 0; k < count; ++k) {
+        const char16_t c = s[at + k].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored form, "yyyy-MM-dd" with an optional " HH:mm[:ss[.zzz]]" (or "T"
+// between): read digit by digit, with no format table and no locale.
+std::optional<QDateTime> storedDate(QStringView s) {
+    const qsizetype n = s.size();
+    if (n < 10 || s[4] != u'-' || s[7] != u'-') return std::nullopt;
+    const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d)) return std::nullopt;
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (n > 10) {
+        if ((s[10] != u' ' && s[10] != u'T') || n < 16 || s[13] != u':') return std::nullopt;
+        h = digits(s, 11, 2);
+        mi = digits(s, 14, 2);
+        qsizetype at = 16;
+        if (n > at) {
+            if (s[at] != u':' || n < at + 3) return std::nullopt;
+            sec = digits(s, at + 1, 2);
+            at += 3;
+            if (n > at) {
+                if (s[at] != u'.' || n == at + 1) return std::nullopt;
+                int scale = 100;
+                for (qsizetype k = at + 1; k < n; ++k, scale /= 10) {
+                    const int dg = digits(s, k, 1);
+                    if (dg < 0) return std::nullopt;
+                    ms += dg * scale;
+                }
+            }
+        }
+        if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec, ms)) return std::nullopt;
+    }
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms));
+}
+
 std::optional<QDateTime> parseDate(const QString& text) {
+    if (auto dt = storedDate(text)) return dt;
     const QString s = text.trimmed();
     static const char* formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
                                     "dd.MM.yyyy H:mm:ss",  "dd.MM.yyyy H:mm",     "dd.MM.yyyy",
