@@ -124,7 +124,24 @@ void Raise(const std::exception& e, const QString& sql) {
     throw Error(msg);
 }
 
+namespace {
+
+// Every date read becomes a local date and time. Without TZ the C library looks at
+// the zone file again (a system call) for each one; naming the same default file
+// explicitly lets it keep what it read.
+void settleTimeZone() {
+    static const bool done = [] {
+        if (qEnvironmentVariableIsEmpty("TZ") && !qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
 std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
+    settleTimeZone();
     const QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
         throw Error(QStringLiteral("Файл базы данных не найден: %1").arg(path));

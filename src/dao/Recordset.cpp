@@ -1,12 +1,15 @@
 #include "dao/Recordset.h"
 
 #include <sqlite3.h>
+#include <strings.h>
 
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -28,11 +31,16 @@ struct Column {
     bool declared = false;  // false for expressions: typed by their first value
 };
 
+// A row of a keyed set is read when first needed: v stays empty until then, and is
+// emptied again when the row changes elsewhere.
 struct Row {
     qint64 rowid = 0;
     std::vector<QVariant> v;
     bool deleted = false;
 };
+
+// Rows read together by row id, in one statement.
+constexpr int kChunk = 64;
 
 struct TableColumn {
     QString name;
@@ -69,6 +77,7 @@ struct RowSet {
     Params params;
     RecordsetType type = RecordsetType::Dynaset;
     std::vector<Column> cols;
+    std::vector<std::string> utf8Names;  // of cols, for names written in the code
     std::vector<Row> rows;
     int live = 0;
     QString baseTable;
@@ -80,6 +89,8 @@ struct RowSet {
     int autoIndex = -1;                  // its column in the query
     // Write statements by the set of columns they write ('1' per written column).
     std::unordered_map<std::string, CachedStatement> insertSql, updateSql;
+    CachedStatement* lastInsert = nullptr;  // of insertSql: nodes stay where they are
+    std::string lastInsertMask;
     QString quotedTable;
 
     // Following the table
@@ -88,7 +99,8 @@ struct RowSet {
     std::uint64_t layout = 0;  // grows whenever rows change position
     QHash<qint64, int> index;  // dynaset: row id -> position, made when first needed
     bool indexed = false;
-    CachedStatement reread;  // one row by row id, the base columns only
+    QString keysetSql;       // the query giving only the row ids, in its order
+    CachedStatement fetch;   // the base columns of up to kChunk rows by row id
 
     bool tableType() const { return type == RecordsetType::Table; }
     bool current() const { return !log || log->gen == seen; }
@@ -150,12 +162,37 @@ QString withRowid(const QString& translated, const QString& table) {
         QStringLiteral("SELECT %1.rowid AS %2, ").arg(quoteId(table), kRowidAlias));
 }
 
+// The query with its column list replaced by the row id: the engine neither reads
+// nor sorts the other columns. Empty when the column list cannot be found.
+QString keysetOf(const QString& translated, const QString& table) {
+    const QString t = translated.trimmed();
+    int depth = 0;
+    for (int i = 6; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == u'\'' || c == u'"' || c == u'[') {
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            const int e = t.indexOf(close, i + 1);
+            if (e < 0) return QString();
+            i = e;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && (c == u'F' || c == u'f') && t.mid(i, 4).compare(u"FROM", Qt::CaseInsensitive) == 0 &&
+                   !t[i - 1].isLetterOrNumber() && t[i - 1] != u'_' &&
+                   (i + 4 >= t.size() || (!t[i + 4].isLetterOrNumber() && t[i + 4] != u'_'))) {
+            return QStringLiteral("SELECT %1.rowid AS %2 ").arg(quoteId(table), kRowidAlias) + t.mid(i);
+        }
+    }
+    return QString();
+}
+
 // Runs the query; on the first load also decides the columns and whether the rows
 // are known by row id (and so can follow the table and be written back).
 void load(Connection& conn, RowSet& rs, bool first) {
     SQLite::Database& db = conn.get();
     const QString translated = jet::Translate(rs.sql);
-    std::string sqlText = translated.toStdString();
+    const std::string sqlText = translated.toStdString();
     if (first) {
         sqlite3_stmt* h = nullptr;
         if (const int rc = sqlite3_prepare_v2(db.getHandle(), sqlText.c_str(), -1, &h, nullptr); rc != SQLITE_OK) {
@@ -170,6 +207,7 @@ void load(Connection& conn, RowSet& rs, bool first) {
         // could not be read again by row id.
         bool single = n > 0;
         rs.cols.clear();
+        rs.utf8Names.clear();
         for (int i = 0; i < n; ++i) {
             Column c;
             c.name = QString::fromUtf8(sqlite3_column_name(h, i));
@@ -187,6 +225,7 @@ void load(Connection& conn, RowSet& rs, bool first) {
                 single = false;
             }
             rs.cols.push_back(c);
+            rs.utf8Names.push_back(c.name.toStdString());
         }
         static const QRegularExpression lead(R"(^\s*SELECT\s+(?!DISTINCT\b))",
                                              QRegularExpression::CaseInsensitiveOption);
@@ -201,7 +240,6 @@ void load(Connection& conn, RowSet& rs, bool first) {
                 rs.baseTable = table;
                 rs.quotedTable = quoteId(table);
                 rs.keyed = true;
-                sqlText = rewritten.toStdString();
             } catch (const std::exception&) {
                 // An aliased or compound source: readable, not writable.
             }
@@ -215,29 +253,56 @@ void load(Connection& conn, RowSet& rs, bool first) {
             rs.log = conn.changes.watch(rs.baseTable);
             QStringList names;
             for (const Column& c : rs.cols) names << quoteId(c.baseColumn);
-            rs.reread.sql =
-                QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?").arg(names.join(", "), rs.quotedTable);
+            QStringList marks;
+            for (int k = 0; k < kChunk; ++k) marks << QStringLiteral("?");
+            rs.fetch.sql = QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                               .arg(names.join(", "), rs.quotedTable, marks.join(","));
+            // An ORDER BY naming a column by its alias or number needs the full list.
+            rs.keysetSql = keysetOf(translated, table);
+            try {
+                SQLite::Statement check(db, rs.keysetSql.toStdString());
+            } catch (const std::exception&) {
+                rs.keysetSql.clear();
+            }
+            if (rs.keysetSql.isEmpty()) rs.keysetSql = withRowid(translated, table);
         }
-    } else if (rs.keyed) {
-        sqlText = withRowid(translated, rs.baseTable).toStdString();
     }
     // The rows read now are the table as it is: later changes are news.
     if (rs.log) rs.seen = rs.log->gen;
     ++rs.layout;
     rs.index.clear();
     rs.indexed = false;
+    if (rs.keyed) {
+        // Only the row ids now; values when somebody reads them. Values already read
+        // are current (the set caught up before) and stay with their rows.
+        QHash<qint64, std::vector<QVariant>> known;
+        for (Row& r : rs.rows)
+            if (!r.v.empty() && !r.deleted) known.insert(r.rowid, std::move(r.v));
+        SQLite::Statement st(db, rs.keysetSql.toStdString());
+        BindAll(st, rs.params);
+        rs.rows.clear();
+        while (st.executeStep()) {
+            Row r;
+            r.rowid = st.getColumn(0).getInt64();
+            if (!known.isEmpty()) {
+                const auto it = known.find(r.rowid);
+                if (it != known.end()) r.v = std::move(*it);
+            }
+            rs.rows.push_back(std::move(r));
+        }
+        rs.live = static_cast<int>(rs.rows.size());
+        return;
+    }
     SQLite::Statement st(db, sqlText);
     BindAll(st, rs.params);
-    const int off = rs.keyed ? 1 : 0;
     rs.rows.clear();
     std::vector<bool> typed(rs.cols.size(), false);
     for (size_t i = 0; i < rs.cols.size(); ++i) typed[i] = rs.cols[i].declared;
     while (st.executeStep()) {
         Row r;
-        if (off) r.rowid = st.getColumn(0).getInt64();
         r.v.reserve(rs.cols.size());
         for (size_t i = 0; i < rs.cols.size(); ++i) {
-            QVariant raw = ColumnValue(st, static_cast<int>(i) + off);
+            QVariant raw = ColumnValue(st, static_cast<int>(i));
             if (!typed[i] && first && !IsNull(raw) && rs.rows.empty()) rs.cols[i].type = typeFromValue(raw);
             r.v.push_back(typed[i] ? FromStorage(rs.cols[i].type, raw) : raw);
         }
@@ -271,24 +336,36 @@ bool holds(const RowSet& rs, int i, qint64 id) {
     return i >= 0 && i < static_cast<int>(rs.rows.size()) && rs.rows[i].rowid == id;
 }
 
-// Reads the stored values of one row; false when the table no longer has it.
-bool readRow(Connection& conn, RowSet& rs, qint64 id, std::vector<QVariant>& out) {
-    SQLite::Statement& st = rs.reread.get(conn);
-    st.bind(1, static_cast<int64_t>(id));
-    const bool found = st.executeStep();
-    if (found) {
-        out.resize(rs.cols.size());
-        for (size_t i = 0; i < rs.cols.size(); ++i)
-            out[i] = FromStorage(rs.cols[i].type, ColumnValue(st, static_cast<int>(i)));
-    }
-    st.reset();
-    return found;
-}
-
 void flagDeleted(RowSet& rs, int i) {
     if (rs.rows[i].deleted) return;
     rs.rows[i].deleted = true;
+    rs.rows[i].v.clear();
     --rs.live;
+}
+
+// Reads the rows of position i's chunk that are not read yet, in one statement. A
+// row the table no longer has reads as deleted.
+void fetch(Connection& conn, RowSet& rs, int i) {
+    const int n = static_cast<int>(rs.rows.size());
+    const int first = i - i % kChunk, last = std::min(n, first + kChunk);
+    SQLite::Statement& st = rs.fetch.get(conn);
+    std::vector<std::pair<qint64, int>> wanted;
+    for (int k = first; k < last; ++k)
+        if (rs.rows[k].v.empty() && !rs.rows[k].deleted) wanted.emplace_back(rs.rows[k].rowid, k);
+    for (size_t k = 0; k < wanted.size(); ++k) st.bind(static_cast<int>(k) + 1, static_cast<int64_t>(wanted[k].first));
+    std::sort(wanted.begin(), wanted.end());
+    const size_t cols = rs.cols.size();
+    while (st.executeStep()) {
+        const qint64 id = st.getColumn(0).getInt64();
+        const auto it = std::lower_bound(wanted.begin(), wanted.end(), std::make_pair(id, -1));
+        if (it == wanted.end() || it->first != id) continue;
+        std::vector<QVariant>& v = rs.rows[it->second].v;
+        v.resize(cols);
+        for (size_t c = 0; c < cols; ++c) v[c] = FromStorage(rs.cols[c].type, ColumnValue(st, static_cast<int>(c) + 1));
+    }
+    st.reset();
+    for (const auto& [id, k] : wanted)
+        if (rs.rows[k].v.empty()) flagDeleted(rs, k);
 }
 
 void removeRow(RowSet& rs, int i) {
@@ -297,10 +374,9 @@ void removeRow(RowSet& rs, int i) {
     ++rs.layout;
 }
 
-void insertRow(RowSet& rs, int i, qint64 id, std::vector<QVariant> values) {
+void insertRow(RowSet& rs, int i, qint64 id) {
     Row r;
     r.rowid = id;
-    r.v = std::move(values);
     rs.rows.insert(rs.rows.begin() + i, std::move(r));
     ++rs.live;
     ++rs.layout;
@@ -308,37 +384,37 @@ void insertRow(RowSet& rs, int i, qint64 id, std::vector<QVariant> values) {
 
 // One row the log names: a table-type set takes the table's state of it, a dynaset
 // only the values of a row it holds (a row it lost stays lost, even when its row
-// id comes back with another row).
-void followRow(Connection& conn, RowSet& rs, qint64 id, bool deleted, bool lost) {
+// id comes back with another row). Values are read again when next needed.
+void followRow(RowSet& rs, qint64 id, bool deleted, bool lost) {
     const int i = positionOf(rs, id);
     const bool held = holds(rs, i, id);
-    std::vector<QVariant> values;
     if (rs.tableType()) {
         if (deleted) {
             if (held) removeRow(rs, i);
-        } else if (readRow(conn, rs, id, values)) {
-            if (held) rs.rows[i].v = std::move(values);
-            else insertRow(rs, i, id, std::move(values));
         } else if (held) {
-            removeRow(rs, i);
+            rs.rows[i].v.clear();
+        } else {
+            insertRow(rs, i, id);
         }
         return;
     }
     if (!held || rs.rows[i].deleted) return;
-    if (lost || deleted || !readRow(conn, rs, id, values)) flagDeleted(rs, i);
-    else rs.rows[i].v = std::move(values);
+    if (lost || deleted) flagDeleted(rs, i);
+    else rs.rows[i].v.clear();
 }
 
 void rereadAll(Connection& conn, RowSet& rs) {
     if (rs.tableType()) {
+        for (Row& r : rs.rows) r.v.clear();
         load(conn, rs, false);
         return;
     }
-    std::vector<QVariant> values;
+    // Which of its rows the table still has; their values are read when needed.
+    QSet<qint64> present;
+    SQLite::Statement st(conn.get(), ("SELECT rowid FROM " + rs.quotedTable).toStdString());
+    while (st.executeStep()) present.insert(st.getColumn(0).getInt64());
     for (int i = 0; i < static_cast<int>(rs.rows.size()); ++i) {
-        Row& r = rs.rows[i];
-        if (r.deleted) continue;
-        if (readRow(conn, rs, r.rowid, values)) r.v = values;
+        if (present.contains(rs.rows[i].rowid)) rs.rows[i].v.clear();
         else flagDeleted(rs, i);
     }
 }
@@ -374,7 +450,7 @@ void catchUp(Connection& conn, RowSet& rs) {
                     f.deleted = e->second == RowChange::Delete;
                     f.lost = f.lost || f.deleted;
                 }
-                for (const auto& [id, f] : fates) followRow(conn, rs, id, f.deleted, f.lost);
+                for (const auto& [id, f] : fates) followRow(rs, id, f.deleted, f.lost);
             }
         }
     } catch (const std::exception& e) {
@@ -400,7 +476,10 @@ struct Criterion {
     int userParams = 0;
 };
 
-Criterion compileCriterion(const QString& criterion, const std::vector<Column>& cols) {
+// With `table` given, field names become that table's columns (for a query over
+// the table itself) instead of parameters bound per row.
+Criterion compileCriterion(const QString& criterion, const std::vector<Column>& cols,
+                           const QString& table = QString()) {
     auto columnOf = [&](const QString& name) {
         for (size_t i = 0; i < cols.size(); ++i)
             if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
@@ -410,6 +489,10 @@ Criterion compileCriterion(const QString& criterion, const std::vector<Column>& 
     const QString s = jet::Translate(criterion);
     QString out;
     auto fieldRef = [&](int col) {
+        if (!table.isEmpty()) {
+            const QString ref = table + "." + quoteId(cols[col].baseColumn);
+            return cols[col].type == FieldType::Text ? "(" + ref + " COLLATE NOCASE)" : ref;
+        }
         const QString p = QStringLiteral(":f%1").arg(col);
         bool seen = false;
         for (auto& f : c.fields)
@@ -658,36 +741,71 @@ int Recordset::LastModified() const {
 
 void Recordset::find(const QString& criterion, const Params& params, int start, int step) {
     requireOpen();
-    Criterion c;
     try {
-        c = compileCriterion(criterion, rs_->cols);
-        SQLite::Statement st(conn_->get(), c.sql.toStdString());
-        for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
-            Bind(st, st.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
-        const int n = static_cast<int>(rs_->rows.size());
-        for (int i = start; i >= 0 && i < n; i += step) {
-            const Row& r = rs_->rows[i];
-            if (r.deleted) continue;
-            for (const auto& f : c.fields) {
-                const int idx = st.getIndex(f.first.toUtf8().constData());
-                Bind(st, idx, ToStorage(rs_->cols[f.second].type, r.v[f.second]));
-            }
-            bool hit = false;
-            if (st.executeStep()) {
-                SQLite::Column v = st.getColumn(0);
-                hit = !v.isNull() && v.getDouble() != 0.0;
-            }
-            st.reset();
-            if (hit) {
-                place(i);
-                noMatch_ = false;
-                return;
-            }
-        }
+        const int at = rs_->keyed && rs_->live > kChunk ? findInTable(criterion, params, start, step)
+                                                        : findInRows(criterion, params, start, step);
+        noMatch_ = at < 0;
+        if (at >= 0) place(at);
     } catch (const std::exception& e) {
         Raise(e, criterion);
     }
-    noMatch_ = true;
+}
+
+// Row by row over the values read: for small sets.
+int Recordset::findInRows(const QString& criterion, const Params& params, int start, int step) const {
+    const Criterion c = compileCriterion(criterion, rs_->cols);
+    SQLite::Statement st(conn_->get(), c.sql.toStdString());
+    for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
+        Bind(st, st.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
+    std::vector<int> index;
+    for (const auto& f : c.fields) index.push_back(st.getIndex(f.first.toUtf8().constData()));
+    for (int i = start; i >= 0 && i < static_cast<int>(rs_->rows.size()); i += step) {
+        if (rs_->rows[i].deleted) continue;
+        if (rs_->rows[i].v.empty()) fetch(*conn_, *rs_, i);
+        const Row& r = rs_->rows[i];
+        if (r.deleted) continue;
+        for (size_t k = 0; k < c.fields.size(); ++k)
+            Bind(st, index[k], ToStorage(rs_->cols[c.fields[k].second].type, r.v[c.fields[k].second]));
+        bool hit = false;
+        if (st.executeStep()) {
+            SQLite::Column v = st.getColumn(0);
+            hit = !v.isNull() && v.getDouble() != 0.0;
+        }
+        st.reset();
+        if (hit) return i;
+    }
+    return -1;
+}
+
+// In the table, a chunk of rows at a time in the set's order: nothing is read or
+// converted that the search does not reach.
+int Recordset::findInTable(const QString& criterion, const Params& params, int start, int step) const {
+    const Criterion c = compileCriterion(criterion, rs_->cols, rs_->quotedTable);
+    QStringList marks;
+    for (int k = 1; k <= kChunk; ++k) marks << QStringLiteral("?%1").arg(k);
+    const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2) AND %3")
+                            .arg(rs_->quotedTable, marks.join(","), c.sql.mid(7));
+    SQLite::Statement st(conn_->get(), sql.toStdString());
+    for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
+        Bind(st, st.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
+    const int n = static_cast<int>(rs_->rows.size());
+    std::vector<int> chunk;
+    QSet<qint64> hits;
+    for (int i = start; i >= 0 && i < n;) {
+        chunk.clear();
+        for (; i >= 0 && i < n && static_cast<int>(chunk.size()) < kChunk; i += step)
+            if (!rs_->rows[i].deleted) chunk.push_back(i);
+        for (int k = 0; k < kChunk; ++k) {
+            if (k < static_cast<int>(chunk.size())) st.bind(k + 1, static_cast<int64_t>(rs_->rows[chunk[k]].rowid));
+            else st.bind(k + 1);
+        }
+        hits.clear();
+        while (st.executeStep()) hits.insert(st.getColumn(0).getInt64());
+        st.reset();
+        for (int p : chunk)
+            if (hits.contains(rs_->rows[p].rowid)) return p;
+    }
+    return -1;
 }
 
 void Recordset::FindFirst(const QString& criterion, const Params& params) { find(criterion, params, 0, 1); }
@@ -741,7 +859,7 @@ void Recordset::AddNew() {
     if (!rs_->updatable) throw Error(QStringLiteral("Набор записей не допускает изменений."));
     SQLite::Database& db = conn_->get();
     loadTableInfo(db, *rs_);
-    buffer_ = rs_->defaults;
+    // The defaults are not copied: Value() reads them until a field is set.
     storage_.assign(rs_->cols.size(), QVariant());
     dirty_.assign(rs_->cols.size(), false);
     // The AutoNumber is known as soon as the row is started, as the old engine gave it.
@@ -754,7 +872,6 @@ void Recordset::AddNew() {
         SQLite::Statement& mx = conn_->prepared("SELECT max(rowid) FROM " + quoteId(rs_->baseTable));
         if (mx.executeStep() && !mx.getColumn(0).isNull()) next = std::max<qint64>(next, mx.getColumn(0).getInt64());
         mx.reset();
-        buffer_[rs_->autoIndex] = QVariant(static_cast<int>(next + 1));
         storage_[rs_->autoIndex] = QVariant(next + 1);
         dirty_[rs_->autoIndex] = true;
     }
@@ -764,7 +881,8 @@ void Recordset::AddNew() {
 void Recordset::Edit() {
     requireCurrent();
     if (!rs_->updatable) throw Error(QStringLiteral("Набор записей не допускает изменений."));
-    buffer_ = rs_->rows[pos_].v;
+    if (rs_->rows[pos_].v.empty()) fetch(*conn_, *rs_, pos_);
+    requireCurrent();
     storage_.assign(rs_->cols.size(), QVariant());
     dirty_.assign(rs_->cols.size(), false);
     mode_ = EditMode::Edit;
@@ -772,7 +890,6 @@ void Recordset::Edit() {
 
 void Recordset::CancelUpdate() {
     mode_ = EditMode::None;
-    buffer_.clear();
     dirty_.clear();
 }
 
@@ -780,13 +897,14 @@ void Recordset::Update() {
     requireOpen();
     if (mode_ == EditMode::None) throw Error(QStringLiteral("Операция Update без AddNew или Edit."));
     SQLite::Database& db = conn_->get();
-    std::string mask(rs_->cols.size(), '0');
-    Params& values = values_;
-    values.clear();
+    // Which columns are written ('1' each) chooses the statement.
+    std::string& mask = mask_;
+    mask.assign(rs_->cols.size(), '0');
+    int written = 0;
     for (size_t i = 0; i < rs_->cols.size(); ++i)
         if (dirty_[i] && !rs_->cols[i].baseColumn.isEmpty()) {
             mask[i] = '1';
-            values.push_back(storage_[i]);
+            ++written;
         }
     auto columnList = [&](const QString& suffix) {
         QStringList names;
@@ -794,12 +912,22 @@ void Recordset::Update() {
             if (mask[i] == '1') names << quoteId(rs_->cols[i].baseColumn) + suffix;
         return names;
     };
+    auto bindWritten = [&](SQLite::Statement& st) {
+        int k = 0;
+        for (size_t i = 0; i < mask.size(); ++i)
+            if (mask[i] == '1') Bind(st, ++k, storage_[i]);
+    };
     const QString& table = rs_->quotedTable;
     RowSet& set = *rs_;
     const std::uint64_t before = set.log ? set.log->gen : 0;
     try {
         if (mode_ == EditMode::AddNew) {
-            CachedStatement& w = set.insertSql[mask];
+            // Rows added one after another write the same columns.
+            if (!set.lastInsert || set.lastInsertMask != mask) {
+                set.lastInsert = &set.insertSql[mask];
+                set.lastInsertMask = mask;
+            }
+            CachedStatement& w = *set.lastInsert;
             if (w.sql.isEmpty()) {
                 const QStringList names = columnList(QString());
                 if (names.isEmpty()) {
@@ -811,13 +939,13 @@ void Recordset::Update() {
                 }
             }
             SQLite::Statement& st = w.get(*conn_);
-            BindAll(st, values);
+            bindWritten(st);
             st.exec();
             st.reset();
-            // The buffer already holds the stored values in read form: no re-read.
+            // The new row is read when somebody reads it: a long run of additions
+            // holds only their row ids.
             const qint64 id = db.getLastInsertRowid();
-            const int n = static_cast<int>(set.rows.size());
-            int at = n;
+            int at = static_cast<int>(set.rows.size());
             if (set.tableType()) {
                 at = positionOf(set, id);
                 if (holds(set, at, id)) removeRow(set, at);  // a row id taken over
@@ -825,12 +953,11 @@ void Recordset::Update() {
             if (at == static_cast<int>(set.rows.size())) {
                 Row r;
                 r.rowid = id;
-                r.v = std::move(buffer_);
                 set.rows.push_back(std::move(r));
                 ++set.live;
                 if (set.indexed) set.index.insert(id, at);
             } else {
-                insertRow(set, at, id, std::move(buffer_));
+                insertRow(set, at, id);
             }
             absorb(set, before);
             lastModifiedId_ = id;
@@ -843,17 +970,20 @@ void Recordset::Update() {
         } else {
             requireCurrent();
             Row& r = set.rows[pos_];
-            if (!values.empty()) {
+            if (written > 0) {
                 CachedStatement& w = set.updateSql[mask];
                 if (w.sql.isEmpty())
                     w.sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(table, columnList("=?").join(", "));
                 SQLite::Statement& st = w.get(*conn_);
-                BindAll(st, values);
-                st.bind(static_cast<int>(values.size()) + 1, static_cast<int64_t>(r.rowid));
+                bindWritten(st);
+                st.bind(written + 1, static_cast<int64_t>(r.rowid));
                 st.exec();
                 st.reset();
             }
-            r.v = std::move(buffer_);
+            // A row whose values were dropped meanwhile is read again when needed.
+            if (!r.v.empty())
+                for (size_t i = 0; i < mask.size(); ++i)
+                    if (dirty_[i]) r.v[i] = FromStorage(rs_->cols[i].type, storage_[i]);
             absorb(set, before);
             lastModifiedId_ = r.rowid;
             hasLastModified_ = true;
@@ -863,7 +993,6 @@ void Recordset::Update() {
         Raise(e, QString());
     }
     mode_ = EditMode::None;
-    buffer_.clear();
     dirty_.clear();
     conn_->changes.announce();
 }
@@ -913,13 +1042,13 @@ int Recordset::FieldIndex(const QString& name) const {
 }
 
 int Recordset::colIndex(const char* name) const {
-    const QLatin1StringView n(name);
     if (rs_) {
         // The exact spelling first: it is the common case and much the cheapest.
-        for (size_t i = 0; i < rs_->cols.size(); ++i)
-            if (rs_->cols[i].name == n) return static_cast<int>(i);
-        for (size_t i = 0; i < rs_->cols.size(); ++i)
-            if (rs_->cols[i].name.compare(n, Qt::CaseInsensitive) == 0) return static_cast<int>(i);
+        const std::vector<std::string>& names = rs_->utf8Names;
+        for (size_t i = 0; i < names.size(); ++i)
+            if (std::strcmp(names[i].c_str(), name) == 0) return static_cast<int>(i);
+        for (size_t i = 0; i < names.size(); ++i)
+            if (strcasecmp(names[i].c_str(), name) == 0) return static_cast<int>(i);
     }
     return colIndex(QString::fromUtf8(name));
 }
@@ -941,9 +1070,17 @@ FieldType Recordset::Type(const QString& name) const { return Type(colIndex(name
 QVariant Recordset::Value(int i) const {
     requireOpen();
     if (i < 0 || i >= FieldCount()) throw Error(QStringLiteral("Поле %1 не найдено.").arg(i));
-    if (mode_ != EditMode::None) return buffer_[i];
+    if (mode_ != EditMode::None) {
+        if (dirty_[i]) return FromStorage(rs_->cols[i].type, storage_[i]);
+        if (mode_ == EditMode::AddNew) return rs_->defaults[i];
+    }
     requireCurrent();
-    return rs_->rows[pos_].v[i];
+    Row& r = rs_->rows[pos_];
+    if (r.v.empty()) {
+        fetch(*conn_, *rs_, pos_);
+        requireCurrent();
+    }
+    return r.v[i];
 }
 
 QVariant Recordset::Value(const QString& name) const { return Value(colIndex(name)); }
@@ -956,7 +1093,6 @@ void Recordset::SetValue(int i, const QVariant& v) {
         throw Error(QStringLiteral("Поле %1 нельзя изменить.").arg(rs_->cols[i].name));
     // Convert now so that a bad value is refused at once and reads back as stored.
     storage_[i] = ToStorage(rs_->cols[i].type, v);
-    buffer_[i] = FromStorage(rs_->cols[i].type, storage_[i]);
     dirty_[i] = true;
 }
 
@@ -979,7 +1115,50 @@ QString dateToText(const QDateTime& dt) {
     return dt.date().toString(Qt::ISODate) + " " + dt.time().toString("HH:mm:ss");
 }
 
+int digits(QStringView s, qsizetype at, int count) {
+    int v = 0;
+    for (int k = 0; k < count; ++k) {
+        const char16_t c = s[at + k].unicode();
+        if (c < u'0' || c > u'9') return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+// The stored form, "yyyy-MM-dd" with an optional " HH:mm[:ss[.zzz]]" (or "T"
+// between): read digit by digit, with no format table and no locale.
+std::optional<QDateTime> storedDate(QStringView s) {
+    const qsizetype n = s.size();
+    if (n < 10 || s[4] != u'-' || s[7] != u'-') return std::nullopt;
+    const int y = digits(s, 0, 4), mo = digits(s, 5, 2), d = digits(s, 8, 2);
+    if (y < 0 || mo < 0 || d < 0 || !QDate::isValid(y, mo, d)) return std::nullopt;
+    int h = 0, mi = 0, sec = 0, ms = 0;
+    if (n > 10) {
+        if ((s[10] != u' ' && s[10] != u'T') || n < 16 || s[13] != u':') return std::nullopt;
+        h = digits(s, 11, 2);
+        mi = digits(s, 14, 2);
+        qsizetype at = 16;
+        if (n > at) {
+            if (s[at] != u':' || n < at + 3) return std::nullopt;
+            sec = digits(s, at + 1, 2);
+            at += 3;
+            if (n > at) {
+                if (s[at] != u'.' || n == at + 1) return std::nullopt;
+                int scale = 100;
+                for (qsizetype k = at + 1; k < n; ++k, scale /= 10) {
+                    const int dg = digits(s, k, 1);
+                    if (dg < 0) return std::nullopt;
+                    ms += dg * scale;
+                }
+            }
+        }
+        if (h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec, ms)) return std::nullopt;
+    }
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, sec, ms));
+}
+
 std::optional<QDateTime> parseDate(const QString& text) {
+    if (auto dt = storedDate(text)) return dt;
     const QString s = text.trimmed();
     static const char* formats[] = {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd",
                                     "dd.MM.yyyy H:mm:ss",  "dd.MM.yyyy H:mm",     "dd.MM.yyyy",

@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dao/Types.h"
@@ -105,6 +106,8 @@ private:
     int colIndex(const QString& name) const;
     int colIndex(const char* name) const;
     void find(const QString& criterion, const Params& params, int start, int step);
+    int findInRows(const QString& criterion, const Params& params, int start, int step) const;
+    int findInTable(const QString& criterion, const Params& params, int start, int step) const;
     int nextLive(int from, int step) const;
 
     std::shared_ptr<Connection> conn_;
@@ -121,10 +124,11 @@ private:
     qint64 lastModifiedId_ = 0;
     bool hasLastModified_ = false;
     EditMode mode_ = EditMode::None;
-    std::vector<QVariant> buffer_;   // read form, what Value() gives while editing
-    std::vector<QVariant> storage_;  // the same values as they will be written
+    // The edit buffer: the fields set, as they will be written; Value() reads the
+    // rest from the row (Edit) or the table's defaults (AddNew).
+    std::vector<QVariant> storage_;
     std::vector<bool> dirty_;
-    Params values_;  // reused by Update for the values it binds
+    std::string mask_;  // reused by Update: the columns it writes
 };
 
 // Converts a value to what the field stores (numbers rounded by type, Single to

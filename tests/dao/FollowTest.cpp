@@ -215,6 +215,7 @@ TEST(Follow, ReadingCostsNoQueryUntilSomethingChangesAndThenOnlyTheRowChanged) {
         walk(*dynaset);
         walk(*table);
     };
+    EXPECT_EQ(statementsDuring(*file.db, readAll), 2) << "the values are read when first needed";
     EXPECT_EQ(statementsDuring(*file.db, readAll), 0);
     file.db->Execute("UPDATE Book SET SpicaN=9 WHERE Code=2");
     EXPECT_EQ(statementsDuring(*file.db, readAll), 2) << "one row read again by each";
@@ -225,6 +226,40 @@ TEST(Follow, ReadingCostsNoQueryUntilSomethingChangesAndThenOnlyTheRowChanged) {
     dynaset->SetValue("SpicaN", 8);
     EXPECT_EQ(statementsDuring(*file.db, [&] { dynaset->Update(); }), 1) << "its own write is not read back";
     EXPECT_EQ(statementsDuring(*file.db, [&] { walk(*dynaset); }), 0);
+}
+
+TEST(Follow, LargeSetsReadOnlyWhatIsAskedAndFindInTheTable) {
+    BookFile file;
+    {
+        Database::Transaction t(*file.db);
+        for (int i = 4; i <= 300; ++i)
+            file.db->Execute("INSERT INTO Book (Name, SpicaN) VALUES (?, ?)", {QString::fromUtf8("Имя %1").arg(i), i});
+        t.commit();
+    }
+    auto rs = file.db->OpenRecordset("SELECT * FROM Book ORDER BY SpicaN DESC");
+    EXPECT_EQ(rs->RecordCount(), 300);
+    EXPECT_EQ(statementsDuring(*file.db, [&] { rs->MoveLast(); rs->Value("Name"); }), 1)
+        << "the last rows alone";
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 1);
+
+    rs->FindFirst("Name = 'ИМЯ 150'");
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 150);
+    rs->FindNext("SpicaN < ?", {10});
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 9);
+    rs->FindPrevious("SpicaN = 299");
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 299);
+    rs->FindLast("SpicaN > 295");
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 296);
+
+    file.db->Execute("DELETE FROM Book WHERE SpicaN IN (100, 2)");
+    rs->FindFirst("SpicaN = 100");
+    EXPECT_TRUE(rs->NoMatch());
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 296) << "stays where it was";
+    int rows = 0, last = 0;
+    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext(), ++rows) last = rs->Value("SpicaN").toInt();
+    EXPECT_EQ(rows, 298);
+    EXPECT_EQ(last, 1);
 }
 
 TEST(Follow, RolledBackWritesAreUndoneInTheRowsToo) {

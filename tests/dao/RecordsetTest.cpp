@@ -328,3 +328,38 @@ TEST(JetTranslate, RewritesOnlyOutsideLiterals) {
 }
 
 }  // namespace
+
+namespace {
+
+struct StoredDateCase {
+    const char* stored;
+    QDateTime read;  // invalid: not a date, read back as the stored text
+};
+
+class StoredDates : public ::testing::TestWithParam<StoredDateCase> {};
+
+TEST_P(StoredDates, ReadAsLocalDateAndTime) {
+    const StoredDateCase& c = GetParam();
+    const QVariant v = dao::FromStorage(FieldType::Date, QString::fromLatin1(c.stored));
+    if (!c.read.isValid()) {
+        EXPECT_EQ(v, QVariant(QString::fromLatin1(c.stored)));
+        return;
+    }
+    ASSERT_EQ(v.typeId(), QMetaType::QDateTime) << c.stored;
+    EXPECT_EQ(v.toDateTime(), c.read) << c.stored;
+    EXPECT_EQ(v.toDateTime().timeSpec(), Qt::LocalTime);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, StoredDates,
+    ::testing::Values(StoredDateCase{"2026-12-17", QDateTime(QDate(2026, 12, 17), QTime(0, 0))},
+                      StoredDateCase{"2026-12-17 14:05:07", QDateTime(QDate(2026, 12, 17), QTime(14, 5, 7))},
+                      StoredDateCase{"2026-12-17T14:05:07", QDateTime(QDate(2026, 12, 17), QTime(14, 5, 7))},
+                      StoredDateCase{"2026-12-17 14:05", QDateTime(QDate(2026, 12, 17), QTime(14, 5))},
+                      StoredDateCase{"2026-12-17 14:05:07.25", QDateTime(QDate(2026, 12, 17), QTime(14, 5, 7, 250))},
+                      StoredDateCase{"2024-02-29", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+                      StoredDateCase{"17.12.2026", QDateTime(QDate(2026, 12, 17), QTime(0, 0))},
+                      StoredDateCase{"2026-02-30", QDateTime()}, StoredDateCase{"2026-12-17 25:00", QDateTime()},
+                      StoredDateCase{"2026-12-17x", QDateTime()}, StoredDateCase{"вчера", QDateTime()}));
+
+}  // namespace
