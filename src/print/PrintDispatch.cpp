@@ -1,5 +1,7 @@
 #include "print/PrintDispatch.h"
 
+#include "print/PageLegends.h"
+
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
 #include "forms/Printer.h"
@@ -97,6 +99,12 @@ void BuildPrintForm(bool Preview) {
     frmMain* main = forms::existing<frmMain>();
     QWidget* child = main ? main->CurrentChild() : nullptr;
     gPrintCaption = child ? child->windowTitle() : QString();
+    // The vector diagram prints through its own drawing; its preview comes with the
+    // preview window.
+    if (gPrintCaption == QStringLiteral("Векторная диаграмма")) {
+        if (!Preview) PrintDiagram();
+        return;
+    }
     ReportRoute route;
     if (!gDB || !RouteOfCaption(gPrintCaption, route)) return;
     if (route.calculate) route.calculate();

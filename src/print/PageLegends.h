@@ -1,0 +1,27 @@
+#pragma once
+
+// The page decorations of the printed and previewed views: the product stamp at the
+// top-left corner, the vector diagram's legend (title, job header, points, limit
+// circles, regimes shown, scale) and the shaft line's heading. They draw in the
+// target's pixels after the view itself was drawn there, with the zoom factor k of the
+// preview and the device factor m of the printer applied to every layout constant.
+
+namespace forms {
+class Surface;
+}
+
+namespace print {
+
+// "Корванта vX.Y.Z" in small light-grey italics with its top-left at (X, Y) pixels;
+// Scale multiplies the font size. Leaves its font on the target.
+void OutProductVersion(forms::Surface& Target, double Scale, int X, int Y);
+
+void PrintDiagramLegend(forms::Surface& Target);
+void PrintShaftLineHeading(forms::Surface& Target);
+
+// Direct print of the vector diagram: one printer document with the drawing and its
+// legend. gPrintDirect is True only while it draws, also when printing fails, which is
+// told to the user.
+void PrintDiagram();
+
+}  // namespace print
