@@ -42,6 +42,10 @@ const TableReport kTableReports[] = {
      Rows::Whole, tables::AccountPrirar},
     {"Таблица грузов", "rptGruz", "Select * From Gruz Where Key=? Order By N, P", Rows::Key, nullptr},
     {"Таблица режимов", "rptMode", "Select * From Mode WHERE Key=? Order By N", Rows::Key, nullptr},
+    {"Таблица максимальных приращений", "rptPrirarMax", "Select * From PrirarMax", Rows::Whole,
+     tables::AccountPrirarMax},
+    {"Таблица коэффициентов корреляции", "rptCorelation", "Select * From Corelation", Rows::Whole,
+     tables::AccountCorelation},
 };
 
 // The tables of one value per point print through rptTable, which is handed its query
@@ -70,6 +74,9 @@ bool RouteOfCaption(const QString& caption, ReportRoute& route) {
         }
         route.calculate = t.calculate;
         route.title.clear();
+        // The correlation report is titled by the kind checked in the View menu.
+        if (route.report == QLatin1String("rptCorelation"))
+            route.title = CorelationTitle(tables::CheckedCorelationKind());
         return true;
     }
     for (const ScalarTable& t : kScalarTables) {

@@ -10,6 +10,7 @@
 #include "frame/JobListSupport.h"
 #include "print/PrintDispatch.h"
 #include "print/ReportEngine.h"
+#include "print/Reports.h"
 #include "print/frmReportPreview.h"
 #include "tables/TablesFixture.h"
 
@@ -238,6 +239,20 @@ TEST_F(PrintDispatch, RoutesBindTheKeyAndDirection) {
     EXPECT_TRUE(r.sql.startsWith("Select * From Chuv WHERE Key=? AND Direction=?"));
     EXPECT_FALSE(print::RouteOfCaption("Таблица векторов ", r));
     EXPECT_FALSE(print::RouteOfCaption("Таблица чувствительностей", r));
+}
+
+TEST_F(PrintDispatch, ScratchTablesRouteToTheirReportsWithAFreshCalculation) {
+    print::ReportRoute r;
+    ASSERT_TRUE(print::RouteOfCaption("Таблица максимальных приращений", r));
+    EXPECT_EQ(r.report, "rptPrirarMax");
+    EXPECT_TRUE(r.params.empty());
+    EXPECT_NE(r.calculate, nullptr);
+    ASSERT_TRUE(print::RouteOfCaption("Таблица коэффициентов корреляции", r));
+    EXPECT_EQ(r.report, "rptCorelation");
+    EXPECT_NE(r.calculate, nullptr);
+    // Without a main window the first kind counts as checked.
+    EXPECT_EQ(r.title, print::CorelationTitle(0));
+    EXPECT_FALSE(r.title.isEmpty());
 }
 
 }  // namespace
