@@ -93,13 +93,15 @@ bool frmOpis::EditOpenJob(QWidget* owner) {
         saved.ToState();
         return false;
     }
-    if (frmMain* m = forms::existing<frmMain>()) m->OutputStatusbar();
     try {
         frame::WriteJobHeader(key);
     } catch (const dao::Error& e) {
+        // What is shown and printed stays what the database holds.
+        saved.ToState();
         forms::MsgBox(e.message(), forms::vbCritical, QStringLiteral("Описание работы"));
         return false;
     }
+    if (frmMain* m = forms::existing<frmMain>()) m->OutputStatusbar();
     // Both drawings depend on the unit type.
     if (gViewLineLoaded) frmMain::RunCommand(QStringLiteral("DrawShaftLine"));
     if (gDiagramLoaded) frmMain::RunCommand(QStringLiteral("DrawDiagram"));
