@@ -15,7 +15,9 @@ class Surface;
 
 namespace views {
 
-// The pixels per millimetre of paper behind the printed scale value.
+// Pixels of the preview's sheet at 100 % per unit of the printed scale value ("Масштаб:
+// v мм"); the printer, with six times the sheet's pixels, takes six times as many, so
+// paper and sheet agree.
 inline constexpr double kPxPerMm = 56.5;
 
 // The largest amplitude of a shown point in a shown run (0 when there is none).

@@ -55,9 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
         // R 300, TextWidth("12") 12, m 50: 288 / 50 = 5.76; 5.76 / 56.5 = 0.10194… cut to 0.101
         ScaleCase{"ScreenAutomatic", 50, 0, false, 0, 1, false, false, 100, 5.76, 0.101},
         ScaleCase{"PreviewAutomatic", 50, 0, false, 0, 1, true, false, 100, 56.5 * 0.101, 0.101},
-        ScaleCase{"DirectAutomatic", 50, 0, false, 0, 1, false, true, 100, 56.5 * 0.101, 0.101},
+        // The printer has six times the sheet's pixels to a millimetre: 5.76 / 339 = 0.01699…
+        // cut to 0.016, so a page six times as wide would print the sheet's 0.101.
+        ScaleCase{"DirectAutomatic", 50, 0, false, 0, 1, false, true, 100, 6 * 56.5 * 0.016, 0.016},
         ScaleCase{"FixedPreviewZoom150", 50, 0, false, 1, 0.2, true, false, 150, 16.95, 0.2},
-        ScaleCase{"FixedDirectAfterZoom150", 50, 0, false, 1, 0.2, true, true, 150, 11.3, 0.2},
+        // The zoom leaves paper alone; the printer's density does not: 6 × 56.5 × 0.2.
+        ScaleCase{"FixedDirectAfterZoom150", 50, 0, false, 1, 0.2, true, true, 150, 67.8, 0.2},
         ScaleCase{"FixedOnScreenStaysFitted", 50, 0, false, 1, 0.2, false, false, 150, 5.76, 0.2},
         // 37.6 rounds to 38; a shown limit circle above it raises m, a hidden one does not
         ScaleCase{"CircleAboveLargest", 37.6, 50, true, 0, 1, false, false, 100, 5.76, 0.101},
@@ -376,6 +379,36 @@ TEST_F(DiagramFixture, AccountMaxAmplitudeTakesShownRunsAndPoints) {
 
 // --- On paper ----------------------------------------------------------------------------------
 
+
+// The preview's sheet at 100 % and the paper of the same page: the same scale value in
+// the legend, and the vectors the same share of the page's width.
+class PaperAndSheet : public DiagramFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PaperAndSheet, PaperShowsWhatTheSheetShowed) {
+    QTemporaryDir dir;
+    forms::setPrinterOutputFile(dir.filePath("paper.pdf"));
+    addRun(1, {{50, 0}});
+    gMasMode = GetParam();
+    gMasValue = 0.05;
+    forms::PrinterSurface printer;
+    forms::PictureSurface sheet(QSize(static_cast<int>(std::lround(printer.PageWidthTwips() / 15)),
+                                      static_cast<int>(std::lround(printer.PageHeightTwips() / 15))));
+    gViewPrintLoaded = true;
+    DrawDiagram(sheet);
+    const double sheetValue = gMasValue;
+    const double sheetShare = gPxPerUnit / sheet.ScaleWidth();
+    gPrintDirect = true;
+    DrawDiagram(printer);
+    printer.EndDoc();
+    gPrintDirect = false;
+    gViewPrintLoaded = false;
+    forms::clearPrinterOverride();
+    EXPECT_NEAR(gMasValue, sheetValue, 0.0015);
+    EXPECT_NEAR(gPxPerUnit / printer.ScaleWidth(), sheetShare, sheetShare * 0.02);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PaperAndSheet, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "Automatic" : "ByHand"; });
 
 TEST_F(DiagramFixture, PrintsOnThePrinter) {
     QTemporaryDir dir;
