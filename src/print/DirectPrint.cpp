@@ -128,8 +128,11 @@ void DrawGraphikPage(forms::Surface& Target, double pageWidthTwips, double pageH
     const long w = whole(W / 15.0), h = whole(H / 15.0);
     if (w > 0 && h > 0) {
         const double at = static_cast<double>(w) / 20 * perTwip;
-        const QImage chart = chartPicture(QSize(static_cast<int>(w), static_cast<int>(h)),
-                                          std::min(f, kChartDetail));
+        QImage chart = chartPicture(QSize(static_cast<int>(w), static_cast<int>(h)), std::clamp(f, 1.0, kChartDetail));
+        // A sheet smaller than the screen's gets the chart smoothed down, its texts readable.
+        if (f < 1)
+            chart = chart.scaled(QSize(static_cast<int>(whole(w * f)), static_cast<int>(whole(h * f))),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         Target.PaintPicture(chart, at, at, static_cast<double>(w) * f, static_cast<double>(h) * f);
     }
     OutProductVersion(Target, k, 30, 30);

@@ -1,6 +1,8 @@
 #include "print/frmMas.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <QLabel>
 #include <QRadioButton>
@@ -15,39 +17,56 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 
-QRect twips(int left, int top, int width, int height) {
-    return QRect(left / kTwipsPerPixel, top / kTwipsPerPixel, width / kTwipsPerPixel, height / kTwipsPerPixel);
-}
-
 }  // namespace
 
 frmMas::frmMas(frmViewPrint* owner) : Form(nullptr, owner), owner_(owner) {
     setObjectName(QStringLiteral("frmMas"));
     setWindowTitle(QStringLiteral("Масштаб"));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(twips(0, 0, 2310, 1590).size());
-
+    // Laid out by the fonts of this system: a fixed layout in twips cuts the bold
+    // option's text off wherever the font is wider than the old one.
     optMas[0] = new QRadioButton(QStringLiteral("Автоматический"), this);
-    optMas[0]->setGeometry(twips(240, 120, 1935, 255));
     optMas[1] = new QRadioButton(QStringLiteral("Ручной"), this);
-    optMas[1]->setGeometry(twips(240, 480, 1935, 255));
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::StyledPanel);
-    Frame1->setGeometry(twips(120, 840, 2055, 615));
-    lblEdI = new QLabel(QStringLiteral("1 ед. -") + QString(24, u' ') + QStringLiteral("мм"), Frame1);
+    lblEdI = new QLabel(QStringLiteral("1 ед. -"), Frame1);
     lblEdI->setObjectName(QStringLiteral("lblEdI"));
-    lblEdI->setGeometry(twips(120, 240, 1815, 255));
     lblEd = new QLabel(Frame1);
     lblEd->setObjectName(QStringLiteral("lblEd"));
-    lblEd->setGeometry(twips(720, 240, 615, 255));
+    lblEd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblEd->setMinimumWidth(lblEd->fontMetrics().horizontalAdvance(QStringLiteral("0,0000")));
     vscEd = new QScrollBar(Qt::Vertical, Frame1);
     vscEd->setObjectName(QStringLiteral("vscEd"));
-    vscEd->setGeometry(twips(1320, 240, 255, 255));
+    vscEd->setToolTip(QStringLiteral("Масштаб векторов, мм на единицу амплитуды"));
+    vscEd->setFixedSize(17, 34);
     vscEd->setRange(1, 1000);
     vscEd->setSingleStep(1);
     vscEd->setPageStep(1);
     vscEd->setValue(1);
+    lblEdM = new QLabel(QStringLiteral("мм"), Frame1);
+    lblEdM->setObjectName(QStringLiteral("lblEdM"));
+
+    auto* value = new QHBoxLayout(Frame1);
+    value->setContentsMargins(8, 4, 8, 4);
+    value->addWidget(lblEdI);
+    value->addWidget(lblEd);
+    value->addWidget(vscEd);
+    value->addWidget(lblEdM);
+    value->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 8, 8);
+    layout->addWidget(optMas[0]);
+    layout->addWidget(optMas[1]);
+    layout->addSpacing(4);
+    layout->addWidget(Frame1);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Room for the option in bold, which marks the mode in force.
+    QFont bold = optMas[0]->font();
+    bold.setBold(true);
+    optMas[0]->setMinimumWidth(optMas[0]->sizeHint().width() +
+                               QFontMetrics(bold).horizontalAdvance(optMas[0]->text()) -
+                               optMas[0]->fontMetrics().horizontalAdvance(optMas[0]->text()));
     setTabOrder(optMas[0], optMas[1]);
     setTabOrder(optMas[1], vscEd);
     optMas[0]->setChecked(true);
@@ -123,6 +142,7 @@ void frmMas::vscEd_Change() {
 void frmMas::enableValue(bool on) {
     lblEdI->setEnabled(on);
     lblEd->setEnabled(on);
+    lblEdM->setEnabled(on);
     vscEd->setEnabled(on);
 }
 

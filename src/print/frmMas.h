@@ -30,6 +30,7 @@ public:
     QFrame* Frame1;
     QLabel* lblEdI;
     QLabel* lblEd;
+    QLabel* lblEdM;  // "мм" after the value
     QScrollBar* vscEd;
 
 protected:

@@ -3,10 +3,12 @@
 #include <QAction>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -259,6 +261,8 @@ void frmViewPrint::done(int result) {
 
 void frmViewPrint::ShowModal(QWidget* owner) {
     auto* w = new frmViewPrint(owner);
+    // The whole screen also where no window manager maximises it.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->availableGeometry());
     w->setWindowState(w->windowState() | Qt::WindowMaximized);
     w->exec();  // deletes the window as it closes
 }
