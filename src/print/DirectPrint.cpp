@@ -74,10 +74,34 @@ QImage chartPicture(QSize size, double ratio) {
 }  // namespace
 
 void PrintDiagram() {
+    // In automatic mode the paper takes the scale its page has on the preview's sheet:
+    // fitted there and again on the printer, the fonts' measures would part them by a
+    // thousandth or two.
+    const int mode = gMasMode;
+    if (mode == 0) {
+        const forms::PrinterSurface page;
+        gMasValue = SheetScale(page.PageWidthTwips(), page.PageHeightTwips());
+        gMasMode = 1;
+    }
     printDocument(true, [](forms::PrinterSurface& printer) {
         views::DrawDiagram(printer);
         PrintDiagramLegend(printer);
     });
+    gMasMode = mode;
+}
+
+double SheetScale(double pageWidthTwips, double pageHeightTwips) {
+    forms::PictureSurface sheet(QSize(static_cast<int>(whole(pageWidthTwips / 15)),
+                                      static_cast<int>(whole(pageHeightTwips / 15))));
+    const bool open = gViewPrintLoaded, direct = gPrintDirect;
+    const int mode = gMasMode;
+    gViewPrintLoaded = gPrintDirect = false;
+    gMasMode = 0;
+    views::DrawDiagram(sheet);
+    gViewPrintLoaded = open;
+    gPrintDirect = direct;
+    gMasMode = mode;
+    return gMasValue;
 }
 
 void PrintShaftLine() {

@@ -19,6 +19,10 @@ void PrintShaftLine();
 void PrintGraphik();
 void PrintPicture();
 
+// The automatic vector scale of the diagram on the preview's sheet at 100 % for a page
+// of that size (the value stays in gMasValue too).
+double SheetScale(double pageWidthTwips, double pageHeightTwips);
+
 // The projection angle of the shaft line as its window shows it (0 without the window).
 int ShaftLineTheta();
 

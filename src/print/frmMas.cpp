@@ -35,14 +35,15 @@ frmMas::frmMas(frmViewPrint* owner) : Form(nullptr, owner), owner_(owner) {
     lblEd = new QLabel(Frame1);
     lblEd->setObjectName(QStringLiteral("lblEd"));
     lblEd->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lblEd->setMinimumWidth(lblEd->fontMetrics().horizontalAdvance(QStringLiteral("0,0000")));
+    lblEd->setMinimumWidth(lblEd->fontMetrics().horizontalAdvance(QStringLiteral("00,0000")));
     vscEd = new QScrollBar(Qt::Vertical, Frame1);
     vscEd->setObjectName(QStringLiteral("vscEd"));
     vscEd->setToolTip(QStringLiteral("Масштаб векторов, мм на единицу амплитуды"));
     vscEd->setFixedSize(17, 34);
-    vscEd->setRange(1, 1000);
+    // Millimetres of paper to an amplitude unit, 0,001 to 100: the scales that fit a page.
+    vscEd->setRange(1, 100000);
     vscEd->setSingleStep(1);
-    vscEd->setPageStep(1);
+    vscEd->setPageStep(100);
     vscEd->setValue(1);
     lblEdM = new QLabel(QStringLiteral("мм"), Frame1);
     lblEdM->setObjectName(QStringLiteral("lblEdM"));

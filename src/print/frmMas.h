@@ -2,7 +2,7 @@
 
 // "Масштаб": how the vector diagram is scaled on paper, automatically (fitted to the
 // sheet, the scale that results printed in the legend) or by hand in thousandths of a
-// millimetre per amplitude unit, 0,001 to 1,000. Modal over the print preview, docked
+// millimetre of paper per amplitude unit, 0,001 to 100. Modal over the print preview, docked
 // at its upper right; every change redraws the preview's sheet. The mode and value are
 // gMasMode and gMasValue, kept until the program ends, never saved.
 

@@ -415,18 +415,8 @@ void frmViewPrint::mnuMenuOrientation_Click() {
     PrinterScale();
     setOrientationImage(landscape ? 10 : 9);
     // The scale in automatic mode is that of the sheet in its new shape.
-    if (gPrintCaption == kDiagram && gMasMode == 0) m_Scale = automaticScale();
+    if (gPrintCaption == kDiagram && gMasMode == 0) m_Scale = print::SheetScale(m_PageWidth, m_PageHeight);
     RefreshPage();
-}
-
-double frmViewPrint::automaticScale() {
-    forms::PictureSurface sheet(QSize(whole(static_cast<double>(m_PageWidth) / kTwipsPerPixel),
-                                      whole(static_cast<double>(m_PageHeight) / kTwipsPerPixel)));
-    const bool open = gViewPrintLoaded;
-    gViewPrintLoaded = false;
-    views::DrawDiagram(sheet);
-    gViewPrintLoaded = open;
-    return gMasValue;
 }
 
 void frmViewPrint::mnuMenuMas_Click() {

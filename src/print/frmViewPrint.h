@@ -112,7 +112,6 @@ private:
     void setOrientationImage(int image);
     void syncMenu();
     int fitZoom(int innerPixels, int pageTwips) const;
-    double automaticScale();
     void sheetPressed(print::PreviewSheet* sheet, QMouseEvent* e);
     void sheetMoved(print::PreviewSheet* sheet, QMouseEvent* e);
     void sheetReleased(print::PreviewSheet* sheet);

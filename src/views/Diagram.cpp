@@ -229,7 +229,9 @@ bool DiagramPainter::scale() {
     const bool onPage = direct_ || gViewPrintLoaded;
     if (gMasMode == 0) {
         gMasValue = s / (onPage ? perMm : kPxPerMm);
-        if (gMasValue >= 0.001) gMasValue = vb::Int(gMasValue * 1000) / 1000;
+        // Cut to thousandths; the nudge keeps a value such as 1.524 from losing its last
+        // thousandth to the binary fraction.
+        if (gMasValue >= 0.001) gMasValue = vb::Int(gMasValue * 1000 + 1e-9) / 1000;
         if (onPage) s = perMm * gMasValue;
     } else if (onPage) {
         s = perMm * gMasValue;

@@ -277,6 +277,18 @@ TEST_F(ViewPrint, DiagramPrintedFromThePreviewCarriesItsLegendOnPaper) {
     EXPECT_TRUE(text.contains("Опора 1"));
 }
 
+TEST_F(ViewPrint, AutomaticScaleOnPaperIsTheOneTheSheetShowed) {
+    start();
+    gMasMode = 0;
+    frmViewPrint* w = preview(kDiagram);
+    w->Button("Plus")->trigger();
+    w->Button("Print")->trigger();
+    EXPECT_EQ(gMasMode, 0);
+    const QString text = pdfText(dir_.file("print.pdf"));
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    EXPECT_TRUE(text.contains("Масштаб: " + vb::DoubleText(w->SheetScale()) + " мм")) << text.toStdString();
+}
+
 TEST_F(ViewPrint, ShaftLineAndChartPrintFromTheFileMenu) {
     start();
     forms::ScopedMemoryClipboard clipboard;
@@ -364,8 +376,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MasCase{"OpensAutomatic", 0, 0.125, -1, 0, 1, false, 0.125, "0,125", false},
                       MasCase{"HandTakesTheScale", 0, 0.125, 1, 1, 125, true, 0.125, "0,125", false},
                       MasCase{"HandRoundsToThousandths", 0, 0.0875, 1, 1, 88, true, 0.088, "0,088", false},
-                      MasCase{"HandAtOneRefused", 0, 1.0, 1, 0, 1, false, 1.0, "1", true},
-                      MasCase{"HandAboveOneRefused", 0, 3.75, 1, 0, 1, false, 3.75, "3,75", true},
+                      MasCase{"HandAtOne", 0, 1.0, 1, 1, 1000, true, 1.0, "1", false},
+                      MasCase{"HandAtHundredRefused", 0, 100.0, 1, 0, 1, false, 100.0, "100", true},
+                      MasCase{"HandAboveHundredRefused", 0, 250.5, 1, 0, 1, false, 250.5, "250,5", true},
                       MasCase{"TinyScaleTakesTheLeast", 0, 0.0003, 1, 1, 1, true, 0.001, "0,001", false},
                       MasCase{"ReopenedByHand", 1, 0.2, -1, 1, 200, true, 0.2, "0,2", false},
                       MasCase{"BackToAutomatic", 1, 0.2, 0, 0, 200, false, 0.2, "0,2", false}),
@@ -391,8 +404,8 @@ TEST_F(ViewPrint, ScaleStepsRedrawTheSheetWithinTheirBounds) {
     EXPECT_NE(w->pctList->surface().Image(), before);
     mas.vscEd->setValue(0);
     EXPECT_DOUBLE_EQ(gMasValue, 0.001);
-    mas.vscEd->setValue(5000);
-    EXPECT_DOUBLE_EQ(gMasValue, 1.0);
+    mas.vscEd->setValue(1000000);
+    EXPECT_DOUBLE_EQ(gMasValue, 100.0);
     // Back to automatic: the sheet's own scale again, the value controls off.
     mas.optMas[0]->click();
     EXPECT_EQ(gMasMode, 0);
