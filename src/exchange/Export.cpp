@@ -85,8 +85,7 @@ bool writeAndOpen(const QString& suffix, const std::function<bool(const QString&
     QString error;
     const QString path = NewExportFile(suffix, error);
     if (path.isEmpty()) {
-        tell(QStringLiteral("Не удалось создать файл для экспорта в папке\r\n%1\r\n(%2)")
-                 .arg(QDir::toNativeSeparators(ExportFolder()), error));
+        tell(QStringLiteral("Не удалось создать файл для экспорта:\r\n%1").arg(error));
         return false;
     }
     const QString shown = QDir::toNativeSeparators(path);
@@ -159,17 +158,22 @@ QString ExportFolder() {
     if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir()) {
         folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/korvanta-export-XXXXXX"));
         folder->setAutoRemove(false);
-        if (!folder->isValid()) return QDir::tempPath();
+        if (!folder->isValid()) return {};
     }
     return folder->path();
 }
 
 QString NewExportFile(const QString& suffix, QString& error) {
     const QString folder = ExportFolder();
+    // Never the shared temporary folder itself: without a private one there is no export.
+    if (folder.isEmpty()) {
+        error = QStringLiteral("папка для экспорта не создана в %1").arg(QDir::toNativeSeparators(QDir::tempPath()));
+        return {};
+    }
     QTemporaryFile file(folder + QStringLiteral("/Экспорт-XXXXXX.") + suffix);
     file.setAutoRemove(false);
     if (!file.open()) {
-        error = file.errorString();
+        error = QDir::toNativeSeparators(folder) + QStringLiteral(": ") + file.errorString();
         return {};
     }
     file.close();
@@ -200,6 +204,7 @@ bool ExportToWord(const QList<ExportEntry>& entries) {
             doc.PageOrientation(e.landscape);
             if (i == 0) doc.Heading(titles.company, titles.remark, titles.direction);
             if (!isTableEntry(e.text)) {
+                gPrintCaption = kDiagramEntry;
                 doc.Picture(DiagramPage());
             } else if (tables::TableWindow* w = EntryWindow(e.text)) {
                 doc.WordBuildData(WindowTable(*w));

@@ -1,6 +1,8 @@
 #include "exchange/frmExport.h"
 
 #include <QCollator>
+#include <algorithm>
+#include <memory>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "exchange/Export.h"
@@ -59,9 +62,16 @@ frmExport::frmExport(QWidget* owner) : Form(&gExportLoaded, owner) {
     Label2 = new QLabel(QStringLiteral("Экспортируемые таблицы"), this);
     lstSource = new QListWidget(this);
     lstDist = new QListWidget(this);
+    // Both lists as wide as the longest entry with its check box, so none is cut.
+    int longest = 0;
+    for (const QString& entry : exchange::ExportEntries())
+        longest = std::max(longest, lstDist->fontMetrics().horizontalAdvance(entry));
+    const QStyle* st = lstDist->style();
+    const int width = longest + st->pixelMetric(QStyle::PM_IndicatorWidth) +
+                      st->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * lstDist->frameWidth() + 24;
     for (QListWidget* l : {lstSource, lstDist}) {
         l->setSelectionMode(QAbstractItemView::SingleSelection);
-        l->setMinimumSize(230, 190);
+        l->setMinimumSize(width, 190);
     }
     cmdAdd = new QPushButton(QStringLiteral("Включить"), this);
     cmdDel = new QPushButton(QStringLiteral("Исключить"), this);
@@ -231,27 +241,23 @@ void frmExport::cmdDel_Click() {
         for (QPushButton* b : {cmdDel, cmdDelAll, cmdOK}) b->setEnabled(false);
 }
 
-void frmExport::cmdAddAll_Click() {
-    for (int n = lstSource->count(); n > 0; --n) {
-        QListWidgetItem* first = lstSource->takeItem(0);
-        addTarget(first->text());
-        delete first;
+void frmExport::moveAll(bool include) {
+    QListWidget* from = include ? lstSource : lstDist;
+    // The first remaining entry each time, as many times as there were entries.
+    for (int n = from->count(); n > 0; --n) {
+        const std::unique_ptr<QListWidgetItem> first(from->takeItem(0));
+        if (include)
+            addTarget(first->text());
+        else
+            addSource(first->text());
     }
-    for (QPushButton* b : {cmdOK, cmdDel, cmdDelAll}) b->setEnabled(true);
-    cmdAdd->setEnabled(false);
-    cmdAddAll->setEnabled(false);
+    for (QPushButton* b : {cmdOK, cmdDel, cmdDelAll}) b->setEnabled(include);
+    cmdAdd->setEnabled(!include);
+    cmdAddAll->setEnabled(!include);
 }
 
-void frmExport::cmdDelAll_Click() {
-    for (int n = lstDist->count(); n > 0; --n) {
-        QListWidgetItem* first = lstDist->takeItem(0);
-        addSource(first->text());
-        delete first;
-    }
-    for (QPushButton* b : {cmdOK, cmdDel, cmdDelAll}) b->setEnabled(false);
-    cmdAdd->setEnabled(true);
-    cmdAddAll->setEnabled(true);
-}
+void frmExport::cmdAddAll_Click() { moveAll(true); }
+void frmExport::cmdDelAll_Click() { moveAll(false); }
 
 void frmExport::optConvert_Click(int index) {
     const bool excel = index == 1;

@@ -50,4 +50,6 @@ private:
     void addSource(const QString& text);
     // Appends the text to the target list, unchecked.
     void addTarget(const QString& text);
+    // Every entry into the target list (include) or back into the source list.
+    void moveAll(bool include);
 };

@@ -2,6 +2,7 @@
 
 #include "ExportSamples.h"
 #include "exchange/ExcelWorkbook.h"
+#include "exchange/WordDocument.h"
 
 namespace {
 
@@ -186,6 +187,20 @@ TEST(WorkbookOrderTest, NewSheetsGoInFrontAndTheWorkbooksOwnSheetStaysLast) {
     for (const SheetPlan& p : exchange::WorkbookOrder(exported)) names.push_back(p.name);
     EXPECT_EQ(names, (std::vector<QString>{"Таблица НЧ", "Таблица грузов", "Таблица векторов", "Лист1"}));
     EXPECT_EQ(exchange::WorkbookOrder({}).size(), 1u) << "only the diagram chosen: the workbook's own sheet";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WriteFailureTest, AWorkbookOrDocumentThatCannotBeWrittenSaysWhy) {
+    const QString missing = QStringLiteral("/nonexistent-korvanta-folder/книга");
+    QString error;
+    EXPECT_FALSE(exchange::WriteWorkbook(exchange::WorkbookOrder({}), missing + ".xlsx", error));
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_FALSE(exchange::WriteDocx(exchange::WordDocument(), missing + ".docx", error));
+    EXPECT_FALSE(error.isEmpty());
 }
 
 }  // namespace

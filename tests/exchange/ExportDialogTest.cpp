@@ -303,4 +303,29 @@ TEST_F(ExportDialogTest, TheIncrementsEntryTakesTheVariantTheWindowShows) {
     EXPECT_EQ(plan->name, "Таблица приращений (Расширенная");
 }
 
+TEST_F(ExportDialogTest, TheSensitivityEntryExportsTheExtendedViewWithItsJobColumns) {
+    prepare("INSERT INTO Chuv (N, P, A1, F1, Direction, Key, Status) VALUES (1, 'I', 2.5, 10, 1, ?, 'Ручной ввод')",
+            {key_});
+    start();
+    main_->mnuViewTableChuvAll->trigger();
+    QApplication::processEvents();
+    tables::TableWindow* w = exchange::EntryWindow("Таблица чувствительностей");
+    ASSERT_NE(w, nullptr);
+    const auto plan = exchange::ExcelBuildData(exchange::WindowTable(*w), true, exchange::CurrentSheetTitles());
+    ASSERT_TRUE(plan.has_value());
+    EXPECT_EQ(plan->name, "Таблица чувствительностей (Расш");
+    QStringList header, row;
+    for (int col = 0; plan->cell(4, col); ++col) {
+        header << plan->cell(4, col)->text;
+        row << exchange::ShownText(*plan->cell(5, col));
+    }
+    const qsizetype type = header.indexOf("Тип"), a1 = header.indexOf("1 (A)"), status = header.indexOf("Статус");
+    ASSERT_GE(type, 0) << header.join('|').toStdString();
+    EXPECT_EQ(row[type], "К-300-240");
+    ASSERT_GE(a1, 0) << header.join('|').toStdString();
+    EXPECT_EQ(row[a1], "2.50");
+    ASSERT_GE(status, 0);
+    EXPECT_EQ(row[status], "Ручной ввод");
+}
+
 }  // namespace
