@@ -1,5 +1,6 @@
 #include "exchange/Export.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -19,6 +20,7 @@
 #include "forms/UserInteraction.h"
 #include "frame/frmMain.h"
 #include "print/PageLegends.h"
+#include "print/frmViewPrint.h"
 #include "state/State.h"
 #include "tables/frmTableChuv.h"
 #include "tables/frmTableCorelation.h"
@@ -205,6 +207,9 @@ bool ExportToWord(const QList<ExportEntry>& entries) {
             if (i == 0) doc.Heading(titles.company, titles.remark, titles.direction);
             if (!isTableEntry(e.text)) {
                 gPrintCaption = kDiagramEntry;
+                // The user sees the page first and may print it; what goes into the
+                // document is the page made afresh, without the user's zoom.
+                frmViewPrint::ShowModal(QApplication::activeModalWidget());
                 doc.Picture(DiagramPage());
             } else if (tables::TableWindow* w = EntryWindow(e.text)) {
                 doc.WordBuildData(WindowTable(*w));

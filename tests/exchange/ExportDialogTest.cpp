@@ -11,6 +11,8 @@
 #include "exchange/ExcelWorkbook.h"
 #include "exchange/Export.h"
 #include "exchange/frmExport.h"
+#include "frame/JobListSupport.h"
+#include "print/frmViewPrint.h"
 #include "tables/frmTableVectors.h"
 #include "views/ViewCommands.h"
 
@@ -203,11 +205,18 @@ TEST_F(ExportDialogTest, ADocumentWithTheDiagramCarriesItsPictureAndEachExportIs
     addRow(kVectors, 1, 40);
     addRow(kVectors, 2, 60);
     startWithModalLoops();
+    OnDialog<frmViewPrint> preview([&](frmViewPrint& p) {
+        EXPECT_EQ(gPrintCaption, "Векторная диаграмма");
+        EXPECT_TRUE(exportedFile().isEmpty()) << "the document waits for the preview to close";
+        p.Button("Plus")->trigger();  // the user's zoom does not reach the document
+        p.reject();
+    });
     ASSERT_TRUE(exportFromMenu([&](frmExport* d) {
         include(d, "Векторная диаграмма", true);
         include(d, "Таблица векторов");
         d->cmdOK->click();
     }));
+    EXPECT_EQ(preview.times(), 1) << "the diagram's page is shown before it goes into the document";
     EXPECT_TRUE(messages().isEmpty());
     const QString first = exportedFile();
     ASSERT_TRUE(first.endsWith(".docx")) << first.toStdString();
