@@ -150,6 +150,16 @@ std::map<int64_t, std::pair<int, int>> scratchWeights(dao::Database& db) {
 void writePrediction(dao::Database& db, const Model& m) {
     const auto weights = scratchWeights(db);
     SQLite::Database& raw = db.raw();
+    // A predicted run the user switched off in the regimes list stays off when the
+    // prediction is written again (the list asks for it right after the switch).
+    std::map<int, bool> shown;
+    {
+        SQLite::Statement views(raw, "SELECT N, View FROM Vectors WHERE Key=0 AND rowid<>?");
+        views.bind(1, static_cast<int64_t>(m.startRow));
+        while (views.executeStep())
+            if (!views.getColumn(0).isNull())
+                shown[views.getColumn(0).getInt()] = views.getColumn(1).getInt() != 0;
+    }
     SQLite::Statement drop(raw, "DELETE FROM Vectors WHERE Key=0 AND rowid<>?");
     drop.bind(1, static_cast<int64_t>(m.startRow));
     drop.exec();
@@ -157,7 +167,7 @@ void writePrediction(dao::Database& db, const Model& m) {
         raw,
         "INSERT INTO Vectors (N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, "
         "F7, A8, F8, View, Direction, Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, 1, ?, 0)");
+        "?, ?, ?, ?, ?, ?, ?, ?, 0)");
     std::array<float, 9> a = m.a;
     std::array<int, 9> f = m.f;
     for (const Step& s : m.steps) {
@@ -175,7 +185,9 @@ void writePrediction(dao::Database& db, const Model& m) {
             add.bind(2 * i, static_cast<double>(a[i]));
             add.bind(2 * i + 1, f[i]);
         }
-        add.bind(18, m.direction);
+        const auto view = shown.find(s.n);
+        add.bind(18, view == shown.end() || view->second ? 1 : 0);
+        add.bind(19, m.direction);
         add.exec();
         add.reset();
     }
