@@ -172,12 +172,20 @@ void Surface::PaintPicture(const QImage& picture, double x, double y, double w, 
 
 // --- PainterSurface --------------------------------------------------------------------
 
+namespace {
+
+void penAndBrush(QPainter* p, const Surface& s) {
+    p->setPen(OldPen(s.ForeColor, s.DrawWidth, s.DrawStyle));
+    if (s.FillStyle == vbFSTransparent) p->setBrush(Qt::NoBrush);
+    else p->setBrush(vb::ColorFromBgr(s.FillColor));
+}
+
+}  // namespace
+
 QPainter* PainterSurface::ready(bool shape) {
     QPainter* p = Painter();
     if (!p) return nullptr;
-    p->setPen(OldPen(ForeColor, DrawWidth, DrawStyle));
-    if (FillStyle == vbFSTransparent) p->setBrush(Qt::NoBrush);
-    else p->setBrush(vb::ColorFromBgr(FillColor));
+    penAndBrush(p, *this);
     const bool invert = shape && DrawMode == vbInvert && p->paintEngine() &&
                         p->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
     p->setCompositionMode(invert ? QPainter::RasterOp_NotDestination
@@ -274,6 +282,39 @@ void PictureSurface::DoClear() {
     p->fillRect(image_.rect(), vb::ColorFromBgr(BackColor));
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!picture_.isNull()) p->drawImage(QPointF(0, 0), picture_);
+}
+
+void PictureSurface::DoEllipse(const QRectF& box) {
+    // The diagram's run dots come by the hundred, each a small ellipse stroked with a
+    // wide pen. Without smoothing a shape is drawn alike at every whole-pixel place,
+    // so each kind is drawn once and stamped where it goes.
+    const QRectF b = box.normalized();
+    constexpr double kStampLimit = 32;
+    const bool whole = b.left() == std::floor(b.left()) && b.top() == std::floor(b.top()) &&
+                       b.width() == std::floor(b.width()) && b.height() == std::floor(b.height());
+    if (DrawMode == vbInvert || !whole || b.width() > kStampLimit || b.height() > kStampLimit) {
+        PainterSurface::DoEllipse(box);
+        return;
+    }
+    const StampKey key{static_cast<int>(b.width()), static_cast<int>(b.height()), ForeColor, DrawWidth,
+                       DrawStyle, FillStyle, FillColor};
+    const int pad = std::max(1, DrawWidth) + 2;
+    auto it = stamps_.find(key);
+    if (it == stamps_.end()) {
+        if (stamps_.size() > 64) stamps_.clear();
+        QImage stamp(key.w + 2 * pad + 1, key.h + 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
+        stamp.fill(Qt::transparent);
+        QPainter sp(&stamp);
+        sp.setRenderHint(QPainter::Antialiasing, false);
+        penAndBrush(&sp, *this);
+        sp.drawEllipse(QRectF(pad, pad, key.w, key.h));
+        sp.end();
+        it = stamps_.emplace(key, std::move(stamp)).first;
+    }
+    if (QPainter* p = Painter()) {
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->drawImage(QPointF(b.left() - pad, b.top() - pad), it->second);
+    }
 }
 
 int PictureSurface::DoPoint(QPointF at) const {

@@ -63,6 +63,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -236,6 +237,7 @@ protected:
     QPainter* Painter() override;
     QPaintDevice* Device() const override { return const_cast<QImage*>(&image_); }
     void DoClear() override;
+    void DoEllipse(const QRectF& box) override;
     int DoPoint(QPointF at) const override;
 
 private:
@@ -244,6 +246,12 @@ private:
     QImage image_;
     QImage picture_;
     std::unique_ptr<QPainter> painter_;
+    // Small ellipses drawn once per size, pen and fill (see DoEllipse).
+    struct StampKey {
+        int w, h, color, width, style, fillStyle, fillColor;
+        auto operator<=>(const StampKey&) const = default;
+    };
+    std::map<StampKey, QImage> stamps_;
 };
 
 // The print preview's sheet: white, no picture.
