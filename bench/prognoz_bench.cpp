@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QSlider>
 #include <chrono>
+#include <ctime>
+#include <cstdio>
 
 #include "dao/Database.h"
 #include "forms/WindowRegistry.h"
@@ -29,7 +31,7 @@ constexpr int kRuns = 100;
 constexpr int kWeights = 12;
 // Step against floor: the calculation alone stays near 1 (both are one commit); the
 // windows add their own reading and the diagram's drawing.
-constexpr double kMaxRatio = 6.0;
+constexpr double kMaxRatio = 4.0;
 
 int addJob(const QString& dbPath) {
     auto db = dao::Database::Open(dbPath);
@@ -61,6 +63,13 @@ int addJob(const QString& dbPath) {
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// Processor time of this process: the step's own work, without the disk's sync.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // The floor: the predicted rows as they stand, deleted and written again by a bare
@@ -121,13 +130,15 @@ void BM_ForecastSliderStep(benchmark::State& state) {
         return;
     }
 
-    double floor = 0, ours = 0;
+    double floor = 0, ours = 0, cpu = 0;
     int mass = 100;
     for (auto _ : state) {
         mass = mass == 100 ? 900 : 100;
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpuSeconds();
         w->sldMassa->setValue(mass);
         QApplication::processEvents();  // the windows repaint within the step
+        cpu += cpuSeconds() - c0;
         const auto t1 = std::chrono::steady_clock::now();
         const auto rows = predictedRows(*gDB);
         const auto t2 = std::chrono::steady_clock::now();
@@ -139,12 +150,17 @@ void BM_ForecastSliderStep(benchmark::State& state) {
     const double n = static_cast<double>(state.iterations());
     state.counters["windows"] = static_cast<double>(opened.size());
     state.counters["step_ms"] = ours / n * 1000;
+    state.counters["step_cpu_ms"] = cpu / n * 1000;
     state.counters["floor_ms"] = floor / n * 1000;
     state.counters["ratio"] = ours / floor;
     state.SetLabel(opened.join(' ').toStdString());
     // A frame is 16 ms; on a busy machine the floor's one commit alone can take that
     // long, so the ratio is what guards against a slower step.
     state.counters["frames"] = ours / n / 0.016;
+    // Printed as well: a benchmark that reports an error shows no counters.
+    fprintf(stderr, "slider step with %d windows: %.2f ms (processor %.2f ms), floor %.2f ms, ratio %.2f\n",
+            static_cast<int>(opened.size()), ours / n * 1000, cpu / n * 1000, floor / n * 1000,
+            ours / floor);
     if (ours / floor > kMaxRatio) state.SkipWithError("a slider step is far slower than its floor");
     for (const QPointer<QWidget>& f : forms::openForms())
         if (f) f->close();

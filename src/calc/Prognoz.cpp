@@ -193,8 +193,12 @@ void writePrediction(dao::Database& db, const Model& m) {
     }
 }
 
-// The windows that show what a new prediction changes, each only when open.
-void refreshWindows() {
+// The windows that show what a new prediction changes, each only when open. A
+// slider step changes weights and predicted runs only: the step coefficients that
+// the sensitivity table shows stay as the forecast made them.
+enum class Refresh { All, SliderStep };
+
+void refreshWindows(Refresh what) {
     using frame::InitOrder;
     frame::RunInitHook(InitOrder::TableVectors);
     {
@@ -208,12 +212,12 @@ void refreshWindows() {
     for (const InitOrder o :
          {InitOrder::ViewLine, InitOrder::TableGruz, InitOrder::TablePrirar, InitOrder::TableChuv,
           InitOrder::TableCorelation, InitOrder::TablePrirarMax})
-        frame::RunInitHook(o);
+        if (o != InitOrder::TableChuv || what == Refresh::All) frame::RunInitHook(o);
 }
 
-void afterPrediction() {
+void afterPrediction(Refresh what) {
     if (rsVectors) rsVectors->Requery();
-    refreshWindows();
+    refreshWindows(what);
 }
 
 }  // namespace
@@ -335,7 +339,7 @@ bool SetPrognozWeights(const std::vector<PrognozWeight>& weights) {
         writePrediction(*gDB, m);
         // The windows compute what they show (increments …) inside the same
         // transaction: one slider step is one write to the disk.
-        afterPrediction();
+        afterPrediction(Refresh::SliderStep);
         t.commit();
     }
     for (size_t i = 0; i < weights.size(); ++i) {
@@ -351,7 +355,7 @@ void AccountPrognozVectors() {
     {
         dao::Database::Transaction t(*gDB);
         writePrediction(*gDB, m);
-        afterPrediction();
+        afterPrediction(Refresh::All);
         t.commit();
     }
 }
