@@ -1,5 +1,6 @@
 #include "forms/Surface.h"
 
+
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -220,7 +221,11 @@ void PainterSurface::DoText(QPointF topLeft, const QString& line) {
     p->setFont(f);
     p->setPen(vb::ColorFromBgr(ForeColor));
     const QFontMetricsF fm(f, p->device());
-    p->drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), line);
+    DrawTextLine(*p, topLeft, fm.ascent(), line);
+}
+
+void PainterSurface::DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line) {
+    p.drawText(QPointF(topLeft.x(), topLeft.y() + ascent), line);
 }
 
 void PainterSurface::DoPixel(QPointF at) {
@@ -315,6 +320,31 @@ void PictureSurface::DoEllipse(const QRectF& box) {
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         p->drawImage(QPointF(b.left() - pad, b.top() - pad), it->second);
     }
+}
+
+void PictureSurface::DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line) {
+    // The diagram writes its run numbers and values by the thousand, most of them the
+    // same from one drawing to the next: each line is laid out once per font.
+    const QFont& font = p.font();
+    auto lines = std::find_if(texts_.begin(), texts_.end(),
+                              [&font](const auto& byFont) { return byFont.first == font; });
+    if (lines == texts_.end()) {
+        if (texts_.size() >= 8) texts_.clear();
+        texts_.emplace_back(font, std::unordered_map<QString, QStaticText>());
+        lines = std::prev(texts_.end());
+    }
+    auto it = lines->second.find(line);
+    if (it == lines->second.end()) {
+        if (lines->second.size() > 4096) lines->second.clear();
+        QStaticText text(line);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(p.transform(), font);
+        it = lines->second.emplace(line, std::move(text)).first;
+    }
+    // Laid out from its top-left corner with the same ascent as drawText's baseline.
+    (void)ascent;
+    p.drawStaticText(topLeft, it->second);
 }
 
 int PictureSurface::DoPoint(QPointF at) const {

@@ -60,11 +60,13 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPaintDevice;
@@ -207,6 +209,10 @@ protected:
     void DoPixel(QPointF at) override;
     void DoImage(const QRectF& box, const QImage& picture) override;
 
+    // One line of text with its top-left corner at topLeft, the painter's font and pen
+    // set; ascent is the font's on the device.
+    virtual void DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line);
+
 private:
     QPainter* ready(bool shape);
 };
@@ -238,6 +244,7 @@ protected:
     QPaintDevice* Device() const override { return const_cast<QImage*>(&image_); }
     void DoClear() override;
     void DoEllipse(const QRectF& box) override;
+    void DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line) override;
     int DoPoint(QPointF at) const override;
 
 private:
@@ -252,6 +259,8 @@ private:
         auto operator<=>(const StampKey&) const = default;
     };
     std::map<StampKey, QImage> stamps_;
+    // Lines of text laid out once, by font and text.
+    std::vector<std::pair<QFont, std::unordered_map<QString, QStaticText>>> texts_;
 };
 
 // The print preview's sheet: white, no picture.

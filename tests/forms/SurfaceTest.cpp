@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
@@ -175,6 +176,56 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCase{"HollowDashed", QRect(0, 0, 25, 13), 1, vbDash, vbFSTransparent},
                       EllipseCase{"WidePenFilled", QRect(0, 0, 31, 31), 4, vbSolid, vbFSSolid},
                       EllipseCase{"LargeCircle", QRect(0, 0, 120, 80), 2, vbDot, vbFSTransparent}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text on a window picture: each line lands exactly where and as a plain QPainter
+// writes it at the surface's baseline, also when the same line comes back.
+struct TextCase {
+    const char* name;
+    const char* font;
+    double size;
+    bool bold;
+    const char* line;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(PictureText, IsWrittenAsThePainterWritesIt) {
+    const TextCase& c = GetParam();
+    const QSize size(300, 160);
+    PictureSurface pic(size);
+    pic.SetPicture(gradient(size));
+    pic.Cls();
+    pic.FontName = QString::fromUtf8(c.font);
+    pic.FontSize = c.size;
+    pic.FontBold = c.bold;
+    pic.ForeColor = 0x3366CC;
+    const QString line = QString::fromUtf8(c.line);
+    QImage expected = gradient(size);
+    expected.setDotsPerMeterX(3780);
+    expected.setDotsPerMeterY(3780);
+    QPainter p(&expected);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const QPoint at : {QPoint(0, 0), QPoint(41, 17), QPoint(41, 90), QPoint(250, 140)}) {
+        pic.TextOut(at.x(), at.y(), line);
+        p.setFont(pic.CurrentFont());
+        p.setPen(QColor(0xCC, 0x66, 0x33));
+        p.drawText(QPointF(at.x(), at.y() + QFontMetricsF(pic.CurrentFont(), &expected).ascent()), line);
+    }
+    p.end();
+    EXPECT_NE(expected, gradient(size)) << "something was written";
+    EXPECT_EQ(pic.Image(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PictureText,
+    ::testing::Values(TextCase{"RunNumber", "Arial", 8, false, "17"},
+                      TextCase{"Value", "Arial", 8, false, "123,5/270°"},
+                      TextCase{"BoldCyrillic", "Arial Cyr", 12, true, "Подшипник №3"},
+                      TextCase{"Small", "MS Sans Serif", 6, false, "ϕ 0,25"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureSurfaceTest, ShapesTextAndScaleUnits) {
