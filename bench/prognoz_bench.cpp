@@ -1,9 +1,13 @@
-// One slider step of the balancing forecast on a 100-run job with the forecast's
-// windows open (vectors, weights, increments, diagram and whichever of the shaft line,
-// sensitivity, correlation and maximum increments are built), against the floor of
-// the engine: bare prepared writes of the same 100 predicted rows in one transaction,
-// measured in the same run. A step should fit in one frame (16 ms): `frames` says how
-// many it took.
+// The two roads through the job's windows on a 100-run job, each against the floor
+// of the engine measured in the same run:
+// - one slider step of the balancing forecast with the forecast's windows open
+//   (vectors, weights, increments, diagram, shaft line, sensitivity, correlation and
+//   maximum increments); floor: bare prepared writes of the same predicted rows in one
+//   transaction;
+// - one vector typed into the vectors table with every window that follows it open;
+//   floor: the same row written and committed alone.
+// Each should fit in one frame (16 ms): `frames` says how many it took. On a disk the
+// floor's one commit can take a frame by itself, so the ratio is what is guarded.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
@@ -22,6 +26,7 @@
 #include "state/State.h"
 #include "support/TestSupport.h"
 #include "tables/TableCommands.h"
+#include "tables/frmTableVectors.h"
 #include "tables/frmViewGruz.h"
 #include "views/ViewCommands.h"
 
@@ -29,9 +34,10 @@ namespace {
 
 constexpr int kRuns = 100;
 constexpr int kWeights = 12;
-// Step against floor: the calculation alone stays near 1 (both are one commit); the
-// windows add their own reading and the diagram's drawing.
-constexpr double kMaxRatio = 4.0;
+// Road against floor. The floor is mostly one commit's sync, which on this shared
+// disk takes from 3 to 60 ms from one run to the next, so the guard is loose; the
+// processor time of a road is printed beside it and is the steadier figure.
+constexpr double kMaxRatio = 10.0;
 
 int addJob(const QString& dbPath) {
     auto db = dao::Database::Open(dbPath);
@@ -52,6 +58,9 @@ int addJob(const QString& dbPath) {
             "?, ?, ?, 1, 1, ?)",
             v);
     }
+    for (int n = 1; n <= kRuns; ++n)
+        db->Execute("INSERT INTO Mode (N, Param1, Param2, Param9, Key) VALUES (?, ?, ?, ?, ?)",
+                    {n, 100.0 + n, 120.0 + (n % 7), 200.0 + n * n % 13, key});
     // The weights lie in the first steps, so a change of the first one moves every run.
     for (int k = 0; k < kWeights; ++k)
         db->Execute("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (?, ?, ?, ?, '', ?)",
@@ -104,24 +113,45 @@ std::vector<std::vector<double>> predictedRows(dao::Database& db) {
     return rows;
 }
 
-// state.range(0): 1 with the forecast's windows open, 0 with the forecast window alone
-// (the calculation and its one transaction).
-void BM_ForecastSliderStep(benchmark::State& state) {
-    testsupport::ProgramDir dir;
+// The program started on the 100-run job in a program folder of its own.
+bool startOnJob(const testsupport::ProgramDir& dir) {
     const int key = addJob(dir.dbPath());
     frame::SetProgramFolder(dir.path());
     settings::Clear();
     settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
-    if (!frame::StartProgram()) {
+    return frame::StartProgram();
+}
+
+QStringList openWindows(std::initializer_list<const char*> names) {
+    QStringList opened;
+    for (const char* name : names)
+        if (frmMain::RunCommand(QString::fromLatin1(name))) opened << name;
+    QApplication::processEvents();
+    return opened;
+}
+
+void closeProgram() {
+    for (const QPointer<QWidget>& f : forms::openForms())
+        if (f) f->close();
+    QApplication::processEvents();
+    frame::CloseDatabase();
+    frame::ReleaseSingleInstance();
+    frame::SetProgramFolder(QString());
+}
+
+// state.range(0): 1 with the forecast's windows open, 0 with the forecast window alone
+// (the calculation and its one transaction).
+void BM_ForecastSliderStep(benchmark::State& state) {
+    testsupport::ProgramDir dir;
+    if (!startOnJob(dir)) {
         state.SkipWithError("the program did not start");
         return;
     }
     QStringList opened;
     if (state.range(0) == 1)
-        for (const char* name :
-             {"frmTableVectors", "frmTableGruz", "frmTablePrirar", "frmDiagram", "frmViewLine",
-              "frmTableChuv", "frmTableCorelation", "frmTablePrirarMax"})
-            if (frmMain::RunCommand(QString::fromLatin1(name))) opened << name;
+        opened = openWindows({"frmTableVectors", "frmTableGruz", "frmTablePrirar", "frmDiagram",
+                              "frmViewLine", "frmTableChuv", "frmTableCorelation",
+                              "frmTablePrirarMax"});
     frmMain::RunCommand(QStringLiteral("frmViewGruz"));
     QApplication::processEvents();
     frmViewGruz* w = forms::existing<frmViewGruz>();
@@ -162,14 +192,67 @@ void BM_ForecastSliderStep(benchmark::State& state) {
             static_cast<int>(opened.size()), ours / n * 1000, cpu / n * 1000, floor / n * 1000,
             ours / floor);
     if (ours / floor > kMaxRatio) state.SkipWithError("a slider step is far slower than its floor");
-    for (const QPointer<QWidget>& f : forms::openForms())
-        if (f) f->close();
-    QApplication::processEvents();
-    frame::CloseDatabase();
-    frame::ReleaseSingleInstance();
-    frame::SetProgramFolder(QString());
+    closeProgram();
 }
 BENCHMARK(BM_ForecastSliderStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// One amplitude typed into the vectors table and written as Enter writes it, with the
+// windows that follow a vectors edit open (the maximum increments too, which a vectors
+// edit leaves alone), and the repaint that follows.
+void BM_VectorEditInWindows(benchmark::State& state) {
+    testsupport::ProgramDir dir;
+    if (!startOnJob(dir)) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    const QStringList opened =
+        openWindows({"frmTablePrirar", "frmDiagram", "frmViewLine", "frmTableChuv",
+                     "frmTableCorelation", "frmTablePrirarMax", "frmTableVectors"});
+    auto* vectors = forms::existing<frmTableVectors>();
+    if (!vectors) {
+        state.SkipWithError("no vectors table");
+        return;
+    }
+    forms::DataGrid* grid = vectors->dbGrid;
+    const QModelIndex cell = grid->model()->index(50, 1);
+    const int row = grid->model()->index(50, 0).data().toInt();
+    const QString bare = QStringLiteral("UPDATE Vectors SET A1=? WHERE Key=%1 AND N=%2 AND Direction=1")
+                             .arg(OpenJobKey())
+                             .arg(row);
+    double floor = 0, ours = 0, cpu = 0;
+    int typed = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpuSeconds();
+        grid->model()->setData(cell, QString::number(20 + ++typed % 7) + QStringLiteral(",5"));
+        grid->commitPendingRow();
+        QApplication::processEvents();
+        cpu += cpuSeconds() - c0;
+        const auto t1 = std::chrono::steady_clock::now();
+        {
+            dao::Database::Transaction t(*gDB);
+            gDB->Execute(bare, {20.0 + typed % 7});
+            t.commit();
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        ours += seconds(t1 - t0);
+        floor += seconds(t2 - t1);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["windows"] = static_cast<double>(opened.size());
+    state.counters["edit_ms"] = ours / n * 1000;
+    state.counters["edit_cpu_ms"] = cpu / n * 1000;
+    state.counters["floor_ms"] = floor / n * 1000;
+    state.counters["ratio"] = ours / floor;
+    state.counters["frames"] = ours / n / 0.016;
+    state.SetLabel(opened.join(' ').toStdString());
+    fprintf(stderr, "vector edit with %d windows: %.2f ms (processor %.2f ms), floor %.2f ms, ratio %.2f\n",
+            static_cast<int>(opened.size()), ours / n * 1000, cpu / n * 1000, floor / n * 1000,
+            ours / floor);
+    if (ours / floor > kMaxRatio) state.SkipWithError("a vector edit is far slower than its floor");
+    closeProgram();
+}
+BENCHMARK(BM_VectorEditInWindows)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 
