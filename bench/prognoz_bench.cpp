@@ -139,6 +139,25 @@ void closeProgram() {
     frame::SetProgramFolder(QString());
 }
 
+// The counters of a road: its time, processor time and floor per iteration, the ratio
+// and the frames it took, printed as well (a benchmark that reports an error shows no
+// counters). False when the ratio is past the guard.
+bool report(benchmark::State& state, const char* road, const QStringList& opened, double ours,
+            double cpu, double floor) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["windows"] = static_cast<double>(opened.size());
+    state.counters["road_ms"] = ours / n * 1000;
+    state.counters["road_cpu_ms"] = cpu / n * 1000;
+    state.counters["floor_ms"] = floor / n * 1000;
+    state.counters["ratio"] = ours / floor;
+    state.counters["frames"] = ours / n / 0.016;
+    state.SetLabel(opened.join(' ').toStdString());
+    fprintf(stderr, "%s with %d windows: %.2f ms (processor %.2f ms), floor %.2f ms, ratio %.2f\n", road,
+            static_cast<int>(opened.size()), ours / n * 1000, cpu / n * 1000, floor / n * 1000,
+            ours / floor);
+    return ours / floor <= kMaxRatio;
+}
+
 // state.range(0): 1 with the forecast's windows open, 0 with the forecast window alone
 // (the calculation and its one transaction).
 void BM_ForecastSliderStep(benchmark::State& state) {
@@ -177,21 +196,8 @@ void BM_ForecastSliderStep(benchmark::State& state) {
         ours += seconds(t1 - t0);
         floor += seconds(t3 - t2);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["windows"] = static_cast<double>(opened.size());
-    state.counters["step_ms"] = ours / n * 1000;
-    state.counters["step_cpu_ms"] = cpu / n * 1000;
-    state.counters["floor_ms"] = floor / n * 1000;
-    state.counters["ratio"] = ours / floor;
-    state.SetLabel(opened.join(' ').toStdString());
-    // A frame is 16 ms; on a busy machine the floor's one commit alone can take that
-    // long, so the ratio is what guards against a slower step.
-    state.counters["frames"] = ours / n / 0.016;
-    // Printed as well: a benchmark that reports an error shows no counters.
-    fprintf(stderr, "slider step with %d windows: %.2f ms (processor %.2f ms), floor %.2f ms, ratio %.2f\n",
-            static_cast<int>(opened.size()), ours / n * 1000, cpu / n * 1000, floor / n * 1000,
-            ours / floor);
-    if (ours / floor > kMaxRatio) state.SkipWithError("a slider step is far slower than its floor");
+    if (!report(state, "slider step", opened, ours, cpu, floor))
+        state.SkipWithError("a slider step is far slower than its floor");
     closeProgram();
 }
 BENCHMARK(BM_ForecastSliderStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
@@ -238,18 +244,8 @@ void BM_VectorEditInWindows(benchmark::State& state) {
         ours += seconds(t1 - t0);
         floor += seconds(t2 - t1);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["windows"] = static_cast<double>(opened.size());
-    state.counters["edit_ms"] = ours / n * 1000;
-    state.counters["edit_cpu_ms"] = cpu / n * 1000;
-    state.counters["floor_ms"] = floor / n * 1000;
-    state.counters["ratio"] = ours / floor;
-    state.counters["frames"] = ours / n / 0.016;
-    state.SetLabel(opened.join(' ').toStdString());
-    fprintf(stderr, "vector edit with %d windows: %.2f ms (processor %.2f ms), floor %.2f ms, ratio %.2f\n",
-            static_cast<int>(opened.size()), ours / n * 1000, cpu / n * 1000, floor / n * 1000,
-            ours / floor);
-    if (ours / floor > kMaxRatio) state.SkipWithError("a vector edit is far slower than its floor");
+    if (!report(state, "vector edit", opened, ours, cpu, floor))
+        state.SkipWithError("a vector edit is far slower than its floor");
     closeProgram();
 }
 BENCHMARK(BM_VectorEditInWindows)->Unit(benchmark::kMillisecond)->Iterations(50);
