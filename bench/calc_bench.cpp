@@ -169,8 +169,9 @@ void BM_OneVectorEditRoad(benchmark::State& state) {
             road / n * 1000, floor / n * 1000, road / floor, steps[0] / n * 1000, steps[1] / n * 1000,
             steps[2] / n * 1000, steps[3] / n * 1000, steps[4] / n * 1000);
     // A frame is 16 ms; on a disk the floor's one commit can take that long alone, so
-    // the ratio is what guards against the road falling back to a commit per step.
-    if (road / floor > 2.5) state.SkipWithError("one edit costs far more than writing its row");
+    // past a frame the ratio tells whether the road fell back to a commit per step.
+    if (road / n > 0.016 && road / floor > 2.5)
+        state.SkipWithError("one edit takes more than a frame and far more than writing its row");
 }
 BENCHMARK(BM_OneVectorEditRoad)->Unit(benchmark::kMillisecond)->Iterations(20);
 

@@ -35,9 +35,10 @@ namespace {
 constexpr int kRuns = 100;
 constexpr int kWeights = 12;
 // Road against floor. The floor is mostly one commit's sync, which on this shared
-// disk takes from 3 to 60 ms from one run to the next, so the guard is loose; the
-// processor time of a road is printed beside it and is the steadier figure.
-constexpr double kMaxRatio = 10.0;
+// disk takes from 2 to 60 ms from one run to the next, so the guard is loose (a road
+// falling back to work it does not need); the processor time of a road is printed
+// beside it and is the steadier figure.
+constexpr double kMaxRatio = 12.0;
 
 int addJob(const QString& dbPath) {
     auto db = dao::Database::Open(dbPath);
