@@ -95,10 +95,11 @@ void BM_AllPairsIncrementsAgainstBareInserts(benchmark::State& state) {
 }
 BENCHMARK(BM_AllPairsIncrementsAgainstBareInserts)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The calculations that follow one vectors edit on a 100-run job with every
-// calculation window open: the vectors read again, the increments, the sensitivity
-// coefficients, the maximum increments and the correlation. The floor is the bare
-// re-read of the vectors the road starts with; the goal is one frame (16 ms).
+// One vectors edit on a 100-run job with every calculation window open: the row
+// written, the vectors read again, the increments, the sensitivity coefficients, the
+// maximum increments and the correlation, all in the one transaction the grid opens
+// around an edit. The floor is the same row written and committed alone: on a disk
+// the commit's sync is most of an edit, so the road should cost little more.
 void BM_OneVectorEditRoad(benchmark::State& state) {
     QTemporaryDir dir;
     auto db = jobDb(dir);
@@ -120,36 +121,57 @@ void BM_OneVectorEditRoad(benchmark::State& state) {
     shown.fill(true);
     std::array<QString, 9> names;
     std::array<QString, 27> params;
+    const QString edit = "UPDATE Vectors SET A1=? WHERE Key=1 AND Direction=1 AND N=50";
     double floor = 0, road = 0;
-    std::array<double, 4> steps{};
+    std::array<double, 5> steps{};
+    int typed = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        vectors->Requery();
+        {
+            dao::Database::Transaction t(*db);
+            db->Execute(edit, {20.0 + ++typed % 7});
+            t.commit();
+        }
         auto t1 = std::chrono::steady_clock::now();
-        calc::AccountPrirar(*db, vectors.get(), calc::PrirarVariant::Small);
-        auto ta = std::chrono::steady_clock::now();
-        calc::AccountChuv(*db, 1, 1, *gruz, *vectors);
-        auto tb = std::chrono::steady_clock::now();
-        calc::AccountPrirarMax(*db, vectors.get(), shown, names, calc::PrirarVariant::Small);
-        auto tc = std::chrono::steady_clock::now();
-        calc::AccountCorelation(*db, *mode, {vectors.get(), "A", 5.0f}, 0.65f, params);
-        auto t2 = std::chrono::steady_clock::now();
-        steps[0] += seconds(ta - t1);
-        steps[1] += seconds(tb - ta);
-        steps[2] += seconds(tc - tb);
-        steps[3] += seconds(t2 - tc);
+        {
+            dao::Database::Transaction t(*db);
+            db->Execute(edit, {20.0 + ++typed % 7});
+            vectors->Requery();
+            auto ta = std::chrono::steady_clock::now();
+            calc::AccountPrirar(*db, vectors.get(), calc::PrirarVariant::Small);
+            auto tb = std::chrono::steady_clock::now();
+            calc::AccountChuv(*db, 1, 1, *gruz, *vectors);
+            auto tc = std::chrono::steady_clock::now();
+            calc::AccountPrirarMax(*db, vectors.get(), shown, names, calc::PrirarVariant::Small);
+            auto td = std::chrono::steady_clock::now();
+            calc::AccountCorelation(*db, *mode, {vectors.get(), "A", 5.0f}, 0.65f, params);
+            auto te = std::chrono::steady_clock::now();
+            t.commit();
+            auto t2 = std::chrono::steady_clock::now();
+            steps[0] += seconds(tb - ta);
+            steps[1] += seconds(tc - tb);
+            steps[2] += seconds(td - tc);
+            steps[3] += seconds(te - td);
+            steps[4] += seconds(t2 - te);
+            road += seconds(t2 - t1);
+        }
         floor += seconds(t1 - t0);
-        road += seconds(t2 - t0);
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["requery_ms"] = floor / n * 1000;
+    state.counters["floor_ms"] = floor / n * 1000;
     state.counters["road_ms"] = road / n * 1000;
     state.counters["ratio"] = road / floor;
+    state.counters["frames"] = road / n / 0.016;
     // Printed as well: a benchmark that reports an error shows no counters.
-    fprintf(stderr, "one edit: %.2f ms (requery %.2f, increments %.2f, sensitivity %.2f, maximum %.2f, "
-            "correlation %.2f)\n", road / n * 1000, floor / n * 1000, steps[0] / n * 1000, steps[1] / n * 1000,
-            steps[2] / n * 1000, steps[3] / n * 1000);
-    if (road / n * 1000 > 16) state.SkipWithError("the calculations of one edit take more than a frame");
+    fprintf(stderr,
+            "one edit: %.2f ms, floor (the row alone) %.2f ms, ratio %.2f (increments %.2f, sensitivity "
+            "%.2f, maximum %.2f, correlation %.2f, commit %.2f)\n",
+            road / n * 1000, floor / n * 1000, road / floor, steps[0] / n * 1000, steps[1] / n * 1000,
+            steps[2] / n * 1000, steps[3] / n * 1000, steps[4] / n * 1000);
+    // A frame is 16 ms; on a disk the floor's one commit can take that long alone, so
+    // past a frame the ratio tells whether the road fell back to a commit per step.
+    if (road / n > 0.016 && road / floor > 2.5)
+        state.SkipWithError("one edit takes more than a frame and far more than writing its row");
 }
 BENCHMARK(BM_OneVectorEditRoad)->Unit(benchmark::kMillisecond)->Iterations(20);
 

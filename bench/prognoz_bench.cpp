@@ -1,9 +1,13 @@
-// One slider step of the balancing forecast on a 100-run job with the forecast's
-// windows open (vectors, weights, increments, diagram and whichever of the shaft line,
-// sensitivity, correlation and maximum increments are built), against the floor of
-// the engine: bare prepared writes of the same 100 predicted rows in one transaction,
-// measured in the same run. A step should fit in one frame (16 ms): `frames` says how
-// many it took.
+// The two roads through the job's windows on a 100-run job, each against the floor
+// of the engine measured in the same run:
+// - one slider step of the balancing forecast with the forecast's windows open
+//   (vectors, weights, increments, diagram, shaft line, sensitivity, correlation and
+//   maximum increments); floor: bare prepared writes of the same predicted rows in one
+//   transaction;
+// - one vector typed into the vectors table with every window that follows it open;
+//   floor: the same row written and committed alone.
+// Each should fit in one frame (16 ms): `frames` says how many it took. On a disk the
+// floor's one commit can take a frame by itself, so the ratio is what is guarded.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
@@ -11,6 +15,8 @@
 #include <QApplication>
 #include <QSlider>
 #include <chrono>
+#include <ctime>
+#include <cstdio>
 
 #include "dao/Database.h"
 #include "forms/WindowRegistry.h"
@@ -20,6 +26,7 @@
 #include "state/State.h"
 #include "support/TestSupport.h"
 #include "tables/TableCommands.h"
+#include "tables/frmTableVectors.h"
 #include "tables/frmViewGruz.h"
 #include "views/ViewCommands.h"
 
@@ -27,9 +34,11 @@ namespace {
 
 constexpr int kRuns = 100;
 constexpr int kWeights = 12;
-// Step against floor: the calculation alone stays near 1 (both are one commit); the
-// windows add their own reading and the diagram's drawing.
-constexpr double kMaxRatio = 6.0;
+// Road against floor. The floor is mostly one commit's sync, which on this shared
+// disk takes from 2 to 60 ms from one run to the next, so the guard is loose (a road
+// falling back to work it does not need); the processor time of a road is printed
+// beside it and is the steadier figure.
+constexpr double kMaxRatio = 12.0;
 
 int addJob(const QString& dbPath) {
     auto db = dao::Database::Open(dbPath);
@@ -50,6 +59,9 @@ int addJob(const QString& dbPath) {
             "?, ?, ?, 1, 1, ?)",
             v);
     }
+    for (int n = 1; n <= kRuns; ++n)
+        db->Execute("INSERT INTO Mode (N, Param1, Param2, Param9, Key) VALUES (?, ?, ?, ?, ?)",
+                    {n, 100.0 + n, 120.0 + (n % 7), 200.0 + n * n % 13, key});
     // The weights lie in the first steps, so a change of the first one moves every run.
     for (int k = 0; k < kWeights; ++k)
         db->Execute("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (?, ?, ?, ?, '', ?)",
@@ -61,6 +73,13 @@ int addJob(const QString& dbPath) {
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// Processor time of this process: the step's own work, without the disk's sync.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // The floor: the predicted rows as they stand, deleted and written again by a bare
@@ -95,24 +114,64 @@ std::vector<std::vector<double>> predictedRows(dao::Database& db) {
     return rows;
 }
 
-// state.range(0): 1 with the forecast's windows open, 0 with the forecast window alone
-// (the calculation and its one transaction).
-void BM_ForecastSliderStep(benchmark::State& state) {
-    testsupport::ProgramDir dir;
+// The program started on the 100-run job in a program folder of its own.
+bool startOnJob(const testsupport::ProgramDir& dir) {
     const int key = addJob(dir.dbPath());
     frame::SetProgramFolder(dir.path());
     settings::Clear();
     settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
-    if (!frame::StartProgram()) {
+    return frame::StartProgram();
+}
+
+QStringList openWindows(std::initializer_list<const char*> names) {
+    QStringList opened;
+    for (const char* name : names)
+        if (frmMain::RunCommand(QString::fromLatin1(name))) opened << name;
+    QApplication::processEvents();
+    return opened;
+}
+
+void closeProgram() {
+    for (const QPointer<QWidget>& f : forms::openForms())
+        if (f) f->close();
+    QApplication::processEvents();
+    frame::CloseDatabase();
+    frame::ReleaseSingleInstance();
+    frame::SetProgramFolder(QString());
+}
+
+// The counters of a road: its time, processor time and floor per iteration, the ratio
+// and the frames it took, printed as well (a benchmark that reports an error shows no
+// counters). False when the ratio is past the guard.
+bool report(benchmark::State& state, const char* road, const QStringList& opened, double ours,
+            double cpu, double floor) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["windows"] = static_cast<double>(opened.size());
+    state.counters["road_ms"] = ours / n * 1000;
+    state.counters["road_cpu_ms"] = cpu / n * 1000;
+    state.counters["floor_ms"] = floor / n * 1000;
+    state.counters["ratio"] = ours / floor;
+    state.counters["frames"] = ours / n / 0.016;
+    state.SetLabel(opened.join(' ').toStdString());
+    fprintf(stderr, "%s with %d windows: %.2f ms (processor %.2f ms), floor %.2f ms, ratio %.2f\n", road,
+            static_cast<int>(opened.size()), ours / n * 1000, cpu / n * 1000, floor / n * 1000,
+            ours / floor);
+    return ours / floor <= kMaxRatio;
+}
+
+// state.range(0): 1 with the forecast's windows open, 0 with the forecast window alone
+// (the calculation and its one transaction).
+void BM_ForecastSliderStep(benchmark::State& state) {
+    testsupport::ProgramDir dir;
+    if (!startOnJob(dir)) {
         state.SkipWithError("the program did not start");
         return;
     }
     QStringList opened;
     if (state.range(0) == 1)
-        for (const char* name :
-             {"frmTableVectors", "frmTableGruz", "frmTablePrirar", "frmDiagram", "frmViewLine",
-              "frmTableChuv", "frmTableCorelation", "frmTablePrirarMax"})
-            if (frmMain::RunCommand(QString::fromLatin1(name))) opened << name;
+        opened = openWindows({"frmTableVectors", "frmTableGruz", "frmTablePrirar", "frmDiagram",
+                              "frmViewLine", "frmTableChuv", "frmTableCorelation",
+                              "frmTablePrirarMax"});
     frmMain::RunCommand(QStringLiteral("frmViewGruz"));
     QApplication::processEvents();
     frmViewGruz* w = forms::existing<frmViewGruz>();
@@ -121,13 +180,15 @@ void BM_ForecastSliderStep(benchmark::State& state) {
         return;
     }
 
-    double floor = 0, ours = 0;
+    double floor = 0, ours = 0, cpu = 0;
     int mass = 100;
     for (auto _ : state) {
         mass = mass == 100 ? 900 : 100;
         const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpuSeconds();
         w->sldMassa->setValue(mass);
         QApplication::processEvents();  // the windows repaint within the step
+        cpu += cpuSeconds() - c0;
         const auto t1 = std::chrono::steady_clock::now();
         const auto rows = predictedRows(*gDB);
         const auto t2 = std::chrono::steady_clock::now();
@@ -136,24 +197,59 @@ void BM_ForecastSliderStep(benchmark::State& state) {
         ours += seconds(t1 - t0);
         floor += seconds(t3 - t2);
     }
-    const double n = static_cast<double>(state.iterations());
-    state.counters["windows"] = static_cast<double>(opened.size());
-    state.counters["step_ms"] = ours / n * 1000;
-    state.counters["floor_ms"] = floor / n * 1000;
-    state.counters["ratio"] = ours / floor;
-    state.SetLabel(opened.join(' ').toStdString());
-    // A frame is 16 ms; on a busy machine the floor's one commit alone can take that
-    // long, so the ratio is what guards against a slower step.
-    state.counters["frames"] = ours / n / 0.016;
-    if (ours / floor > kMaxRatio) state.SkipWithError("a slider step is far slower than its floor");
-    for (const QPointer<QWidget>& f : forms::openForms())
-        if (f) f->close();
-    QApplication::processEvents();
-    frame::CloseDatabase();
-    frame::ReleaseSingleInstance();
-    frame::SetProgramFolder(QString());
+    if (!report(state, "slider step", opened, ours, cpu, floor))
+        state.SkipWithError("a slider step is far slower than its floor");
+    closeProgram();
 }
 BENCHMARK(BM_ForecastSliderStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// One amplitude typed into the vectors table and written as Enter writes it, with the
+// windows that follow a vectors edit open (the maximum increments too, which a vectors
+// edit leaves alone), and the repaint that follows.
+void BM_VectorEditInWindows(benchmark::State& state) {
+    testsupport::ProgramDir dir;
+    if (!startOnJob(dir)) {
+        state.SkipWithError("the program did not start");
+        return;
+    }
+    const QStringList opened =
+        openWindows({"frmTablePrirar", "frmDiagram", "frmViewLine", "frmTableChuv",
+                     "frmTableCorelation", "frmTablePrirarMax", "frmTableVectors"});
+    auto* vectors = forms::existing<frmTableVectors>();
+    if (!vectors) {
+        state.SkipWithError("no vectors table");
+        return;
+    }
+    forms::DataGrid* grid = vectors->dbGrid;
+    const QModelIndex cell = grid->model()->index(50, 1);
+    const int row = grid->model()->index(50, 0).data().toInt();
+    const QString bare = QStringLiteral("UPDATE Vectors SET A1=? WHERE Key=%1 AND N=%2 AND Direction=1")
+                             .arg(OpenJobKey())
+                             .arg(row);
+    double floor = 0, ours = 0, cpu = 0;
+    int typed = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = cpuSeconds();
+        grid->model()->setData(cell, QString::number(20 + ++typed % 7) + QStringLiteral(",5"));
+        grid->commitPendingRow();
+        QApplication::processEvents();
+        cpu += cpuSeconds() - c0;
+        const auto t1 = std::chrono::steady_clock::now();
+        {
+            dao::Database::Transaction t(*gDB);
+            gDB->Execute(bare, {20.0 + typed % 7});
+            t.commit();
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        ours += seconds(t1 - t0);
+        floor += seconds(t2 - t1);
+    }
+    if (!report(state, "vector edit", opened, ours, cpu, floor))
+        state.SkipWithError("a vector edit is far slower than its floor");
+    closeProgram();
+}
+BENCHMARK(BM_VectorEditInWindows)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

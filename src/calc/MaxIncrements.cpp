@@ -9,13 +9,25 @@ void AccountPrirarMax(dao::Database& db, const dao::Recordset* vectors,
                       const std::array<bool, 9>& shown, const std::array<QString, 9>& names,
                       PrirarVariant variant) {
     const std::vector<RunVectors> runs = vectors ? ReadRuns(*vectors) : std::vector<RunVectors>();
-    // All pairs in pair order; only the best row of each point is kept.
-    std::array<std::optional<PrirarRow>, 9> best;
+    // All pairs in pair order, by amplitude alone (as DiffVector gives it with k = 1);
+    // the whole row, phases included, only for the best pair of each point.
+    std::array<std::optional<std::pair<int, int>>, 9> bestPair;
+    std::array<float, 9> bestA{};
     for (const auto& [i, j] : PrirarPairs(runs, PrirarVariant::Large, {})) {
-        const PrirarRow row = AccountPrirarRow(runs[i], runs[j]);
-        for (int k = 1; k <= 8; ++k)
-            if (!best[k] || row.a[k] > best[k]->a[k]) best[k] = row;
+        const RunVectors& first = runs[i];
+        const RunVectors& second = runs[j];
+        for (int k = 1; k <= 8; ++k) {
+            const float a =
+                PolarAmplitude(first.r[k].x - second.r[k].x, first.r[k].y - second.r[k].y);
+            if (!bestPair[k] || a > bestA[k]) {
+                bestPair[k] = std::pair(i, j);
+                bestA[k] = a;
+            }
+        }
     }
+    std::array<std::optional<PrirarRow>, 9> best;
+    for (int k = 1; k <= 8; ++k)
+        if (bestPair[k]) best[k] = AccountPrirarRow(runs[bestPair[k]->first], runs[bestPair[k]->second]);
     dao::Database::Transaction t(db);
     db.Execute(QStringLiteral("DELETE * FROM PrirarMax"));
     for (int k = 1; k <= 8; ++k) {

@@ -150,6 +150,16 @@ std::map<int64_t, std::pair<int, int>> scratchWeights(dao::Database& db) {
 void writePrediction(dao::Database& db, const Model& m) {
     const auto weights = scratchWeights(db);
     SQLite::Database& raw = db.raw();
+    // A predicted run the user switched off in the regimes list stays off when the
+    // prediction is written again (the list asks for it right after the switch).
+    std::map<int, bool> shown;
+    {
+        SQLite::Statement views(raw, "SELECT N, View FROM Vectors WHERE Key=0 AND rowid<>?");
+        views.bind(1, static_cast<int64_t>(m.startRow));
+        while (views.executeStep())
+            if (!views.getColumn(0).isNull())
+                shown[views.getColumn(0).getInt()] = views.getColumn(1).getInt() != 0;
+    }
     SQLite::Statement drop(raw, "DELETE FROM Vectors WHERE Key=0 AND rowid<>?");
     drop.bind(1, static_cast<int64_t>(m.startRow));
     drop.exec();
@@ -157,7 +167,7 @@ void writePrediction(dao::Database& db, const Model& m) {
         raw,
         "INSERT INTO Vectors (N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, "
         "F7, A8, F8, View, Direction, Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-        "?, ?, ?, ?, ?, ?, 1, ?, 0)");
+        "?, ?, ?, ?, ?, ?, ?, ?, 0)");
     std::array<float, 9> a = m.a;
     std::array<int, 9> f = m.f;
     for (const Step& s : m.steps) {
@@ -175,14 +185,20 @@ void writePrediction(dao::Database& db, const Model& m) {
             add.bind(2 * i, static_cast<double>(a[i]));
             add.bind(2 * i + 1, f[i]);
         }
-        add.bind(18, m.direction);
+        const auto view = shown.find(s.n);
+        add.bind(18, view == shown.end() || view->second ? 1 : 0);
+        add.bind(19, m.direction);
         add.exec();
         add.reset();
     }
 }
 
-// The windows that show what a new prediction changes, each only when open.
-void refreshWindows() {
+// The windows that show what a new prediction changes, each only when open. A
+// slider step changes weights and predicted runs only: the step coefficients that
+// the sensitivity table shows stay as the forecast made them.
+enum class Refresh { All, SliderStep };
+
+void refreshWindows(Refresh what) {
     using frame::InitOrder;
     frame::RunInitHook(InitOrder::TableVectors);
     {
@@ -196,12 +212,12 @@ void refreshWindows() {
     for (const InitOrder o :
          {InitOrder::ViewLine, InitOrder::TableGruz, InitOrder::TablePrirar, InitOrder::TableChuv,
           InitOrder::TableCorelation, InitOrder::TablePrirarMax})
-        frame::RunInitHook(o);
+        if (o != InitOrder::TableChuv || what == Refresh::All) frame::RunInitHook(o);
 }
 
-void afterPrediction() {
+void afterPrediction(Refresh what) {
     if (rsVectors) rsVectors->Requery();
-    refreshWindows();
+    refreshWindows(what);
 }
 
 }  // namespace
@@ -323,7 +339,7 @@ bool SetPrognozWeights(const std::vector<PrognozWeight>& weights) {
         writePrediction(*gDB, m);
         // The windows compute what they show (increments …) inside the same
         // transaction: one slider step is one write to the disk.
-        afterPrediction();
+        afterPrediction(Refresh::SliderStep);
         t.commit();
     }
     for (size_t i = 0; i < weights.size(); ++i) {
@@ -339,7 +355,7 @@ void AccountPrognozVectors() {
     {
         dao::Database::Transaction t(*gDB);
         writePrediction(*gDB, m);
-        afterPrediction();
+        afterPrediction(Refresh::All);
         t.commit();
     }
 }

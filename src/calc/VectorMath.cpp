@@ -11,7 +11,7 @@ Rect toRect(double a, double f) {
 }
 
 Polar ToPolar(double x, double y, int32_t previousF) {
-    const float a = static_cast<float>(std::sqrt(x * x + y * y));
+    const float a = PolarAmplitude(x, y);
     // The axes are set outright: the quotients below would divide by zero there.
     if (x == 0.0 && y == 0.0) return {0.0f, previousF};
     if (x == 0.0) return {a, y > 0.0 ? 0 : 180};

@@ -6,6 +6,7 @@
 // opposite to the vector itself. The evaluation order of every expression here is
 // part of the result: old data and printed reports were made with it, so keep it.
 
+#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -26,6 +27,9 @@ struct Polar {
 
 // Rectangular pair of a stored vector (amplitude a, phase f in degrees).
 Rect toRect(double a, double f);
+
+// The amplitude of ToPolar(x, y, …) alone, without working out the phase.
+inline float PolarAmplitude(double x, double y) { return static_cast<float>(std::sqrt(x * x + y * y)); }
 
 // Polar form of (x, y): amplitude √(x² + y²), phase from +y towards +x, rounded
 // half to even (359.5 and above give 360). The zero vector has no phase of its

@@ -11,8 +11,10 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
+#include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
@@ -54,6 +56,33 @@ QString errorText(const std::exception& e) {
     if (const auto* d = dynamic_cast<const dao::Error*>(&e)) return d->message();
     return QString::fromUtf8(e.what());
 }
+
+// One edit of the user and everything its handlers recompute from it reach the disk
+// in one commit, not one each (inside a transaction already open it is a savepoint).
+// A write that failed wrote nothing, so the scope is committed however the edit ended.
+class EditScope {
+public:
+    explicit EditScope(const DataControl* source) {
+        db_ = source ? source->database() : nullptr;
+        if (db_ && db_->isOpen() && !db_->readOnly()) t_.emplace(*db_);
+    }
+    // False with the failure when the commit did not happen; all of it is rolled back.
+    bool commit(QString& failure) {
+        if (!t_) return true;
+        try {
+            t_->commit();
+            return true;
+        } catch (const std::exception& e) {
+            failure = errorText(e);
+            t_.reset();
+            return false;
+        }
+    }
+
+private:
+    std::shared_ptr<dao::Database> db_;  // kept while a handler may drop the window's
+    std::optional<dao::Database::Transaction> t_;
+};
 
 }  // namespace
 
@@ -404,7 +433,10 @@ bool DataGrid::commitRow() {
     const bool added = model_->isNewLine(row);
     const int gen = generation_;
     int failedCol = -1;
+    EditScope edit(source_);
+    QString failure;
     if (!writeRow(row, failedCol)) {
+        edit.commit(failure);
         if (gen == generation_ && model_->pendingRow() == row && Row() != row)
             returnTo(row, failedCol >= 0 ? failedCol : std::max(Col(), 0));
         return false;
@@ -412,6 +444,11 @@ bool DataGrid::commitRow() {
     if (gen == generation_) syncPosition(Row());
     emit AfterUpdate();
     if (added) emit AfterInsert();
+    if (!edit.commit(failure)) {
+        report(failure);
+        reload();
+        return false;
+    }
     return true;
 }
 
@@ -504,6 +541,7 @@ void DataGrid::deleteRows(std::vector<int> rows) {
     if (!commitPendingRow()) return;
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    EditScope edit(source_);
     const int gen = generation_;
     int deleted = 0;
     for (const int row : rows) {
@@ -528,6 +566,10 @@ void DataGrid::deleteRows(std::vector<int> rows) {
     if (gen == generation_) syncPosition(Row());
     // The rows are gone before anyone hears of it, so a handler may refresh freely.
     for (int i = 0; i < deleted; ++i) emit AfterDelete();
+    if (QString failure; !edit.commit(failure)) {
+        report(failure);
+        reload();
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "forms/Surface.h"
 
+
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -172,12 +173,20 @@ void Surface::PaintPicture(const QImage& picture, double x, double y, double w, 
 
 // --- PainterSurface --------------------------------------------------------------------
 
+namespace {
+
+void penAndBrush(QPainter* p, const Surface& s) {
+    p->setPen(OldPen(s.ForeColor, s.DrawWidth, s.DrawStyle));
+    if (s.FillStyle == vbFSTransparent) p->setBrush(Qt::NoBrush);
+    else p->setBrush(vb::ColorFromBgr(s.FillColor));
+}
+
+}  // namespace
+
 QPainter* PainterSurface::ready(bool shape) {
     QPainter* p = Painter();
     if (!p) return nullptr;
-    p->setPen(OldPen(ForeColor, DrawWidth, DrawStyle));
-    if (FillStyle == vbFSTransparent) p->setBrush(Qt::NoBrush);
-    else p->setBrush(vb::ColorFromBgr(FillColor));
+    penAndBrush(p, *this);
     const bool invert = shape && DrawMode == vbInvert && p->paintEngine() &&
                         p->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
     p->setCompositionMode(invert ? QPainter::RasterOp_NotDestination
@@ -212,7 +221,11 @@ void PainterSurface::DoText(QPointF topLeft, const QString& line) {
     p->setFont(f);
     p->setPen(vb::ColorFromBgr(ForeColor));
     const QFontMetricsF fm(f, p->device());
-    p->drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), line);
+    DrawTextLine(*p, topLeft, fm.ascent(), line);
+}
+
+void PainterSurface::DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line) {
+    p.drawText(QPointF(topLeft.x(), topLeft.y() + ascent), line);
 }
 
 void PainterSurface::DoPixel(QPointF at) {
@@ -274,6 +287,64 @@ void PictureSurface::DoClear() {
     p->fillRect(image_.rect(), vb::ColorFromBgr(BackColor));
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     if (!picture_.isNull()) p->drawImage(QPointF(0, 0), picture_);
+}
+
+void PictureSurface::DoEllipse(const QRectF& box) {
+    // The diagram's run dots come by the hundred, each a small ellipse stroked with a
+    // wide pen. Without smoothing a shape is drawn alike at every whole-pixel place,
+    // so each kind is drawn once and stamped where it goes.
+    const QRectF b = box.normalized();
+    constexpr double kStampLimit = 32;
+    const bool whole = b.left() == std::floor(b.left()) && b.top() == std::floor(b.top()) &&
+                       b.width() == std::floor(b.width()) && b.height() == std::floor(b.height());
+    if (DrawMode == vbInvert || !whole || b.width() > kStampLimit || b.height() > kStampLimit) {
+        PainterSurface::DoEllipse(box);
+        return;
+    }
+    const StampKey key{static_cast<int>(b.width()), static_cast<int>(b.height()), ForeColor, DrawWidth,
+                       DrawStyle, FillStyle, FillColor};
+    const int pad = std::max(1, DrawWidth) + 2;
+    auto it = stamps_.find(key);
+    if (it == stamps_.end()) {
+        if (stamps_.size() > 64) stamps_.clear();
+        QImage stamp(key.w + 2 * pad + 1, key.h + 2 * pad + 1, QImage::Format_ARGB32_Premultiplied);
+        stamp.fill(Qt::transparent);
+        QPainter sp(&stamp);
+        sp.setRenderHint(QPainter::Antialiasing, false);
+        penAndBrush(&sp, *this);
+        sp.drawEllipse(QRectF(pad, pad, key.w, key.h));
+        sp.end();
+        it = stamps_.emplace(key, std::move(stamp)).first;
+    }
+    if (QPainter* p = Painter()) {
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->drawImage(QPointF(b.left() - pad, b.top() - pad), it->second);
+    }
+}
+
+void PictureSurface::DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line) {
+    // The diagram writes its run numbers and values by the thousand, most of them the
+    // same from one drawing to the next: each line is laid out once per font.
+    const QFont& font = p.font();
+    auto lines = std::find_if(texts_.begin(), texts_.end(),
+                              [&font](const auto& byFont) { return byFont.first == font; });
+    if (lines == texts_.end()) {
+        if (texts_.size() >= 8) texts_.clear();
+        texts_.emplace_back(font, std::unordered_map<QString, QStaticText>());
+        lines = std::prev(texts_.end());
+    }
+    auto it = lines->second.find(line);
+    if (it == lines->second.end()) {
+        if (lines->second.size() > 4096) lines->second.clear();
+        QStaticText text(line);
+        text.setTextFormat(Qt::PlainText);
+        text.setPerformanceHint(QStaticText::AggressiveCaching);
+        text.prepare(p.transform(), font);
+        it = lines->second.emplace(line, std::move(text)).first;
+    }
+    // Laid out from its top-left corner with the same ascent as drawText's baseline.
+    (void)ascent;
+    p.drawStaticText(topLeft, it->second);
 }
 
 int PictureSurface::DoPoint(QPointF at) const {

@@ -60,10 +60,13 @@
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QStaticText>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPaintDevice;
@@ -206,6 +209,10 @@ protected:
     void DoPixel(QPointF at) override;
     void DoImage(const QRectF& box, const QImage& picture) override;
 
+    // One line of text with its top-left corner at topLeft, the painter's font and pen
+    // set; ascent is the font's on the device.
+    virtual void DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line);
+
 private:
     QPainter* ready(bool shape);
 };
@@ -236,6 +243,8 @@ protected:
     QPainter* Painter() override;
     QPaintDevice* Device() const override { return const_cast<QImage*>(&image_); }
     void DoClear() override;
+    void DoEllipse(const QRectF& box) override;
+    void DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line) override;
     int DoPoint(QPointF at) const override;
 
 private:
@@ -244,6 +253,14 @@ private:
     QImage image_;
     QImage picture_;
     std::unique_ptr<QPainter> painter_;
+    // Small ellipses drawn once per size, pen and fill (see DoEllipse).
+    struct StampKey {
+        int w, h, color, width, style, fillStyle, fillColor;
+        auto operator<=>(const StampKey&) const = default;
+    };
+    std::map<StampKey, QImage> stamps_;
+    // Lines of text laid out once, by font and text.
+    std::vector<std::pair<QFont, std::unordered_map<QString, QStaticText>>> texts_;
 };
 
 // The print preview's sheet: white, no picture.

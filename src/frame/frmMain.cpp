@@ -41,6 +41,9 @@ frmMain::frmMain() : Form(&gMainLoaded) {
     buildToolbar();
     buildStatusbar();
     refreshCommands();
+    // The forecast window greys the directions while it holds its scratch rows in one.
+    SetCommand(QStringLiteral("EnableDirectionCommands"),
+               [](int enable) { frame::EnableDirectionCommands(enable != 0); });
 
     OutProductName();
     helpFile = frame::HelpFilePath();

@@ -13,6 +13,7 @@
 #include "print/frmViewPrint.h"
 #include "state/State.h"
 #include "tables/Calculations.h"
+#include "tables/frmTableChuv.h"
 
 namespace print {
 
@@ -89,6 +90,19 @@ bool RouteOfCaption(const QString& caption, ReportRoute& route) {
         // The correlation report is titled by the kind checked in the View menu.
         if (route.report == QLatin1String("rptCorelation"))
             route.title = CorelationTitle(tables::CheckedCorelationKind());
+        return true;
+    }
+    // The extended sensitivity view prints what it shows: its own query, with the list
+    // filters and the order the user chose, exactly as the window holds it.
+    if (caption == QStringLiteral("Таблица чувствительностей (Расширенная)")) {
+        const frmTableChuv* w = forms::existing<frmTableChuv>();
+        if (!w) return false;
+        const forms::RecordSource source = w->datData->Source();
+        route.report = QStringLiteral("rptChuvAll");
+        route.sql = source.sql;
+        route.params = source.params;
+        route.calculate = nullptr;
+        route.title.clear();
         return true;
     }
     for (const ScalarTable& t : kScalarTables) {

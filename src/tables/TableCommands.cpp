@@ -99,6 +99,14 @@ void RegisterCommands() {
                         }));
     // The balancing forecast: a tool window of its own beside the job's windows.
     frmMain::SetCommand(QStringLiteral("frmViewGruz"), [] { frame::ShowOwned<frmViewGruz>(); });
+    // What the regimes list and the point presentation call on the windows of this
+    // folder after the runs or points shown changed; nothing while the window is closed.
+    frmMain::SetCommand(QStringLiteral("frmViewGruz.AccountPrognoz"), [] {
+        if (frmViewGruz* w = forms::existing<frmViewGruz>()) w->AccountPrognoz();
+    });
+    frmMain::SetCommand(QStringLiteral("AccountPrirarMax"), [] {
+        if (gTablePrirarMaxLoaded) AccountPrirarMax();
+    });
 }
 
 }  // namespace tables

@@ -105,6 +105,8 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
     calc::InitPrognoz();
     if (!calc::PrognozRunning()) return;
     weights_ = calc::PrognozWeights();
+    // No other direction while the scratch rows stand in this one.
+    directionsOff_ = frmMain::RunCommand(QStringLiteral("EnableDirectionCommands"), 0);
     for (QWidget* w : std::initializer_list<QWidget*>{udPlosk, sldF, sldMassa}) w->setEnabled(true);
     udPlosk->setSpecialValueText(QString());
     {
@@ -158,6 +160,16 @@ void frmViewGruz::closeEvent(QCloseEvent* e) {
     gViewGruzLoaded = false;
     // Scratch rows go, the job comes back in every window; also without a forecast,
     // which removes any scratch rows left over.
-    calc::EndPrognoz();
+    {
+        // The directions come back also when the scratch rows cannot be deleted.
+        struct DirectionsBack {
+            bool off;
+            ~DirectionsBack() {
+                if (off) frmMain::RunCommand(QStringLiteral("EnableDirectionCommands"), 1);
+            }
+        } back{directionsOff_};
+        directionsOff_ = false;
+        calc::EndPrognoz();
+    }
     Form::closeEvent(e);
 }

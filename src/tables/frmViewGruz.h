@@ -42,4 +42,5 @@ private:
     void sldF_Change(int value);
 
     std::vector<calc::PrognozWeight> weights_;
+    bool directionsOff_ = false;
 };

@@ -501,7 +501,9 @@ TEST_F(PrognozTest, RefreshesTheWindowsThatShowTheForecast) {
     std::vector<calc::PrognozWeight> w = calc::PrognozWeights();
     w[0].angle = 200;
     ASSERT_TRUE(calc::SetPrognozWeights(w));
-    EXPECT_EQ(calls.join(' '), "1 2- 3 8 9 10 14 15");
+    // A slider step leaves the step coefficients as they are: the sensitivity table
+    // (10) has nothing new to show.
+    EXPECT_EQ(calls.join(' '), "1 2- 3 8 9 14 15");
     EXPECT_TRUE(gAutoScale);
     calls.clear();
     calc::EndPrognoz();

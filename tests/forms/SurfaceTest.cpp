@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -124,6 +126,107 @@ TEST(PictureSurfaceTest, InvertedLineDrawnTwiceLeavesNothing) {
     pic.LineTo(100, 75);
     EXPECT_EQ(pic.Image(), before);
 }
+
+// Ellipses on a window picture look the same wherever they land and however often
+// the same kind comes back: every one is compared with the same ellipse drawn
+// straight onto a plain image with the old pen, over the gradient.
+struct EllipseCase {
+    const char* name;
+    QRect box;
+    int width;
+    int style;
+    int fillStyle;
+};
+
+void PrintTo(const EllipseCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureEllipse : public ::testing::TestWithParam<EllipseCase> {};
+
+TEST_P(PictureEllipse, IsDrawnAsThePenDrawsItAnywhere) {
+    const EllipseCase& c = GetParam();
+    const QSize size(260, 200);
+    PictureSurface pic(size);
+    pic.SetPicture(gradient(size));
+    pic.Cls();
+    QImage expected = gradient(size);
+    QPainter p(&expected);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    pic.ForeColor = 0x3366CC;
+    pic.FillColor = 0x00AA00;
+    pic.DrawWidth = c.width;
+    pic.DrawStyle = c.style;
+    pic.FillStyle = c.fillStyle;
+    p.setPen(OldPen(pic.ForeColor, c.width, c.style));
+    p.setBrush(c.fillStyle == vbFSTransparent ? QBrush(Qt::NoBrush) : QBrush(QColor(0, 0xAA, 0)));
+    // The same ellipse at several places, the first and last at the picture's edges.
+    for (const QPoint at : {QPoint(0, 0), QPoint(37, 11), QPoint(120, 90), QPoint(37, 150),
+                            QPoint(size.width() - c.box.width() / 2, size.height() - 3)}) {
+        const QRect b = c.box.translated(at);
+        pic.Ellipse(b.left(), b.top(), b.right() + 1, b.bottom() + 1);
+        p.drawEllipse(QRectF(QPointF(b.left(), b.top()), QPointF(b.right() + 1, b.bottom() + 1)));
+    }
+    p.end();
+    EXPECT_EQ(pic.Image(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PictureEllipse,
+    ::testing::Values(EllipseCase{"RunDot", QRect(0, 0, 2, 2), 2, vbSolid, vbFSSolid},
+                      EllipseCase{"RunDotPrinterPen", QRect(0, 0, 2, 2), 10, vbSolid, vbFSSolid},
+                      EllipseCase{"HollowDashed", QRect(0, 0, 25, 13), 1, vbDash, vbFSTransparent},
+                      EllipseCase{"WidePenFilled", QRect(0, 0, 31, 31), 4, vbSolid, vbFSSolid},
+                      EllipseCase{"LargeCircle", QRect(0, 0, 120, 80), 2, vbDot, vbFSTransparent}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Text on a window picture: each line lands exactly where and as a plain QPainter
+// writes it at the surface's baseline, also when the same line comes back.
+struct TextCase {
+    const char* name;
+    const char* font;
+    double size;
+    bool bold;
+    const char* line;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(PictureText, IsWrittenAsThePainterWritesIt) {
+    const TextCase& c = GetParam();
+    const QSize size(300, 160);
+    PictureSurface pic(size);
+    pic.SetPicture(gradient(size));
+    pic.Cls();
+    pic.FontName = QString::fromUtf8(c.font);
+    pic.FontSize = c.size;
+    pic.FontBold = c.bold;
+    pic.ForeColor = 0x3366CC;
+    const QString line = QString::fromUtf8(c.line);
+    QImage expected = gradient(size);
+    expected.setDotsPerMeterX(3780);
+    expected.setDotsPerMeterY(3780);
+    QPainter p(&expected);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    for (const QPoint at : {QPoint(0, 0), QPoint(41, 17), QPoint(41, 90), QPoint(250, 140)}) {
+        pic.TextOut(at.x(), at.y(), line);
+        p.setFont(pic.CurrentFont());
+        p.setPen(QColor(0xCC, 0x66, 0x33));
+        p.drawText(QPointF(at.x(), at.y() + QFontMetricsF(pic.CurrentFont(), &expected).ascent()), line);
+    }
+    p.end();
+    EXPECT_NE(expected, gradient(size)) << "something was written";
+    EXPECT_EQ(pic.Image(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PictureText,
+    ::testing::Values(TextCase{"RunNumber", "Arial", 8, false, "17"},
+                      TextCase{"Value", "Arial", 8, false, "123,5/270°"},
+                      TextCase{"BoldCyrillic", "Arial Cyr", 12, true, "Подшипник №3"},
+                      TextCase{"Small", "MS Sans Serif", 6, false, "ϕ 0,25"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PictureSurfaceTest, ShapesTextAndScaleUnits) {
     PictureSurface pic(QSize(300, 200));

@@ -293,3 +293,82 @@ TEST_F(PrintDispatch, WeightsWindowPrintsItsReport) {
 }
 
 }  // namespace
+
+#include "tables/frmTableChuv.h"
+
+namespace {
+
+// The extended sensitivity view prints what it shows: its own query, with the list
+// filter and the order chosen by a header click, handed over unchanged.
+class ExtendedSensitivityPrint : public PrintDispatch {
+protected:
+    void TearDown() override {
+        forms::setPrinterOrientation(forms::vbPRORPortrait);
+        PrintDispatch::TearDown();
+    }
+    int jobWithSet(const QString& station, const QString& plane, double a1) {
+        auto db = dao::Database::Open(dir_.dbPath());
+        db->Execute("INSERT INTO Stancia (Name) VALUES (?)", {station});
+        const dao::Params codes = {db->Scalar("SELECT max(Code) FROM Men"),
+                                   db->Scalar("SELECT max(Code) FROM Stancia"),
+                                   db->Scalar("SELECT max(Code) FROM Agregat"),
+                                   db->Scalar("SELECT max(Code) FROM Type")};
+        db->Execute("INSERT INTO Config (Remark, Men, Stancia, Agregat, Type, Date, Name1) "
+                    "VALUES ('Работа', ?, ?, ?, ?, '2026-03-01', ?)",
+                    {codes[0], codes[1], codes[2], codes[3], "Т" + station.left(3)});
+        const int key = db->Scalar("SELECT max(Key) FROM Config").toInt();
+        db->Execute("INSERT INTO Chuv (N, P, A1, F1, Status, Direction, Key) "
+                    "VALUES (1, ?, ?, 5, 'Ручной ввод', 2, ?)",
+                    {plane, a1, key});
+        db->Close();
+        return key;
+    }
+};
+
+TEST_F(ExtendedSensitivityPrint, PrintsTheViewsOwnRowsInItsOrder) {
+    jobWithSet("Кольская", "Пл-Б", 11.5);
+    jobWithSet("Рязанская", "Пл-А", 22.25);
+    jobWithSet("Шатурская", "Пл-В", 33.75);
+    start();
+    forms::setPrinterOrientation(forms::vbPRORLandscape);
+    main_->findChild<QAction*>("mnuViewTableChuvAll")->trigger();
+    QApplication::processEvents();
+    frmTableChuv* w = forms::existing<frmTableChuv>();
+    ASSERT_NE(w, nullptr);
+    // Filtered to two stations by the list filter, sorted by plane descending.
+    gFilterStancia = "[КР]*";
+    w->InitGrid();
+    w->dbGrid_HeadClick(7);
+    w->dbGrid_HeadClick(7);
+    ASSERT_TRUE(w->datData->RecordSource().endsWith("Chuv.P Desc"));
+    ASSERT_EQ(w->dbGrid->RecordCount(), 2);
+
+    print::ReportRoute r;
+    ASSERT_TRUE(print::RouteOfCaption("Таблица чувствительностей (Расширенная)", r));
+    EXPECT_EQ(r.report, "rptChuvAll");
+    EXPECT_EQ(r.sql, w->datData->RecordSource());
+    EXPECT_EQ(r.params, w->datData->RecordSourceParams());
+    EXPECT_EQ(r.calculate, nullptr);
+
+    main_->mnuFilePrint->trigger();
+    EXPECT_EQ(gPrintCaption, "Таблица чувствительностей (Расширенная)");
+    EXPECT_TRUE(user_->calls(forms::ScriptedInteraction::Kind::Printer).isEmpty());
+    const QString text = pdfText(pdf());
+    if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    EXPECT_TRUE(text.contains("Таблица чувствительностей БД"));
+    EXPECT_TRUE(text.contains("Поперечное"));
+    EXPECT_TRUE(text.contains("ТРяз")) << "each row names its own job's points";
+    EXPECT_FALSE(text.contains("Шатурская")) << "the list filter holds";
+    const qsizetype b = text.indexOf("Пл-Б"), a = text.indexOf("Пл-А");
+    ASSERT_GE(b, 0);
+    ASSERT_GE(a, 0);
+    EXPECT_LT(b, a) << "in the view's order";
+    EXPECT_TRUE(text.contains("22,25"));
+}
+
+TEST_F(PrintDispatch, ExtendedSensitivityPrintsNothingWithoutItsWindow) {
+    print::ReportRoute r;
+    EXPECT_FALSE(print::RouteOfCaption("Таблица чувствительностей (Расширенная)", r));
+}
+
+}  // namespace

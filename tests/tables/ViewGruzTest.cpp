@@ -1,3 +1,4 @@
+#include <QMenu>
 #include <QLabel>
 #include <QSlider>
 #include <QSpinBox>
@@ -212,5 +213,64 @@ TEST_F(ViewGruzTest, AnOpenSensitivityTableShowsTheForecastAndTheJobAfterIt) {
     close(forms::existing<frmViewGruz>());
     EXPECT_EQ(keysShown(), QStringList{QString::number(key_)});
 }
+
+}  // namespace
+
+namespace {
+
+// The direction commands while the forecast window is open: grey while a forecast
+// holds its scratch rows in the current direction, back when it closes; a window
+// without a forecast leaves them alone.
+struct DirectionsCase {
+    const char* name;
+    int runs;
+    int weights;
+    bool greyWhileOpen;
+};
+
+void PrintTo(const DirectionsCase& c, std::ostream* os) { *os << c.name; }
+
+class ForecastDirections : public ViewGruzTest,
+                           public ::testing::WithParamInterface<DirectionsCase> {
+protected:
+    bool directionsEnabled() {
+        const bool view = main_->mnuViewDirection->menuAction()->isEnabled();
+        EXPECT_EQ(main_->mnuEditDirection->isEnabled(), view);
+        EXPECT_EQ(main_->Button("Direction")->isEnabled(), view);
+        return view;
+    }
+};
+
+TEST_P(ForecastDirections, AreGreyOnlyWhileAForecastRuns) {
+    const DirectionsCase& c = GetParam();
+    addRuns(c.runs);
+    for (int k = 0; k < c.weights; ++k) addWeight(2, QString::number(k + 1), 100, 0);
+    start();
+    open(kVectors);
+    ASSERT_TRUE(directionsEnabled());
+    frmViewGruz* w = openForecast();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(gKey == 0, c.greyWhileOpen);
+    EXPECT_EQ(directionsEnabled(), !c.greyWhileOpen);
+    // Another child window coming to the front does not bring them back.
+    open(kMode);
+    EXPECT_EQ(directionsEnabled(), !c.greyWhileOpen);
+
+    w->close();
+    settle();
+    EXPECT_EQ(gKey, key_);
+    EXPECT_TRUE(directionsEnabled());
+    main_->mnuViewDirect[2]->trigger();
+    EXPECT_EQ(gDirection, 2);
+}
+
+const DirectionsCase kDirectionCases[] = {
+    {"Forecast", 3, 1, true},
+    {"NoWeight", 3, 0, false},
+    {"OneRun", 1, 1, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Window, ForecastDirections, ::testing::ValuesIn(kDirectionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

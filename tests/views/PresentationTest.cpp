@@ -6,8 +6,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
+#include <tuple>
 
 #include "../tables/TablesFixture.h"
 #include "state/Job.h"
@@ -18,6 +20,8 @@
 #include "views/frmViewLine.h"
 #include "views/frmViewMode.h"
 #include "views/frmViewVector.h"
+#include "tables/frmTablePrirarMax.h"
+#include "tables/frmViewGruz.h"
 
 namespace {
 
@@ -235,6 +239,95 @@ TEST_F(PresentationTest, ShaftLineWindow) {
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages()[0].text, "Нет данных геометрии подшипников");
     EXPECT_EQ(messages()[0].title, "Внимание");
+}
+
+}  // namespace
+
+namespace {
+
+QStringList maximumRows() {
+    QStringList rows;
+    auto rs = gDB->OpenRecordset("SELECT * FROM PrirarMax");
+    for (; !rs->Eof(); rs->MoveNext())
+        rows << QString("%1 %2-%3 %4").arg(rs->Value("P").toString(), rs->Value("N").toString(),
+                                           rs->Value("M").toString(), rs->Value("A").toString());
+    return rows;
+}
+
+// A point switched off or on in the vector presentation takes its row out of the open
+// maximum increments table or puts it back at its place.
+TEST_F(PresentationTest, PointShownFollowsInTheMaximumIncrements) {
+    prepare("UPDATE Config SET Name1='П1', Name2='П2', Name3='П3', Visible1=1, Visible2=1, "
+            "Visible3=1, Visible4=0, Visible5=0, Visible6=0, Visible7=0, Visible8=0 WHERE Key=?",
+            {key_});
+    // Point 2 changes by 5, 12 and 7: its largest is 1 → 3; point 3 never changes.
+    for (const auto& [n, a1, a2] : {std::tuple{1, 0.0, 0.0}, {2, 5.0, 5.0}, {3, 1.0, 12.0}})
+        prepare("INSERT INTO Vectors (N, A1, A2, A3, View, Direction, Key) VALUES (?, ?, ?, 1, 1, 1, ?)",
+                {n, a1, a2, key_});
+    start();
+    ASSERT_TRUE(frmMain::HasCommand("AccountPrirarMax"));
+    main_->findChild<QAction*>("mnuViewTablePrirarMax")->trigger();
+    QApplication::processEvents();
+    frmTablePrirarMax* table = forms::existing<frmTablePrirarMax>();
+    ASSERT_NE(table, nullptr);
+    const QStringList all = {"П1 1-2 5", "П2 1-3 12", "П3 1-2 0"};
+    EXPECT_EQ(maximumRows(), all);
+    frmViewVector* w = openFrom<frmViewVector>("mnuViewColorVector");
+    ASSERT_NE(w, nullptr);
+
+    w->chkVector[2]->click();
+    EXPECT_EQ(maximumRows(), (QStringList{"П1 1-2 5", "П3 1-2 0"}));
+    EXPECT_EQ(table->dbGrid->RecordCount(), 2) << "the window shows it at once";
+    w->chkVector[2]->click();
+    EXPECT_EQ(maximumRows(), all);
+    EXPECT_EQ(table->dbGrid->RecordCount(), 3);
+
+    // With the table closed nothing is computed.
+    close(table);
+    prepare("DELETE FROM PrirarMax");
+    w->chkVector[1]->click();
+    EXPECT_TRUE(maximumRows().isEmpty());
+}
+
+// A run switched in the regimes list while the forecast runs: the forecast writes its
+// weights again and predicts the runs anew, and the run stays as the user set it.
+TEST_F(PresentationTest, RunsShownDuringTheForecastReachTheForecast) {
+    for (int n : {1, 2, 3})
+        prepare("INSERT INTO Vectors (N, A1, F1, View, Direction, Key) VALUES (?, ?, ?, 1, 1, ?)",
+                {n, 10.0 * n, 20 * n, key_});
+    prepare("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (2, '1', 200, 30, '', ?)", {key_});
+    start();
+    ASSERT_TRUE(frmMain::HasCommand("frmViewGruz.AccountPrognoz"));
+    frmViewGruz* forecast = openFrom<frmViewGruz>("mnuViewPrognoz");
+    ASSERT_NE(forecast, nullptr);
+    ASSERT_EQ(gKey, 0);
+    frmViewMode* list = openFrom<frmViewMode>("mnuViewMode");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->lstViewMode->count(), 3);
+    const QVariant predicted = scalar("SELECT A1 FROM Vectors WHERE Key=0 AND N=3");
+
+    // A scratch weight changed behind the window's back is written over with the
+    // window's own weight when the runs shown change.
+    prepare("UPDATE Gruz SET Massa=999 WHERE Key=0 AND N=2");
+    list->lstViewMode->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(scalar("SELECT Massa FROM Gruz WHERE Key=0 AND N=2").toInt(), 200);
+    EXPECT_FALSE(scalar("SELECT View FROM Vectors WHERE Key=0 AND N=3").toBool())
+        << "the prediction keeps the run switched off";
+    EXPECT_EQ(scalar("SELECT A1 FROM Vectors WHERE Key=0 AND N=3"), predicted);
+    EXPECT_EQ(list->lstViewMode->item(2)->checkState(), Qt::Unchecked);
+
+    forecast->sldMassa->setValue(400);
+    EXPECT_FALSE(scalar("SELECT View FROM Vectors WHERE Key=0 AND N=3").toBool());
+    EXPECT_NE(scalar("SELECT A1 FROM Vectors WHERE Key=0 AND N=3"), predicted);
+    list->lstViewMode->item(2)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(scalar("SELECT View FROM Vectors WHERE Key=0 AND N=3").toBool());
+
+    forecast->close();
+    settle();
+    EXPECT_EQ(gKey, key_);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vectors WHERE Key=0").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Vectors WHERE Key=? AND View", {key_}).toInt(), 3)
+        << "the job's own runs were never touched";
 }
 
 }  // namespace
