@@ -238,10 +238,12 @@ void frmList::SortTable() {
 }
 
 void frmList::afterRebuild() {
-    // Nothing is selected after a rebuild. Setting the current index (to none) also
-    // stops the views from picking the first row themselves when they get the focus.
+    // The table stands on its first job, so its commands work at once; the tree starts
+    // with no node chosen (the commands wait for a job node). Setting the tree's current
+    // item to none also stops it from picking a node itself when it gets the focus.
     dbGrid->clearSelection();
     dbGrid->setCurrentIndex(QModelIndex());
+    if (dbGrid->RecordCount() > 0) dbGrid->setCurrentCell(0, 0);
     TreeView->clearSelection();
     TreeView->setCurrentItem(nullptr);
 }
@@ -262,6 +264,10 @@ void frmList::updateJobButtons() {
         TreeClickRule();
         return;
     }
+    // A Ctrl+click must not leave the table standing on no job.
+    const QModelIndex current = dbGrid->currentIndex();
+    if (current.isValid() && !dbGrid->selectionModel()->isRowSelected(current.row()))
+        dbGrid->selectRow(current.row());
     const bool selected = jobCount_ != 0 && selectedKey() != 0;
     for (QPushButton* b : {cmdOpen, cmdDel, cmdEdit, cmdCopy}) b->setEnabled(selected);
 }

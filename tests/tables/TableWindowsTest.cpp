@@ -1,8 +1,10 @@
+#include <QHeaderView>
 #include <QMdiArea>
+#include <QScrollBar>
 
 #include "TablesFixture.h"
-#include "state/Job.h"
 #include "frame/WindowUtils.h"
+#include "state/Job.h"
 
 namespace {
 
@@ -66,6 +68,46 @@ TEST_F(TableWindowsTest, EachWindowOpensFromTheViewMenuOnTheOpenJob) {
     EXPECT_EQ(open(kVectors), vectors);
     EXPECT_EQ(main_->MDIArea->activeSubWindow(), vectors->parentWidget());
     EXPECT_EQ(main_->MDIArea->subWindowList().size(), 5);
+}
+
+// Each window opens wholly inside the MDI area, as wide as its columns need (up to the
+// area's width), and no column cuts its caption.
+TEST_F(TableWindowsTest, OpensInsideTheAreaShowingItsColumnsAndWholeCaptions) {
+    start();
+    for (const QSize mainSize : {QSize(1400, 900), QSize(700, 500)}) {
+        SCOPED_TRACE(mainSize.width());
+        main_->resize(mainSize);
+        QApplication::processEvents();
+        const QRect area = main_->MDIArea->viewport()->rect();
+        for (const Layout& l : kLayouts) {
+            SCOPED_TRACE(l.table.window);
+            tables::TableWindow* w = open(l.table);
+            ASSERT_NE(w, nullptr);
+            QApplication::processEvents();
+            const QWidget* sub = w->parentWidget();
+            EXPECT_TRUE(area.contains(sub->geometry()))
+                << sub->geometry().x() << "," << sub->geometry().y() << " " << sub->width() << "x"
+                << sub->height() << " in " << area.width() << "x" << area.height();
+            forms::DataGrid* g = w->dbGrid;
+            const QHeaderView* h = g->horizontalHeader();
+            for (int c = 0; c < g->Columns().Count(); ++c) {
+                if (g->isColumnHidden(c)) continue;
+                EXPECT_GE(g->columnWidth(c), h->sectionSizeHint(c))
+                    << g->Columns()[c].Caption().toStdString();
+            }
+            const int columnsWidth = g->fullSize(0).width();
+            if (columnsWidth <= area.width() - 40) {
+                EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "every column in sight";
+            } else {
+                EXPECT_EQ(sub->width(), area.width()) << "as wide as the area allows";
+            }
+            close(w);
+        }
+    }
+    // The vectors' eight points fit a wide area side by side.
+    main_->resize(1400, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(open(kVectors)->dbGrid->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(TableWindowsTest, ColumnsCarryTheirFieldsFormatsAndPointNames) {
