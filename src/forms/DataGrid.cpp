@@ -572,11 +572,13 @@ void DataGrid::applyColumnLayout() {
 
 int DataGrid::fittedWidth(int col) const {
     const QHeaderView* h = horizontalHeader();
-    // A number column is as wide as a grouped number with two decimals; any other keeps
-    // the header's own width. Either grows to its whole caption.
-    int width = h->defaultSectionSize();
-    if (dao::IsNumericType(model_->fieldType(col)))
-        width = fontMetrics().horizontalAdvance(QStringLiteral("-00 000,00")) + 12;
+    // A number column is as wide as a grouped number with two decimals, a text column as a
+    // date with its time (what the regimes' texts mostly hold). Either grows to its whole
+    // caption.
+    const QString sample = dao::IsNumericType(model_->fieldType(col))
+                               ? QStringLiteral("-00 000,00")
+                               : QStringLiteral("00.00.0000 00:00");
+    int width = fontMetrics().horizontalAdvance(sample) + 12;
     if (col < 0 || col >= columns_.Count()) return width;
     // The header's own measure where it can give one (not for a hidden section).
     if (col < h->count() && !h->isSectionHidden(col))
@@ -592,7 +594,8 @@ int DataGrid::fittedWidth(int col) const {
 
 QSize DataGrid::fullSize(int rows) const {
     int width = 2 * frameWidth();
-    if (!verticalHeader()->isHidden()) width += verticalHeader()->sizeHint().width();
+    // The record selectors' header measures nothing until it is first shown.
+    if (!verticalHeader()->isHidden()) width += std::max(verticalHeader()->sizeHint().width(), 24);
     for (int c = 0; c < columns_.Count(); ++c)
         if (!isColumnHidden(c)) width += columnWidth(c);
     width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);

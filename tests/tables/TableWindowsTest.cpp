@@ -1,6 +1,7 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "TablesFixture.h"
 #include "frame/WindowUtils.h"
@@ -74,28 +75,36 @@ TEST_F(TableWindowsTest, EachWindowOpensFromTheViewMenuOnTheOpenJob) {
 // area's width), and no column cuts its caption.
 TEST_F(TableWindowsTest, OpensInsideTheAreaShowingItsColumnsAndWholeCaptions) {
     start();
+    const char* const actions[] = {"mnuViewTableVectors",   "mnuViewTableMode",
+                                   "mnuViewTableSpeed",     "mnuViewTableLowFreq",
+                                   "mnuViewTableHighFreq",  "mnuViewTableGruz",
+                                   "mnuViewTableChuvSpec",  "mnuViewTablePrirarSmall",
+                                   "mnuViewTablePrirarMax", "mnuViewTableCorelation0"};
     for (const QSize mainSize : {QSize(1400, 900), QSize(700, 500)}) {
         SCOPED_TRACE(mainSize.width());
         main_->resize(mainSize);
         QApplication::processEvents();
         const QRect area = main_->MDIArea->viewport()->rect();
-        for (const Layout& l : kLayouts) {
-            SCOPED_TRACE(l.table.window);
-            tables::TableWindow* w = open(l.table);
-            ASSERT_NE(w, nullptr);
+        for (const char* action : actions) {
+            SCOPED_TRACE(action);
+            main_->findChild<QAction*>(action)->trigger();
             QApplication::processEvents();
+            auto* w = qobject_cast<tables::TableWindow*>(main_->CurrentChild());
+            ASSERT_NE(w, nullptr);
             const QWidget* sub = w->parentWidget();
             EXPECT_TRUE(area.contains(sub->geometry()))
                 << sub->geometry().x() << "," << sub->geometry().y() << " " << sub->width() << "x"
                 << sub->height() << " in " << area.width() << "x" << area.height();
             forms::DataGrid* g = w->dbGrid;
             const QHeaderView* h = g->horizontalHeader();
+            int columnsWidth =
+                g->verticalHeader()->width() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
             for (int c = 0; c < g->Columns().Count(); ++c) {
                 if (g->isColumnHidden(c)) continue;
+                columnsWidth += g->columnWidth(c);
                 EXPECT_GE(g->columnWidth(c), h->sectionSizeHint(c))
                     << g->Columns()[c].Caption().toStdString();
             }
-            const int columnsWidth = g->fullSize(0).width();
             if (columnsWidth <= area.width() - 40) {
                 EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "every column in sight";
             } else {
