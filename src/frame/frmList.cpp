@@ -9,21 +9,22 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string_view>
 
 #include "dao/JetSql.h"
 #include "dao/Vb.h"
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
-#include "state/Job.h"
 #include "frame/JobOps.h"
 #include "frame/Program.h"
 #include "frame/RecentJobs.h"
-#include "state/Settings.h"
 #include "frame/frmFilter.h"
 #include "frame/frmMain.h"
 #include "frame/frmOpis.h"
 #include "frame/frmWait.h"
+#include "state/Job.h"
+#include "state/Settings.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ const QString kStationKey = QStringLiteral("Stancia");
 const QString kUnitKey = QStringLiteral("Agregat");
 const QString kJobKey = QStringLiteral("Key");
 constexpr int kNodeKeyRole = Qt::UserRole;
+// The gap Qt's status bar leaves between its widgets.
+constexpr int kStatusBarGap = 6;
 
 frmList::MergeHandler& mergeHandler() {
     static frmList::MergeHandler h;
@@ -310,7 +313,10 @@ bool frmList::ReadData() {
 }
 
 void frmList::SizeStatusBar() {
-    for (int i = 0; i < 6; ++i) Panels[i]->setFixedWidth(dbGrid->columnWidth(i));
+    // The status bar puts its own gap between panels; each panel gives it back, so that
+    // every panel starts under its column.
+    const int gap = StatusBar->layout() ? kStatusBarGap : 0;
+    for (int i = 0; i < 6; ++i) Panels[i]->setFixedWidth(std::max(1, dbGrid->columnWidth(i) - gap));
 }
 
 void frmList::OutStatusBar() {

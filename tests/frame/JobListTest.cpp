@@ -249,6 +249,26 @@ INSTANTIATE_TEST_SUITE_P(JobListCases, JobListRebuild,
                                                        false}),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Each filter panel stands under its column, also after a column is resized.
+TEST_F(JobListTest, FilterPanelsStandUnderTheirColumns) {
+    addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Первая"});
+    frmList* l = startList();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(l));
+    const auto check = [&] {
+        QApplication::processEvents();
+        for (int i = 0; i < 6; ++i) {
+            const int column = l->dbGrid->viewport()
+                                   ->mapTo(l, QPoint(l->dbGrid->columnViewportPosition(i), 0))
+                                   .x();
+            const int panel = l->Panels[i]->mapTo(l, QPoint(0, 0)).x();
+            EXPECT_NEAR(panel, column, 3) << i;
+        }
+    };
+    check();
+    l->dbGrid->horizontalHeader()->resizeSection(1, 100);
+    check();
+}
+
 TEST_F(JobListTest, HeaderClicksToggleTheSortAndSaveIt) {
     addJobRow({"Б-станция", "ТГ-1", "К-1", "Иванов", "Средняя", "2026-02-01"});
     addJobRow({"а-станция", "ТГ-1", "К-1", "Иванов", "Поздняя", "2026-03-01"});
