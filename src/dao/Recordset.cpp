@@ -29,6 +29,7 @@ struct Column {
     FieldType type = FieldType::Text;
     QString baseColumn;  // column of the base table it reads, empty for expressions
     bool declared = false;  // false for expressions: typed by their first value
+    int size = 0;           // declared size of a text column, 0 when none
 };
 
 // A row of a keyed set is read when first needed: v stays empty until then, and is
@@ -214,6 +215,7 @@ void load(Connection& conn, RowSet& rs, bool first) {
             const char* decl = sqlite3_column_decltype(h, i);
             c.type = decl ? TypeFromDeclared(QString::fromUtf8(decl)) : FieldType::Text;
             c.declared = decl != nullptr;
+            if (decl) c.size = TextSize(QString::fromUtf8(decl));
             const char* t = sqlite3_column_table_name(h, i);
             const char* o = sqlite3_column_origin_name(h, i);
             if (t && o && decl) {
@@ -1092,7 +1094,15 @@ void Recordset::SetValue(int i, const QVariant& v) {
     if (rs_->cols[i].baseColumn.isEmpty())
         throw Error(QStringLiteral("Поле %1 нельзя изменить.").arg(rs_->cols[i].name));
     // Convert now so that a bad value is refused at once and reads back as stored.
-    storage_[i] = ToStorage(rs_->cols[i].type, v);
+    QVariant stored = ToStorage(rs_->cols[i].type, v);
+    // The old engine refused a text longer than its field; cutting it would lose
+    // what the user typed without a word.
+    const Column& c = rs_->cols[i];
+    if (c.size > 0 && stored.typeId() == QMetaType::QString) {
+        const qsizetype length = stored.toString().size();
+        if (length > c.size) throw TextTooLong(c.baseColumn, c.size, static_cast<int>(length));
+    }
+    storage_[i] = std::move(stored);
     dirty_[i] = true;
 }
 

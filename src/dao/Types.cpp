@@ -57,4 +57,27 @@ int TextSize(const QString& declared) {
     return ok && n > 0 ? n : 0;
 }
 
+QString CharacterCount(int n) {
+    const int tens = n % 100, ones = n % 10;
+    const char16_t* word = u"символов";
+    if (tens < 11 || tens > 14) {
+        if (ones == 1)
+            word = u"символ";
+        else if (ones >= 2 && ones <= 4)
+            word = u"символа";
+    }
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf16(word));
+}
+
+QString TooLongMessage(const QString& what, int length, int size) {
+    return QStringLiteral("%1: текст слишком длинный — %2, а поле вмещает %3. Сократите текст.")
+        .arg(what, CharacterCount(length), CharacterCount(size));
+}
+
+TextTooLong::TextTooLong(const QString& field, int size, int length)
+    : Error(TooLongMessage(QStringLiteral("Поле «%1»").arg(field), length, size)),
+      field_(field),
+      size_(size),
+      length_(length) {}
+
 }  // namespace dao

@@ -39,6 +39,27 @@ private:
     int code_ = 0;
 };
 
+// A text longer than its field holds, refused before anything is written.
+class TextTooLong : public Error {
+public:
+    TextTooLong(const QString& field, int size, int length);
+    const QString& field() const { return field_; }
+    int size() const { return size_; }
+    int length() const { return length_; }
+
+private:
+    QString field_;
+    int size_;
+    int length_;
+};
+
+// "1 символ", "2 символа", "5 символов": the count with the word in its Russian form.
+QString CharacterCount(int n);
+// The refusal of a text too long for its field, `what` naming the field as the user
+// knows it ("Столбец «Время»"): "…: текст слишком длинный — 300 символов, а поле вмещает
+// 255 символов. Сократите текст."
+QString TooLongMessage(const QString& what, int length, int size);
+
 // The declared size of a text column ("TEXT(255)" gives 255); 0 when none is declared.
 int TextSize(const QString& declared);
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <algorithm>
@@ -113,7 +114,7 @@ void GridColumn::setLocked(bool locked) { locked_ = locked; }
 
 double GridColumn::Width() const {
     if (twips_ >= 0) return twips_;
-    return vb::PixelsToTwips(grid_->horizontalHeader()->defaultSectionSize());
+    return vb::PixelsToTwips(grid_->fittedWidth(index_));
 }
 
 void GridColumn::setWidth(double twips) {
@@ -482,6 +483,11 @@ bool DataGrid::writeRow(int row, int& failedCol) {
             failedCol = col;
             try {
                 rs->SetText(model_->fieldName(f), text);
+            } catch (const dao::TextTooLong& e) {
+                // Named by its column, not by its text: the text is what is too long to show.
+                throw dao::Error(
+                    dao::TooLongMessage(QStringLiteral("Столбец «%1»").arg(columns_[col].Caption()),
+                                        e.length(), e.size()));
             } catch (const dao::Error& e) {
                 // The typed text never reaches the table: the row stays unwritten.
                 throw dao::Error(QStringLiteral("Столбец «%1»: значение «%2» не подходит (%3).")
@@ -587,9 +593,9 @@ void DataGrid::columnChanged(int col) {
     model_->columnChanged(col);
     const GridColumn& c = columns_[col];
     layingOut_ = true;
-    if (c.Visible() && c.twips_ >= 0) {
+    if (c.Visible()) {
         setColumnHidden(col, false);
-        setColumnWidth(col, vb::TwipsToPixels(c.twips_));
+        setColumnWidth(col, c.twips_ >= 0 ? vb::TwipsToPixels(c.twips_) : fittedWidth(col));
     }
     setColumnHidden(col, !c.Visible());
     layingOut_ = false;
@@ -600,10 +606,45 @@ void DataGrid::applyColumnLayout() {
     for (int c = 0; c < columns_.Count(); ++c) {
         const GridColumn& col = columns_[c];
         setColumnHidden(c, false);
-        if (col.twips_ >= 0) setColumnWidth(c, vb::TwipsToPixels(col.twips_));
+        setColumnWidth(c, col.twips_ >= 0 ? vb::TwipsToPixels(col.twips_) : fittedWidth(c));
         setColumnHidden(c, !col.Visible());
     }
     layingOut_ = false;
+}
+
+int DataGrid::fittedWidth(int col) const {
+    const QHeaderView* h = horizontalHeader();
+    // A number column is as wide as a grouped number with two decimals, a text column as a
+    // date with its time (what the regimes' texts mostly hold). Either grows to its whole
+    // caption.
+    const QString sample = dao::IsNumericType(model_->fieldType(col))
+                               ? QStringLiteral("-00 000,00")
+                               : QStringLiteral("00.00.0000 00:00");
+    int width = fontMetrics().horizontalAdvance(sample) + 12;
+    if (col < 0 || col >= columns_.Count()) return width;
+    // The header's own measure where it can give one (not for a hidden section).
+    if (col < h->count() && !h->isSectionHidden(col))
+        width = std::max(width, h->sectionSizeHint(col));
+    QStyleOptionHeader opt;
+    opt.initFrom(h);
+    opt.text = columns_[col].Caption();
+    opt.fontMetrics = h->fontMetrics();
+    const QSize need = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
+    // A few pixels more, so that a sort arrow or a bold font never cuts the caption.
+    return std::max(width, need.width() + 8);
+}
+
+QSize DataGrid::fullSize(int rows) const {
+    int width = 2 * frameWidth();
+    // The record selectors' header measures nothing until it is first shown.
+    if (!verticalHeader()->isHidden()) width += std::max(verticalHeader()->sizeHint().width(), 24);
+    for (int c = 0; c < columns_.Count(); ++c)
+        if (!isColumnHidden(c)) width += columnWidth(c);
+    width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    int height = 2 * frameWidth() + rows * verticalHeader()->defaultSectionSize();
+    if (!horizontalHeader()->isHidden()) height += horizontalHeader()->sizeHint().height();
+    if (!title_->isHidden()) height += title_->sizeHint().height();
+    return {width, height};
 }
 
 void DataGrid::onSectionResized(int col, int size) {

@@ -151,6 +151,13 @@ public:
     bool AllowDelete() const { return allowDelete_; }
     void setAllowDelete(bool allow);
 
+    // The size that shows every visible column and `rows` rows, with room for the
+    // vertical scroll bar.
+    QSize fullSize(int rows) const;
+    // The width of a column not given one: room for a number, or for a date and time in a
+    // text column, and never less than its caption needs.
+    int fittedWidth(int col) const;
+
     // Row height in twips, the same for every row.
     double RowHeight() const;
     void setRowHeight(double twips);

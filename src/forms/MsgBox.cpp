@@ -53,6 +53,26 @@ int escapeResult(const QList<int>& buttons) {
     return 0;
 }
 
+// The box wraps its text at spaces within a readable width; a long run without one (a
+// path, a long typed word) would stretch it across the screen. Such runs may break
+// anywhere: a zero-width space every so often, unseen, lets them.
+QString breakableText(const QString& text) {
+    constexpr int kLongestRun = 40;
+    QString out;
+    out.reserve(text.size() + text.size() / kLongestRun);
+    int run = 0;
+    for (const QChar ch : text) {
+        if (ch.isSpace()) {
+            run = 0;
+        } else if (++run > kLongestRun && !ch.isLowSurrogate()) {
+            out += QChar(0x200B);
+            run = 1;
+        }
+        out += ch;
+    }
+    return out;
+}
+
 }  // namespace
 
 QList<int> messageBoxButtons(int flags) {
@@ -103,7 +123,8 @@ std::unique_ptr<QMessageBox> createMessageBox(const QString& prompt, int flags,
                                               const QString& title, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(parent);
     box->setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
-    box->setText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    box->setText(
+        breakableText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n"))));
     box->setTextFormat(Qt::PlainText);
     box->setIcon(iconOf(flags));
 

@@ -1,5 +1,9 @@
 #include "frame/Program.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -10,10 +14,6 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <memory>
 
@@ -24,12 +24,13 @@
 #include "forms/Application.h"
 #include "forms/MsgBox.h"
 #include "forms/Printer.h"
-#include "state/Job.h"
-#include "state/Settings.h"
-#include "state/State.h"
+#include "frame/Icons.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 #include "frame/frmStart.h"
+#include "state/Job.h"
+#include "state/Settings.h"
+#include "state/State.h"
 
 namespace frame {
 
@@ -328,6 +329,7 @@ void CommandFailed(const std::exception& failure) {
 
 bool StartProgram() {
     ended() = false;
+    QApplication::setWindowIcon(ProgramIcon());
     forms::Application::setFailureHandler(CommandFailed);
     if (!AcquireSingleInstance()) return false;
     frmList::InstallCommands();
@@ -347,6 +349,7 @@ bool StartProgram() {
 
 int RunProgram(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(ProgramIcon());
     // Held from here until the process ends: two copies started at once cannot both pass.
     if (!AcquireSingleInstance()) return 0;
     int code = 0;

@@ -9,21 +9,22 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <string_view>
 
 #include "dao/JetSql.h"
 #include "dao/Vb.h"
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
-#include "state/Job.h"
 #include "frame/JobOps.h"
 #include "frame/Program.h"
 #include "frame/RecentJobs.h"
-#include "state/Settings.h"
 #include "frame/frmFilter.h"
 #include "frame/frmMain.h"
 #include "frame/frmOpis.h"
 #include "frame/frmWait.h"
+#include "state/Job.h"
+#include "state/Settings.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ const QString kStationKey = QStringLiteral("Stancia");
 const QString kUnitKey = QStringLiteral("Agregat");
 const QString kJobKey = QStringLiteral("Key");
 constexpr int kNodeKeyRole = Qt::UserRole;
+// The gap Qt's status bar leaves between its widgets.
+constexpr int kStatusBarGap = 6;
 
 frmList::MergeHandler& mergeHandler() {
     static frmList::MergeHandler h;
@@ -238,10 +241,12 @@ void frmList::SortTable() {
 }
 
 void frmList::afterRebuild() {
-    // Nothing is selected after a rebuild. Setting the current index (to none) also
-    // stops the views from picking the first row themselves when they get the focus.
+    // The table stands on its first job, so its commands work at once; the tree starts
+    // with no node chosen (the commands wait for a job node). Setting the tree's current
+    // item to none also stops it from picking a node itself when it gets the focus.
     dbGrid->clearSelection();
     dbGrid->setCurrentIndex(QModelIndex());
+    if (dbGrid->RecordCount() > 0) dbGrid->setCurrentCell(0, 0);
     TreeView->clearSelection();
     TreeView->setCurrentItem(nullptr);
 }
@@ -262,6 +267,10 @@ void frmList::updateJobButtons() {
         TreeClickRule();
         return;
     }
+    // A Ctrl+click must not leave the table standing on no job.
+    const QModelIndex current = dbGrid->currentIndex();
+    if (current.isValid() && !dbGrid->selectionModel()->isRowSelected(current.row()))
+        dbGrid->selectRow(current.row());
     const bool selected = jobCount_ != 0 && selectedKey() != 0;
     for (QPushButton* b : {cmdOpen, cmdDel, cmdEdit, cmdCopy}) b->setEnabled(selected);
 }
@@ -304,7 +313,10 @@ bool frmList::ReadData() {
 }
 
 void frmList::SizeStatusBar() {
-    for (int i = 0; i < 6; ++i) Panels[i]->setFixedWidth(dbGrid->columnWidth(i));
+    // The status bar puts its own gap between panels; each panel gives it back, so that
+    // every panel starts under its column.
+    const int gap = StatusBar->layout() ? kStatusBarGap : 0;
+    for (int i = 0; i < 6; ++i) Panels[i]->setFixedWidth(std::max(1, dbGrid->columnWidth(i) - gap));
 }
 
 void frmList::OutStatusBar() {

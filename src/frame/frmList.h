@@ -35,8 +35,8 @@ public:
     // filter dialog, modal).
     static void InstallCommands();
 
-    // Rebuilds the list and the tree from the four filters and the sort expression. No
-    // row or node is selected afterwards.
+    // Rebuilds the list and the tree from the four filters and the sort expression. The
+    // table then stands on its first job; no node of the tree is selected.
     void SortTable();
     // Caption "Список работ [n]" and the job buttons: enabled for a non-empty list, then
     // narrowed to the selection (nothing selected: no job command).

@@ -5,16 +5,17 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
-#include <QStyle>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "frame/Commands.h"
-#include "state/Job.h"
 #include "frame/Program.h"
+#include "state/Job.h"
 #include "state/Settings.h"
 
 namespace {
@@ -152,13 +153,23 @@ void frmMain::SetWanted(QMenu* menu, bool enabled) {
 }
 
 QMdiSubWindow* frmMain::AddChild(QWidget* window) {
-    // The frame would otherwise shrink the window to its size hint.
-    const QSize want = window->size();
+    // The frame would otherwise shrink the window to its size hint. A window that asks
+    // to fit its contents (a table showing all its columns) gets its size hint instead.
+    const QSize want =
+        window->property(frame::kFitContents).toBool() ? window->sizeHint() : window->size();
     QMdiSubWindow* sub = MDIArea->addSubWindow(window);
     if (!want.isEmpty()) {
         const QMargins m = sub->contentsMargins();
         const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
         sub->resize(want.width() + m.left() + m.right(), want.height() + m.top() + m.bottom() + title);
+    }
+    // The area placed the frame before it had its size: keep it wholly inside the area,
+    // no larger than the area.
+    const QSize room = MDIArea->viewport()->size();
+    if (!room.isEmpty()) {
+        sub->resize(sub->size().boundedTo(room));
+        sub->move(std::clamp(sub->x(), 0, room.width() - sub->width()),
+                  std::clamp(sub->y(), 0, room.height() - sub->height()));
     }
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(window->windowIcon());

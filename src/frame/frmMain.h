@@ -95,6 +95,11 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 
+namespace frame {
+// The property a child window sets (true) to open at its size hint, inside the MDI area.
+inline constexpr char kFitContents[] = "FitContents";
+}  // namespace frame
+
 class frmMain : public forms::Form<frmMain, QMainWindow> {
     Q_OBJECT
 public:

@@ -323,6 +323,7 @@ void frmMain::buildWindowMenu() {
 void frmMain::buildHelpMenu() {
     mnuHelp = addMenu(this, "mnuHelp", "&?");
     mnuHelpSpravka = item(mnuHelp, "mnuHelpSpravka", "&Справка", QKeySequence(Qt::Key_F1));
+    mnuHelpSpravka->setIcon(ButtonImage(QStringLiteral("Help")));
     connect(mnuHelpSpravka, &QAction::triggered, this, [this] { mnuHelpSpravka_Click(); });
     mnuHelpHelper = item(mnuHelp, "mnuHelpHelper", "Помощник", {}, {"frmHelp"});
     mnuHelpHelper->setCheckable(true);

@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
@@ -14,6 +12,7 @@
 
 #include "dao/Vb.h"
 #include "forms/Printer.h"
+#include "frame/Icons.h"
 #include "frame/Program.h"
 #include "frame/frmMain.h"
 
@@ -21,229 +20,11 @@ namespace {
 
 constexpr int kImageSize = 24;
 
-QPixmap blankImage() {
-    QPixmap pm(kImageSize, kImageSize);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
-// A tile with a short label: our own picture where the desktop's theme has none.
-QIcon labelImage(const QString& text, const QColor& color) {
-    QPixmap pm = blankImage();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(color.darker(140));
-    p.setBrush(color);
-    p.drawRoundedRect(QRectF(1.5, 1.5, kImageSize - 3, kImageSize - 3), 4, 4);
-    QFont f;
-    f.setBold(true);
-    f.setPixelSize(text.size() > 2 ? 8 : 11);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, kImageSize, kImageSize), Qt::AlignCenter, text);
-    return QIcon(pm);
-}
-
-// A small table with the first letter of what it holds.
-QIcon tableImage(const QString& letter) {
-    QPixmap pm = blankImage();
-    QPainter p(&pm);
-    p.setPen(QColor(40, 70, 120));
-    p.setBrush(Qt::white);
-    p.drawRect(2, 3, 19, 17);
-    p.fillRect(3, 4, 18, 4, QColor(120, 150, 200));
-    for (int y = 12; y < 20; y += 4) p.drawLine(2, y, 21, y);
-    p.drawLine(9, 3, 9, 20);
-    QFont f;
-    f.setBold(true);
-    f.setPixelSize(9);
-    p.setFont(f);
-    p.setPen(QColor(150, 20, 20));
-    p.drawText(QRect(10, 8, 12, 12), Qt::AlignCenter, letter);
-    return QIcon(pm);
-}
-
-// Child-window layouts for the Window buttons: 0 cascade, 1 one above another,
-// 2 side by side.
-QIcon arrangeImage(int arrangement) {
-    QPixmap pm = blankImage();
-    QPainter p(&pm);
-    p.setPen(QColor(30, 30, 90));
-    const QColor fill(170, 190, 230);
-    if (arrangement == 0) {
-        for (int i = 0; i < 3; ++i) {
-            p.fillRect(3 + i * 4, 3 + i * 4, 12, 10, fill);
-            p.drawRect(3 + i * 4, 3 + i * 4, 12, 10);
-        }
-    } else if (arrangement == 1) {
-        for (int i = 0; i < 2; ++i) {
-            p.fillRect(3, 3 + i * 9, 18, 8, fill);
-            p.drawRect(3, 3 + i * 9, 18, 8);
-        }
-    } else {
-        for (int i = 0; i < 2; ++i) {
-            p.fillRect(3 + i * 9, 3, 8, 18, fill);
-            p.drawRect(3 + i * 9, 3, 8, 18);
-        }
-    }
-    return QIcon(pm);
-}
-
-void arrowHead(QPainter& p, QPointF tip, QPointF from) {
-    const QLineF l(tip, from);
-    QLineF a = l;
-    a.setLength(5);
-    a.setAngle(l.angle() + 30);
-    QLineF b = l;
-    b.setLength(5);
-    b.setAngle(l.angle() - 30);
-    p.drawLine(a);
-    p.drawLine(b);
-}
-
-// A vector from the centre, for the diagram layers.
-QIcon layerImage(const QString& label, const QColor& color) {
-    QPixmap pm = blankImage();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(120, 120, 120), 1));
-    p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
-    p.setPen(QPen(color, 2));
-    const QPointF c(12, 12), tip(19, 5);
-    p.drawLine(c, tip);
-    arrowHead(p, tip, c);
-    QFont f;
-    f.setBold(true);
-    f.setPixelSize(9);
-    p.setFont(f);
-    p.setPen(Qt::black);
-    p.drawText(QRect(2, 12, 12, 11), Qt::AlignCenter, label);
-    return QIcon(pm);
-}
-
 }  // namespace
 
-QIcon frmMain::DirectionImage(int direction) {
-    QPixmap pm = blankImage();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(20, 90, 40), 2));
-    switch (direction) {
-        case 1: {  // up and down
-            p.drawLine(QPointF(12, 3), QPointF(12, 21));
-            arrowHead(p, {12, 3}, {12, 21});
-            arrowHead(p, {12, 21}, {12, 3});
-            break;
-        }
-        case 2: {  // across
-            p.drawLine(QPointF(3, 12), QPointF(21, 12));
-            arrowHead(p, {3, 12}, {21, 12});
-            arrowHead(p, {21, 12}, {3, 12});
-            break;
-        }
-        case 3: {  // along the shaft, towards the viewer
-            p.drawEllipse(QRectF(4, 4, 16, 16));
-            p.setBrush(QColor(20, 90, 40));
-            p.drawEllipse(QRectF(10, 10, 4, 4));
-            break;
-        }
-        default: {
-            static const char* const labels[] = {"ВН", "ЛП", "?"};
-            QFont f;
-            f.setBold(true);
-            f.setPixelSize(direction == 6 ? 16 : 10);
-            p.setFont(f);
-            p.drawText(QRect(0, 0, kImageSize, kImageSize), Qt::AlignCenter,
-                       QString::fromUtf8(labels[qBound(4, direction, 6) - 4]));
-            break;
-        }
-    }
-    return QIcon(pm);
-}
+QIcon frmMain::DirectionImage(int direction) { return frame::DirectionIcon(direction); }
 
-QIcon frmMain::ButtonImage(const QString& key) {
-    struct Theme {
-        const char* key;
-        const char* theme;
-    };
-    static const Theme themed[] = {
-        {"List", "document-open"},
-        {"Remark", "document-properties"},
-        {"Export", "document-send"},
-        {"Open", "insert-image"},
-        {"PrintView", "document-print-preview"},
-        {"Print", "document-print"},
-        {"Filter", "edit-find"},
-        {"Cut", "edit-cut"},
-        {"Copy", "edit-copy"},
-        {"Paste", "edit-paste"},
-        {"FullScreen", "view-fullscreen"},
-        {"WinClose", "window-close"},
-    };
-    // Our own pictures, for a theme that has none: a lettered badge, a diagram layer,
-    // a table or a window arrangement.
-    enum class Kind { Label, Layer, Table, Arrange };
-    struct Own {
-        const char* key;
-        Kind kind;
-        const char* text;
-        QRgb color;
-        int arrange;
-    };
-    static const Own owns[] = {
-        {"List", Kind::Label, "Сп", 0x3C6EAA, 0},
-        {"Remark", Kind::Label, "Оп", 0x3C6EAA, 0},
-        {"Export", Kind::Label, "Эк", 0x3C6EAA, 0},
-        {"Open", Kind::Label, "От", 0x3C6EAA, 0},
-        {"PrintView", Kind::Label, "Пр", 0x468246, 0},
-        {"Print", Kind::Label, "Пч", 0x468246, 0},
-        {"Filter", Kind::Label, "Ф", 0x3C6EAA, 0},
-        {"Cut", Kind::Label, "Вр", 0x5A5A5A, 0},
-        {"Copy", Kind::Label, "Кп", 0x5A5A5A, 0},
-        {"Paste", Kind::Label, "Вс", 0x5A5A5A, 0},
-        {"Vector", Kind::Layer, "В", 0xC81E1E, 0},
-        {"Prirar", Kind::Layer, "П", 0x1E1EC8, 0},
-        {"Mode", Kind::Layer, "Р", 0x1E8C1E, 0},
-        {"Value", Kind::Layer, "З", 0x963C96, 0},
-        {"Scale", Kind::Label, "Гр", 0xA02828, 0},
-        {"FullScreen", Kind::Label, "[ ]", 0xA02828, 0},
-        {"ViewTableVectors", Kind::Table, "В", 0, 0},
-        {"ViewTableMode", Kind::Table, "Р", 0, 0},
-        {"ViewTablePrirar", Kind::Table, "П", 0, 0},
-        {"ViewTableGruz", Kind::Table, "Г", 0, 0},
-        {"ViewTableChuv", Kind::Table, "Ч", 0, 0},
-        {"ViewTableSpeed", Kind::Table, "С", 0, 0},
-        {"ViewTableLowFreq", Kind::Table, "Н", 0, 0},
-        {"ViewTableHighFreq", Kind::Table, "ВЧ", 0, 0},
-        {"TableCorelation", Kind::Table, "К", 0, 0},
-        {"ViewDiagram", Kind::Layer, "", 0xC81E1E, 0},
-        {"ViewLine", Kind::Label, "ЛВ", 0x965A1E, 0},
-        {"ViewGraphik", Kind::Label, "Гф", 0x965A1E, 0},
-        {"ViewPicture", Kind::Label, "Сх", 0x965A1E, 0},
-        {"ViewColorVector", Kind::Label, "ПВ", 0x783C8C, 0},
-        {"ViewMode", Kind::Label, "ПР", 0x783C8C, 0},
-        {"ViewPrognoz", Kind::Label, "Бл", 0x783C8C, 0},
-        {"WinCascad", Kind::Arrange, "", 0, 0},
-        {"WinHorizont", Kind::Arrange, "", 0, 1},
-        {"WinVertikal", Kind::Arrange, "", 0, 2},
-        {"WinClose", Kind::Label, "×", 0xA02828, 0},
-    };
-    QIcon own;
-    for (const Own& o : owns) {
-        if (key != QLatin1String(o.key)) continue;
-        const QString text = QString::fromUtf8(o.text);
-        switch (o.kind) {
-            case Kind::Label: own = labelImage(text, QColor(o.color)); break;
-            case Kind::Layer: own = layerImage(text, QColor(o.color)); break;
-            case Kind::Table: own = tableImage(text); break;
-            case Kind::Arrange: own = arrangeImage(o.arrange); break;
-        }
-        break;
-    }
-    for (const Theme& t : themed)
-        if (key == QLatin1String(t.key)) return QIcon::fromTheme(QString::fromLatin1(t.theme), own);
-    return own;
-}
+QIcon frmMain::ButtonImage(const QString& key) { return frame::CommandIcon(key); }
 
 // --- Toolbar ----------------------------------------------------------------------------
 
@@ -252,6 +33,8 @@ QAction* frmMain::button(const QString& key, const QString& tip, QAction* comman
     a->setObjectName(key);
     a->setToolTip(tip);
     a->setIcon(ButtonImage(key));
+    // The menu item shows the same picture, so that the two are recognised as one command.
+    if (command && !command->isCheckable() && command->icon().isNull()) command->setIcon(a->icon());
     Toolbar->addAction(a);
     buttons_.insert(key, a);
     commands_.insert(a, CommandState{true, {}, nullptr, command});

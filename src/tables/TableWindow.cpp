@@ -2,14 +2,15 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
 #include "frame/WindowUtils.h"
-#include "state/Job.h"
 #include "frame/frmMain.h"
+#include "state/Job.h"
 
 namespace tables {
 
@@ -32,6 +33,7 @@ TableWindow::TableWindow(const Definition& def) : def_(def) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(dbGrid);
     resize(640, 320);
+    setProperty(frame::kFitContents, true);
 
     dbGrid->Error = [this](const QString& message) {
         forms::MsgBox(message, forms::vbExclamation, def_.caption);
@@ -130,6 +132,11 @@ void TableWindow::dbGrid_BeforeUpdate(bool& cancel) {
 }
 
 void TableWindow::dbGrid_AfterUpdate() { RefreshDependants(); }
+
+QSize TableWindow::sizeHint() const {
+    // Every column, and the rows there are (the new-row line too), at least a few.
+    return dbGrid->fullSize(std::clamp(dbGrid->model()->rowCount(), 8, 20));
+}
 
 void TableWindow::closeEvent(QCloseEvent* e) {
     // A row still being typed is written, not dropped with the window.

@@ -53,6 +53,9 @@ public:
     forms::DataControl* datData;
     forms::DataGrid* dbGrid;
 
+    // The size that shows every visible column; the frame opens the window at it.
+    QSize sizeHint() const override;
+
 protected:
     explicit TableWindow(const Definition& def);
     ~TableWindow() override;

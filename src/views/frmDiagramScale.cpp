@@ -11,6 +11,7 @@
 
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
+#include "forms/MsgBox.h"
 #include "frame/WindowUtils.h"
 #include "frame/frmMain.h"
 #include "state/State.h"
@@ -96,8 +97,22 @@ void frmDiagramScale::SaveData() {
 
 void frmDiagramScale::txtName_Change(int c) {
     if (loading_) return;
+    const QString previous = gScaleName[c];
     gScaleName[c] = txtName[c]->text();
-    SaveData();
+    try {
+        SaveData();
+    } catch (const dao::TextTooLong& e) {
+        // The name keeps its last stored form; the box shows what is stored.
+        if (rsConfig->editMode() != dao::Recordset::EditMode::None) rsConfig->CancelUpdate();
+        gScaleName[c] = previous;
+        loading_ = true;
+        txtName[c]->setText(previous);
+        loading_ = false;
+        forms::MsgBox(dao::TooLongMessage(QStringLiteral("Название границы %1").arg(c + 1),
+                                          e.length(), e.size()),
+                      forms::vbExclamation, windowTitle());
+        return;
+    }
 }
 
 void frmDiagramScale::txtValue_Change(int c) {

@@ -107,6 +107,31 @@ TEST(MessageBox, IconsTitleAndLineBreaks) {
     EXPECT_EQ(box->windowTitle(), "Корванта");
 }
 
+// A long message wraps within a readable width, also where it has no space to wrap at
+// (a word typed on and on, a path), and reads as it was written.
+TEST(MsgBox, LongMessagesWrapWithinAReadableWidth) {
+    const QString longWord(1000, QChar(u'ж'));
+    const QString cut =
+        QStringLiteral(
+            "Текст превышает допустимую длину (255 символов), произошло обрезание:\r\n") +
+        QString(255, QChar(u'ф'));
+    const QString words = QStringLiteral("Сообщение из многих слов, ").repeated(25);
+    const QString path =
+        "/home/" + QStringLiteral("очень_длинная_папка/").repeated(12) + "Korvanta.mdb";
+    for (const QString& text : {longWord, cut, words, path}) {
+        SCOPED_TRACE(text.left(30).toStdString());
+        auto box = createMessageBox(text, vbOKOnly | vbExclamation, "Проверка", nullptr);
+        box->show();
+        QApplication::processEvents();
+        EXPECT_LE(box->width(), 640);
+        EXPECT_EQ(box->text().remove(QChar(0x200B)), QString(text).replace("\r\n", "\n"));
+        box->close();
+    }
+    // A short one is shown exactly as written.
+    auto box = createMessageBox("Копирование успешно завершено.", vbInformation, "", nullptr);
+    EXPECT_EQ(box->text(), "Копирование успешно завершено.");
+}
+
 TEST(ScriptedInteraction, RecordsAndAnswersMessageAndInputBoxes) {
     ScopedScriptedInteraction ui;
     ui->answerMessage(vbNo).answerInput("  Новая станция  ").answerInput("");

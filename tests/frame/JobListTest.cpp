@@ -72,6 +72,14 @@ protected:
                 l.cmdCopy->isEnabled(), l.cmdFilter->isEnabled()};
     }
 
+    // The job of the grid's current row, 0 when no row is current or it is not highlighted.
+    static int currentKey(frmList& l) {
+        const QModelIndex i = l.dbGrid->currentIndex();
+        if (!i.isValid() || !l.dbGrid->selectionModel()->isRowSelected(i.row())) return 0;
+        l.datConfig->Recordset()->SetAbsolutePosition(i.row());
+        return l.datConfig->Recordset()->Value("Key").toInt();
+    }
+
     static QStringList column(frmList& l, int c) {
         QStringList out;
         for (int r = 0; r < l.dbGrid->model()->rowCount(); ++r)
@@ -87,7 +95,6 @@ protected:
 
 const std::vector<bool> kNone = {false, false, false, false, false};
 const std::vector<bool> kAll = {true, true, true, true, true};
-const std::vector<bool> kFilterOnly = {false, false, false, false, true};
 
 TEST_F(JobListTest, EmptyListDisablesTheJobButtonsAndThePanelsStillOpenTheFilter) {
     frmList* l = startList();
@@ -120,26 +127,33 @@ TEST_F(JobListTest, ListsJobsButNotCarriersNorJobsWithAMissingName) {
                            "    Key" + QString::number(a) + " 01.12.2026 Пуск (Иванов)"}));
 }
 
-TEST_F(JobListTest, AfterARebuildNothingIsSelectedAndFocusPicksNoRow) {
-    addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Первая"});
+TEST_F(JobListTest, AfterARebuildTheTableStandsOnItsFirstJobAndTheTreeOnNoNode) {
+    const int a = addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Первая"});
     const int b = addJobRow({"Шатурская ГРЭС", "ТГ-1", "К-200", "Петров", "Вторая", "2026-12-05"});
     frmList* l = startList();
 
-    // Table view.
+    // Table view, sorted by date: the earlier job is first and current.
     focusIn(l->dbGrid);
-    EXPECT_FALSE(l->dbGrid->currentIndex().isValid());
-    EXPECT_TRUE(l->dbGrid->selectionModel()->selectedRows().isEmpty());
-    EXPECT_EQ(jobButtons(*l), kFilterOnly);
+    EXPECT_EQ(currentKey(*l), a);
+    EXPECT_EQ(jobButtons(*l), kAll);
     clickRow(*l, rowOf(*l, b));
     EXPECT_EQ(jobButtons(*l), kAll);
     ASSERT_TRUE(l->ReadData());
     EXPECT_EQ(gKey, b);
     EXPECT_EQ(gRemark, "Вторая");
     EXPECT_EQ(gMenName, "Петров");
-    clickHeader(*l, 1);  // a rebuild
+    clickHeader(*l, 0);  // a rebuild, by date descending: b comes first
     focusIn(l->dbGrid);
-    EXPECT_FALSE(l->dbGrid->currentIndex().isValid());
-    EXPECT_EQ(jobButtons(*l), kFilterOnly);
+    EXPECT_EQ(currentKey(*l), b);
+    EXPECT_EQ(jobButtons(*l), kAll);
+    ASSERT_TRUE(l->ReadData());
+    EXPECT_EQ(gKey, b) << "Open and Edit act on the highlighted row";
+
+    // A Ctrl+click on the current row does not leave the table on no job.
+    QTest::mouseClick(l->dbGrid->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      l->dbGrid->visualRect(l->dbGrid->model()->index(0, 1)).center());
+    EXPECT_EQ(currentKey(*l), b);
+    EXPECT_EQ(jobButtons(*l), kAll);
 
     // Tree view: the five buttons wait for a job node.
     QTest::mouseClick(l->cmdView, Qt::LeftButton);
@@ -155,6 +169,104 @@ TEST_F(JobListTest, AfterARebuildNothingIsSelectedAndFocusPicksNoRow) {
         << "the list stands on the job clicked";
     clickNode(*l, jobNode(*l, b)->parent());
     EXPECT_EQ(jobButtons(*l), kNone);
+}
+
+// Every command that rebuilds the list leaves it on its first job in the table view and on
+// no node in the tree view.
+struct RebuildCase {
+    const char* name;
+    bool tree;
+    std::function<void(frmList&, forms::ScriptedInteraction&)> act;
+    int jobsAfter;
+    bool chooseFirst = true;  // the user stands on the middle job before the command
+};
+
+void PrintTo(const RebuildCase& c, std::ostream* os) { *os << c.name; }
+
+void nothing(frmList&, forms::ScriptedInteraction&) {}
+void copyJob(frmList& l, forms::ScriptedInteraction&) {
+    QTest::mouseClick(l.cmdCopy, Qt::LeftButton);
+}
+void deleteJob(frmList& l, forms::ScriptedInteraction& user) {
+    user.answerMessage(forms::vbYes);
+    QTest::mouseClick(l.cmdDel, Qt::LeftButton);
+}
+void filterBySpecialist(frmList& l, forms::ScriptedInteraction&) {
+    OnDialog<frmFilter> f([](frmFilter& d) {
+        d.cmbFilter[3]->setCurrentText("Петров");
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+    });
+    QTest::mouseClick(l.cmdFilter, Qt::LeftButton);
+}
+void treeAndBack(frmList& l, forms::ScriptedInteraction&) {
+    QTest::mouseClick(l.cmdView, Qt::LeftButton);
+    QTest::mouseClick(l.cmdView, Qt::LeftButton);
+}
+
+class JobListRebuild : public JobListTest, public ::testing::WithParamInterface<RebuildCase> {};
+
+TEST_P(JobListRebuild, CurrentRowAndButtons) {
+    const RebuildCase& c = GetParam();
+    addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Первая", "2026-11-01"});
+    const int b = addJobRow({"Шатурская ГРЭС", "ТГ-1", "К-200", "Петров", "Вторая", "2026-11-02"});
+    addJobRow({"Шатурская ГРЭС", "ТГ-2", "К-200", "Петров", "Третья", "2026-11-03"});
+    settings::SaveSetting(settings::kConfig, "ViewList", c.tree ? "Дерево" : "Таблица");
+    frmList* l = startList();
+    ASSERT_EQ(l->TreeShown(), c.tree);
+    if (c.chooseFirst) {
+        if (c.tree)
+            clickNode(*l, jobNode(*l, b));
+        else
+            clickRow(*l, rowOf(*l, b));
+    }
+    c.act(*l, *user_);
+    EXPECT_EQ(l->windowTitle(), QStringLiteral("Список работ [%1]").arg(c.jobsAfter));
+    if (c.tree) {
+        EXPECT_EQ(l->TreeView->currentItem(), nullptr);
+        EXPECT_TRUE(l->TreeView->selectedItems().isEmpty());
+        EXPECT_EQ(jobButtons(*l), kNone);
+        EXPECT_FALSE(l->ReadData());
+    } else {
+        ASSERT_TRUE(l->dbGrid->currentIndex().isValid());
+        EXPECT_EQ(l->dbGrid->currentIndex().row(), 0);
+        EXPECT_EQ(l->dbGrid->selectionModel()->selectedRows().size(), 1) << "highlighted";
+        EXPECT_EQ(jobButtons(*l), kAll);
+        ASSERT_TRUE(l->ReadData());
+        EXPECT_EQ(gRemark, l->dbGrid->model()->index(0, 4).data().toString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(JobListCases, JobListRebuild,
+                         ::testing::Values(RebuildCase{"LoadTable", false, nothing, 3, false},
+                                           RebuildCase{"LoadTree", true, nothing, 3, false},
+                                           RebuildCase{"CopyTable", false, copyJob, 4},
+                                           RebuildCase{"CopyTree", true, copyJob, 4},
+                                           RebuildCase{"DeleteTable", false, deleteJob, 2},
+                                           RebuildCase{"DeleteTree", true, deleteJob, 2},
+                                           RebuildCase{"FilterTable", false, filterBySpecialist, 2},
+                                           RebuildCase{"FilterTree", true, filterBySpecialist, 2},
+                                           RebuildCase{"TableAfterTree", false, treeAndBack, 3,
+                                                       false}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Each filter panel stands under its column, also after a column is resized.
+TEST_F(JobListTest, FilterPanelsStandUnderTheirColumns) {
+    addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Первая"});
+    frmList* l = startList();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(l));
+    const auto check = [&] {
+        QApplication::processEvents();
+        for (int i = 0; i < 6; ++i) {
+            const int column = l->dbGrid->viewport()
+                                   ->mapTo(l, QPoint(l->dbGrid->columnViewportPosition(i), 0))
+                                   .x();
+            const int panel = l->Panels[i]->mapTo(l, QPoint(0, 0)).x();
+            EXPECT_NEAR(panel, column, 3) << i;
+        }
+    };
+    check();
+    l->dbGrid->horizontalHeader()->resizeSection(1, 100);
+    check();
 }
 
 TEST_F(JobListTest, HeaderClicksToggleTheSortAndSaveIt) {
@@ -411,7 +523,7 @@ TEST_P(JobListEdit, KeepsTheOpenHeaderUnlessTheOpenJobIsEdited) {
         QTest::mouseClick(l.cmdEdit, Qt::LeftButton);
         EXPECT_EQ(opis.times(), 1);
         EXPECT_TRUE(column(l, 4).contains("Новое д'описание")) << "the list shows the new header";
-        EXPECT_EQ(jobButtons(l), kFilterOnly);
+        EXPECT_EQ(jobButtons(l), kAll);
     });
     frmList::ShowModal(main);
     EXPECT_EQ(gKey, open);
@@ -520,7 +632,7 @@ TEST_F(JobListTest, CopyAddsTheCopyToTheListAtOnce) {
     EXPECT_EQ(user_->last().text, "Копирование успешно завершено.");
     EXPECT_EQ(user_->last().title, "Копирование");
     EXPECT_EQ(user_->last().flags, forms::vbInformation);
-    EXPECT_EQ(jobButtons(*l), kFilterOnly);
+    EXPECT_EQ(jobButtons(*l), kAll);
 }
 
 TEST_F(JobListTest, TheViewIsSavedAndComesBack) {
@@ -535,7 +647,7 @@ TEST_F(JobListTest, TheViewIsSavedAndComesBack) {
     QTest::mouseClick(l->cmdView, Qt::LeftButton);
     EXPECT_EQ(settings::GetSetting(settings::kConfig, "ViewList"), "Таблица");
     EXPECT_EQ(l->cmdView->text(), "Дерево");
-    EXPECT_EQ(jobButtons(*l), kFilterOnly);
+    EXPECT_EQ(jobButtons(*l), kAll);
 }
 
 TEST_F(JobListTest, TheMergeButtonHandsThePathToTheWaitWindow) {

@@ -1,12 +1,17 @@
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSet>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "MainWindowFixture.h"
 #include "frame/Commands.h"
+#include "frame/Icons.h"
 #include "state/Job.h"
 
 namespace {
@@ -280,6 +285,78 @@ TEST_F(ToolbarTest, DirectionButtonShowsTheDirectionPicture) {
     EXPECT_EQ(gDirection, 4);
     EXPECT_EQ(main_->Button("Direction")->property("Image").toInt(), 38);
     for (int d = 1; d <= 6; ++d) EXPECT_EQ(main_->mnuViewDirect[d]->isChecked(), d == 4);
+}
+
+// Whether an icon draws something at `px` pixels, at that very size (a scalable picture
+// does; a small raster one would stay small).
+bool drawsAt(const QIcon& icon, int px) {
+    const QPixmap pm = icon.pixmap(QSize(px, px));
+    if (pm.size() != QSize(px, px)) return false;
+    const QImage img = pm.toImage();
+    int opaque = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) opaque += qAlpha(img.pixel(x, y)) > 0;
+    return opaque > px * px / 20;
+}
+
+TEST_F(ToolbarTest, EveryButtonHasAPictureOfItsOwnThatScales) {
+    start();
+    QSet<QString> seen;
+    for (const ButtonRow& b : kButtons) {
+        if (b.kind == ButtonKind::Separator || QString(b.key) == "Direction") continue;
+        SCOPED_TRACE(b.key);
+        const frame::CommandPicture p = frame::PictureOfButton(b.key);
+        ASSERT_FALSE(p.resource.isEmpty());
+        EXPECT_FALSE(seen.contains(p.resource)) << "one picture, one command";
+        seen << p.resource;
+        const QIcon own = frame::ResourceIcon(p.resource);
+        for (const int px : {16, 24, 48, 96}) EXPECT_TRUE(drawsAt(own, px)) << px;
+    }
+    for (int d = 1; d <= 6; ++d) {
+        SCOPED_TRACE(d);
+        const QIcon icon = frame::DirectionIcon(d);
+        EXPECT_TRUE(drawsAt(icon, 24));
+        EXPECT_TRUE(drawsAt(icon, 64));
+        if (d > 1) {
+            EXPECT_NE(icon.pixmap(24).toImage(), frame::DirectionIcon(d - 1).pixmap(24).toImage());
+        }
+    }
+    EXPECT_TRUE(drawsAt(frame::ProgramIcon(), 16));
+    EXPECT_TRUE(drawsAt(frame::ProgramIcon(), 256));
+    // Every window carries the program's icon, not the toolkit's.
+    EXPECT_EQ(main_->windowIcon().pixmap(32).toImage(), frame::ProgramIcon().pixmap(32).toImage());
+}
+
+// The standard commands take the desktop theme's picture where the theme has one; ours
+// stands in where it has none, and our own commands always show ours.
+TEST_F(ToolbarTest, StandardCommandsTakeTheThemesPictureFirst) {
+    QTemporaryDir themes;
+    const QString dir = themes.filePath("proba/24x24/actions");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    QFile index(themes.filePath("proba/index.theme"));
+    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+    index.write(
+        "[Icon Theme]\nName=proba\nDirectories=24x24/actions\n\n[24x24/actions]\nSize=24\n"
+        "Type=Fixed\n");
+    index.close();
+    QPixmap red(24, 24);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(dir + "/edit-copy.png"));
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString name = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName("proba");
+
+    const QImage copy = frame::CommandIcon("Copy").pixmap(24).toImage();
+    EXPECT_EQ(copy.pixelColor(12, 12), QColor(Qt::red)) << "the theme's picture";
+    EXPECT_EQ(frame::CommandIcon("Paste").pixmap(24).toImage(),
+              frame::ResourceIcon("paste").pixmap(24).toImage())
+        << "the theme has none: ours";
+    EXPECT_EQ(frame::CommandIcon("ViewTableVectors").pixmap(24).toImage(),
+              frame::ResourceIcon("table-vectors").pixmap(24).toImage());
+
+    QIcon::setThemeName(name);
+    QIcon::setThemeSearchPaths(paths);
 }
 
 }  // namespace

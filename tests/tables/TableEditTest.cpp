@@ -264,4 +264,67 @@ TEST_F(TableEditTest, EveryGridIsReadOnlyWhileTheForecastRuns) {
     }
 }
 
+// Text longer than its field is refused with the column's caption, never cut; the
+// longest text the field holds is stored whole.
+struct LongTextCase {
+    const char* name;
+    int col;
+    const char* field;
+    int length;
+    const char* message;  // empty: stored
+};
+
+void PrintTo(const LongTextCase& c, std::ostream* os) { *os << c.name; }
+
+class LongText : public TablesFixture, public ::testing::WithParamInterface<LongTextCase> {};
+
+TEST_P(LongText, IsRefusedByItsColumnOrStoredWhole) {
+    const LongTextCase& c = GetParam();
+    addRow(kMode, 1, 9.0);
+    prepare("UPDATE Mode SET Time='12:00', Mode='Пуск' WHERE Key=?", {key_});
+    start();
+    forms::DataGrid* g = open(kMode)->dbGrid;
+    ASSERT_EQ(g->Columns()[c.col].DataField(), c.field);
+    const QString text(c.length, QLatin1Char('w'));
+    for (const int row : {0, 1}) {  // a stored row, then the new-row line
+        SCOPED_TRACE(row);
+        user_->clear();
+        type(g, row, c.col, text);
+        enter(g);
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM Mode WHERE Key=? ORDER BY N").arg(c.field);
+        if (!*c.message) {
+            EXPECT_TRUE(messages().isEmpty());
+            EXPECT_EQ(
+                scalar(
+                    QStringLiteral("SELECT count(*) FROM Mode WHERE Key=? AND %1=?").arg(c.field),
+                    {key_, text})
+                    .toInt(),
+                row + 1);
+            continue;
+        }
+        ASSERT_EQ(messages().size(), 1);
+        EXPECT_EQ(messages()[0].text, QString::fromUtf8(c.message));
+        EXPECT_EQ(messages()[0].flags & 0x70, forms::vbExclamation);
+        EXPECT_EQ(messages()[0].title, "Таблица режимов");
+        EXPECT_EQ(g->pendingRow(), row) << "the typed text stays to be shortened";
+        QTest::keyClick(g, Qt::Key_Escape);
+        EXPECT_EQ(scalar("SELECT count(*) FROM Mode").toInt(), 1) << "no row added";
+        EXPECT_EQ(scalar(sql, {key_}).toString(), QString(c.field) == "Mode" ? "Пуск" : "12:00");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongText,
+    ::testing::Values(
+        LongTextCase{"DescriptionFull", 28, "Mode", 255, ""},
+        LongTextCase{"DescriptionOver", 28, "Mode", 300,
+                     "Столбец «Краткое описание режима»: текст слишком длинный — 300 символов, а "
+                     "поле вмещает 255 символов. Сократите текст."},
+        LongTextCase{"TimeFull", 27, "Time", 50, ""},
+        LongTextCase{"TimeOneOver", 27, "Time", 51,
+                     "Столбец «Дата, время»: текст слишком длинный — 51 символ, а поле вмещает 50 "
+                     "символов. Сократите текст."}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace

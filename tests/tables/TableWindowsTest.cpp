@@ -1,8 +1,11 @@
+#include <QHeaderView>
 #include <QMdiArea>
+#include <QScrollBar>
+#include <QStyle>
 
 #include "TablesFixture.h"
-#include "state/Job.h"
 #include "frame/WindowUtils.h"
+#include "state/Job.h"
 
 namespace {
 
@@ -66,6 +69,54 @@ TEST_F(TableWindowsTest, EachWindowOpensFromTheViewMenuOnTheOpenJob) {
     EXPECT_EQ(open(kVectors), vectors);
     EXPECT_EQ(main_->MDIArea->activeSubWindow(), vectors->parentWidget());
     EXPECT_EQ(main_->MDIArea->subWindowList().size(), 5);
+}
+
+// Each window opens wholly inside the MDI area, as wide as its columns need (up to the
+// area's width), and no column cuts its caption.
+TEST_F(TableWindowsTest, OpensInsideTheAreaShowingItsColumnsAndWholeCaptions) {
+    start();
+    const char* const actions[] = {"mnuViewTableVectors",   "mnuViewTableMode",
+                                   "mnuViewTableSpeed",     "mnuViewTableLowFreq",
+                                   "mnuViewTableHighFreq",  "mnuViewTableGruz",
+                                   "mnuViewTableChuvSpec",  "mnuViewTablePrirarSmall",
+                                   "mnuViewTablePrirarMax", "mnuViewTableCorelation0"};
+    for (const QSize mainSize : {QSize(1400, 900), QSize(700, 500)}) {
+        SCOPED_TRACE(mainSize.width());
+        main_->resize(mainSize);
+        QApplication::processEvents();
+        const QRect area = main_->MDIArea->viewport()->rect();
+        for (const char* action : actions) {
+            SCOPED_TRACE(action);
+            main_->findChild<QAction*>(action)->trigger();
+            QApplication::processEvents();
+            auto* w = qobject_cast<tables::TableWindow*>(main_->CurrentChild());
+            ASSERT_NE(w, nullptr);
+            const QWidget* sub = w->parentWidget();
+            EXPECT_TRUE(area.contains(sub->geometry()))
+                << sub->geometry().x() << "," << sub->geometry().y() << " " << sub->width() << "x"
+                << sub->height() << " in " << area.width() << "x" << area.height();
+            forms::DataGrid* g = w->dbGrid;
+            const QHeaderView* h = g->horizontalHeader();
+            int columnsWidth =
+                g->verticalHeader()->width() + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            for (int c = 0; c < g->Columns().Count(); ++c) {
+                if (g->isColumnHidden(c)) continue;
+                columnsWidth += g->columnWidth(c);
+                EXPECT_GE(g->columnWidth(c), h->sectionSizeHint(c))
+                    << g->Columns()[c].Caption().toStdString();
+            }
+            if (columnsWidth <= area.width() - 40) {
+                EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "every column in sight";
+            } else {
+                EXPECT_EQ(sub->width(), area.width()) << "as wide as the area allows";
+            }
+            close(w);
+        }
+    }
+    // The vectors' eight points fit a wide area side by side.
+    main_->resize(1400, 900);
+    QApplication::processEvents();
+    EXPECT_EQ(open(kVectors)->dbGrid->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(TableWindowsTest, ColumnsCarryTheirFieldsFormatsAndPointNames) {

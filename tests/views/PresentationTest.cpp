@@ -152,6 +152,17 @@ TEST_F(PresentationTest, LimitCirclesApplyAtOnce) {
     EXPECT_TRUE(config("ScaleView1").toBool());
     d->txtName[0]->setText("Допуск");
     EXPECT_EQ(config("ScaleName1").toString(), "Допуск");
+    // A name longer than its field is refused with a word; the stored one stays.
+    d->txtName[0]->setText(QString(51, u'Щ'));
+    EXPECT_EQ(config("ScaleName1").toString(), "Допуск");
+    EXPECT_EQ(gScaleName[0], "Допуск");
+    EXPECT_EQ(d->txtName[0]->text(), "Допуск");
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages().back().text,
+              "Название границы 1: текст слишком длинный — 51 символ, а поле вмещает 50 символов. "
+              "Сократите текст.");
+    d->txtName[0]->setText(QString(50, u'Щ'));
+    EXPECT_EQ(config("ScaleName1").toString(), QString(50, u'Щ'));
 
     whenShown<frmStyleVector>([](frmStyleVector* s) { s->optStyle[2]->click(); });
     emit d->linView[0]->clicked();
