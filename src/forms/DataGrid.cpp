@@ -85,6 +85,27 @@ private:
     std::optional<dao::Database::Transaction> t_;
 };
 
+// Elides a caption wider than its column in the middle: a long point name must not
+// hide the "(А)"/"(Ф)" at its end that tells the point's two columns apart.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        QFont font = this->font();
+        const QVariant role = model() ? model()->headerData(logicalIndex, orientation(), Qt::FontRole) : QVariant();
+        if (role.canConvert<QFont>()) font = qvariant_cast<QFont>(role);
+        const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
+        const int room = sectionSize(logicalIndex) - 2 * margin;
+        option->text = QFontMetrics(font).elidedText(option->text, Qt::ElideMiddle, std::max(room, 0));
+    }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -183,6 +204,7 @@ void GridColumns::Clear() {
 // Grid
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), columns_(this) {
+    setHorizontalHeader(new GridHeader(this));
     model_ = new RecordsetModel(this);
     setModel(model_);
     setItemDelegate(new GridDelegate(this));

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QStyleOptionHeaderV2>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -423,6 +424,26 @@ TEST_F(DataGridTest, ColumnsShowTheirCaptionsFormatsAlignmentAndVisibility) {
     EXPECT_EQ(grid_.Columns().Find("f1"), &grid_.Columns()[2]);
     EXPECT_EQ(grid_.Columns().Find("Key"), nullptr);
     EXPECT_THROW(grid_.Columns()[3], std::out_of_range);
+}
+
+TEST_F(DataGridTest, ACaptionWiderThanItsColumnKeepsItsEnd) {
+    bindVectors();
+    // What the header hands the style to draw in a section.
+    struct Access : QHeaderView {
+        using QHeaderView::initStyleOptionForIndex;
+    };
+    const auto drawn = [&](int col) {
+        QStyleOptionHeaderV2 option;
+        (grid_.horizontalHeader()->*(&Access::initStyleOptionForIndex))(&option, col);
+        return option.text;
+    };
+    grid_.Columns()[1].setCaption("Подшипник 1 ЦВД передний(А)");
+    grid_.Columns()[1].setWidth(1200);
+    const QString cut = drawn(1);
+    EXPECT_TRUE(cut.startsWith("Под")) << cut.toStdString();
+    EXPECT_TRUE(cut.endsWith("(А)")) << cut.toStdString();
+    EXPECT_TRUE(cut.contains(QChar(0x2026)));
+    EXPECT_EQ(drawn(2), "Ф") << "a caption that fits stays whole";
 }
 
 TEST_F(DataGridTest, WidthsAndRowHeightAreInTwips) {
