@@ -251,8 +251,12 @@ void enter(forms::DataGrid* g) {
     QApplication::processEvents();
 }
 
+// state.range(1): 1 typed key by key and Enter, with the repaints a user sees; 0 the
+// cells put into the row buffer and the row committed, as the grid does on Enter, with
+// the engine not waiting for the disk (on both sides).
 void BM_TypeVectorRows(benchmark::State& state) {
     const int rows = static_cast<int>(state.range(0));
+    const bool keys = state.range(1) == 1;
     testsupport::ProgramDir dir;
     bench::MakeJobsFile(dir.dbPath(), 1000);
     if (!startWithJob(dir.path(), bench::LastJobKey(dir.dbPath())) ||
@@ -262,19 +266,36 @@ void BM_TypeVectorRows(benchmark::State& state) {
         return;
     }
     settle();
+    // Without the key events the disk's flushes would be nearly all there is to see:
+    // both sides write without waiting for the disk, so the ratio shows the program's
+    // own work per row.
+    if (!keys) gDB->Execute(QStringLiteral("PRAGMA synchronous=OFF"));
     auto* w = forms::existing<frmTableVectors>();
     forms::DataGrid* g = w->dbGrid;
-    double floor = 0, typing = 0;
+    double floor = 0, typing = 0, first = 0, last = 0;
+    const int tenth = std::max(1, rows / 10);
     for (auto _ : state) {
         const int before = g->RecordCount();
         const auto t0 = Clock::now();
+        auto mark = t0;
         for (int i = 0; i < rows; ++i) {
             const int row = g->RecordCount();
-            typeCell(g, row, 1, QString::number(10 + i % 90));
-            typeCell(g, row, 2, QString::number(i % 360));
-            enter(g);
+            if (keys) {
+                typeCell(g, row, 1, QString::number(10 + i % 90));
+                typeCell(g, row, 2, QString::number(i % 360));
+                enter(g);
+            } else {
+                g->model()->setData(g->model()->index(row, 1), QString::number(10 + i % 90));
+                g->model()->setData(g->model()->index(row, 2), QString::number(i % 360));
+                g->commitPendingRow();
+            }
+            // The first and the last tenth: a row that costs more as the table grows
+            // shows here.
+            if (i + 1 == tenth) first += ms(Clock::now() - mark);
+            if (i + 1 == rows - tenth) mark = Clock::now();
         }
         const auto t1 = Clock::now();
+        last += ms(t1 - mark);
         const bool typed = g->RecordCount() == before + rows;
         {
             SQLite::Database& raw = gDB->raw();
@@ -304,9 +325,10 @@ void BM_TypeVectorRows(benchmark::State& state) {
     state.counters["floor_ms"] = floor / n;
     state.counters["ratio"] = typing / floor;
     state.counters["per_row_over_floor_us"] = (typing - floor) / n / rows * 1000.0;
+    state.counters["last_to_first_tenth"] = last / first;
     endProgram();
 }
-BENCHMARK(BM_TypeVectorRows)->Arg(1000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_TypeVectorRows)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 
