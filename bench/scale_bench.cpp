@@ -164,19 +164,25 @@ void stepQuery(SQLite::Database& db, const QString& sql) {
     benchmark::DoNotOptimize(bytes);
 }
 
-// state.range(1): 0 the table view, 1 the tree view. The list's own query is the floor
-// of both (its current row is the job acted on); the tree view adds the tree's query.
-void BM_JobList(benchmark::State& state) {
-    const int jobs = static_cast<int>(state.range(0));
-    const bool tree = state.range(1) == 1;
-    testsupport::ProgramDir dir;
-    bench::MakeJobsFile(dir.dbPath(), jobs);
+// The program on state.range(0) jobs with the last one open, the list to be shown in
+// the table view (state.range(1) 0) or the tree view (1).
+bool startForList(benchmark::State& state, testsupport::ProgramDir& dir) {
+    bench::MakeJobsFile(dir.dbPath(), static_cast<int>(state.range(0)));
     if (!startWithJob(dir.path(), bench::LastJobKey(dir.dbPath()))) {
         state.SkipWithError("the program did not start");
         endProgram();
-        return;
+        return false;
     }
-    settings::SaveSetting(settings::kConfig, "ViewList", tree ? "Дерево" : "Таблица");
+    settings::SaveSetting(settings::kConfig, "ViewList", state.range(1) == 1 ? "Дерево" : "Таблица");
+    return true;
+}
+
+// state.range(1): 0 the table view, 1 the tree view. The list's own query is the floor
+// of both (its current row is the job acted on); the tree view adds the tree's query.
+void BM_JobList(benchmark::State& state) {
+    const bool tree = state.range(1) == 1;
+    testsupport::ProgramDir dir;
+    if (!startForList(state, dir)) return;
     frmMain* main = forms::existing<frmMain>();
     double floor = 0, list = 0;
     int shown = 0;
@@ -186,11 +192,9 @@ void BM_JobList(benchmark::State& state) {
         if (tree) stepQuery(gDB->raw(), frame::JobTreeSql());
         const auto t1 = Clock::now();
         auto* l = new frmList(main);
-        fprintf(stderr, "ctor %f\n", ms(Clock::now() - t1));
         l->show();
         QApplication::processEvents();
         const auto t2 = Clock::now();
-        fprintf(stderr, "total %f\n", ms(t2 - t1));
         state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
         shown = l->JobCount();
         l->close();
@@ -214,16 +218,8 @@ BENCHMARK(BM_JobList)
 
 // Peak memory of the process with the list open; meaningful when run alone.
 void BM_JobListPeakMemory(benchmark::State& state) {
-    const int jobs = static_cast<int>(state.range(0));
-    const bool tree = state.range(1) == 1;
     testsupport::ProgramDir dir;
-    bench::MakeJobsFile(dir.dbPath(), jobs);
-    if (!startWithJob(dir.path(), bench::LastJobKey(dir.dbPath()))) {
-        state.SkipWithError("the program did not start");
-        endProgram();
-        return;
-    }
-    settings::SaveSetting(settings::kConfig, "ViewList", tree ? "Дерево" : "Таблица");
+    if (!startForList(state, dir)) return;
     for (auto _ : state) {
         auto* l = new frmList(forms::existing<frmMain>());
         l->show();
