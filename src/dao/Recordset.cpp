@@ -925,8 +925,24 @@ int Recordset::findInTable(const QString& criterion, const Params& params, int s
     for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
         Bind(st, st.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
     const int n = static_cast<int>(rs_->rows.size());
-    std::vector<int> chunk;
     QSet<qint64> hits;
+    {
+        // One look at the whole table first: a criterion few rows meet (a key) is
+        // answered by the engine at once, and the set's own order does the rest.
+        SQLite::Statement probe(conn_->get(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT %3")
+                                                  .arg(rs_->quotedTable, c.sql.mid(7))
+                                                  .arg(kChunk + 1)
+                                                  .toStdString());
+        for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
+            Bind(probe, probe.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
+        while (probe.executeStep()) hits.insert(probe.getColumn(0).getInt64());
+        if (hits.size() <= kChunk) {
+            for (int i = start; i >= 0 && i < n; i += step)
+                if (!rs_->rows[i].deleted && hits.contains(rs_->rows[i].rowid)) return i;
+            return -1;
+        }
+    }
+    std::vector<int> chunk;
     for (int i = start; i >= 0 && i < n;) {
         chunk.clear();
         for (; i >= 0 && i < n && static_cast<int>(chunk.size()) < kChunk; i += step)

@@ -249,6 +249,10 @@ TEST(Follow, LargeSetsReadOnlyWhatIsAskedAndFindInTheTable) {
     EXPECT_EQ(rs->Value("SpicaN").toInt(), 9);
     rs->FindPrevious("SpicaN = 299");
     EXPECT_EQ(rs->Value("SpicaN").toInt(), 299);
+    rs->FindFirst("SpicaN > 10 AND SpicaN < 290");  // many rows meet it
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 289);
+    rs->FindNext("SpicaN > 10 AND SpicaN < 290");
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 288);
     rs->FindLast("SpicaN > 295");
     EXPECT_EQ(rs->Value("SpicaN").toInt(), 296);
 
