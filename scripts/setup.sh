@@ -1,5 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, only when missing.
+# Installs the Debian packages the project needs, only when missing.
+#
+#   setup.sh           what the program needs to be built (its test programs included)
+#                      and run: the run and build commands use this
+#   setup.sh --tests   that, and what only the test run needs besides: the PDF and zip
+#                      tools that read the program's output, and the office suite's
+#                      spreadsheet and word processor (without their recommendations)
+#                      that open the exported files: the test command uses this
 set -euo pipefail
 
 packages=(
@@ -10,8 +17,18 @@ packages=(
   libxlsxwriter-dev libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
-  poppler-utils unzip
 )
+
+test_packages=(
+  poppler-utils unzip
+  libreoffice-calc-nogui libreoffice-writer-nogui
+)
+
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

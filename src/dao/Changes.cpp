@@ -16,11 +16,24 @@ constexpr std::size_t kLogLimit = 1024;
 // Announcements not yet delivered beyond this become one "table changed" each.
 constexpr std::size_t kPendingLimit = 4096;
 
-int authorize(void*, int action, const char* table, const char*, const char*, const char*) {
+int authorize(void* self, int action, const char* table, const char*, const char*, const char*) {
+    auto& dropping = *static_cast<std::string*>(self);
+    // Dropping a table asks leave to delete its rows as well: ignoring that would
+    // skip the drop silently, so the delete that follows a drop is let through.
+    if (action == SQLITE_DROP_TABLE && table) {
+        dropping = table;
+        return SQLITE_OK;
+    }
     // A DELETE without WHERE would otherwise empty the table in one step and tell
     // the update hook nothing; ignoring the authorisation makes the engine delete
     // row by row (documented behaviour) while the statement still runs.
-    if (action == SQLITE_DELETE && table && std::strncmp(table, "sqlite_", 7) != 0) return SQLITE_IGNORE;
+    if (action == SQLITE_DELETE && table && std::strncmp(table, "sqlite_", 7) != 0) {
+        if (!dropping.empty() && strcasecmp(table, dropping.c_str()) == 0) {
+            dropping.clear();
+            return SQLITE_OK;
+        }
+        return SQLITE_IGNORE;
+    }
     return SQLITE_OK;
 }
 
@@ -43,7 +56,7 @@ void ChangeHub::attach(sqlite3* db) {
         },
         this);
     sqlite3_rollback_hook(db, &ChangeHub::onRollback, this);
-    sqlite3_set_authorizer(db, authorize, nullptr);
+    sqlite3_set_authorizer(db, authorize, &dropping_);
 }
 
 TableLog* ChangeHub::find(const char* table) {

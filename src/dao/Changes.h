@@ -64,6 +64,7 @@ private:
     int nextId_ = 0;
     std::vector<Change> pending_;
     bool announcing_ = false;
+    std::string dropping_;  // the table a DROP being prepared names
 };
 
 }  // namespace dao

@@ -3,6 +3,7 @@
 #include "exchange/Copy.h"
 #include "exchange/Merge.h"
 #include "exchange/Paste.h"
+#include "exchange/frmExport.h"
 #include "frame/frmMain.h"
 #include "forms/MsgBox.h"
 #include "frame/frmList.h"
@@ -59,6 +60,9 @@ void RegisterCommands() {
     frmList::SetMergeHandler(&AddDatabase);
     frmMain::SetCommand(QStringLiteral("mnuEditCopy"), std::function<void()>(&mnuEditCopy_Click));
     frmMain::SetCommand(QStringLiteral("PasteData"), std::function<void()>(&PasteData));
+    frmMain::SetCommand(QStringLiteral("frmExport"), std::function<void()>([] {
+                            frmExport::ShowModal(forms::existing<frmMain>());
+                        }));
 }
 
 }  // namespace exchange

@@ -11,8 +11,8 @@ namespace exchange {
 // job is left exactly as it was.
 void AddDatabase(frmList& list, const QString& path);
 
-// Puts the merge behind the job list's "Добавить", and copy and paste behind the
-// main window's Edit menu, once at start-up.
+// Puts the merge behind the job list's "Добавить", copy and paste behind the main
+// window's Edit menu and the export dialog behind File > "Экспорт", once at start-up.
 void RegisterCommands();
 
 }  // namespace exchange

@@ -1,9 +1,9 @@
 #include "exchange/Copy.h"
 
-#include <array>
 #include <stdexcept>
 
 #include "dao/Recordset.h"
+#include "exchange/TableLayout.h"
 #include "forms/Clipboard.h"
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
@@ -65,22 +65,18 @@ RecordsetPtr* CopySource(const QString& caption) {
 QString TableText(const QString& caption, const forms::DataGrid& grid, const dao::Recordset& rows) {
     QString text = caption + kEol;
     if (!grid.Caption().isEmpty()) text += grid.Caption() + kEol;
-    std::array<QString, kFieldSlots> fields;
-    QList<int> shown;
-    for (int p = 0; p < grid.Columns().Count(); ++p) {
-        const forms::GridColumn& column = grid.Columns()[p];
-        if (!column.Visible()) continue;
-        if (p >= kFieldSlots) throw std::out_of_range("grid column beyond the copy's field list");
-        text += column.Caption() + kTab;
-        fields[p] = column.DataField();
-        shown << p;
+    const QList<ShownColumn> shown = ShownColumns(grid);
+    for (const ShownColumn& column : shown) {
+        if (column.index >= kFieldSlots)
+            throw std::out_of_range("grid column beyond the copy's field list");
+        text += column.caption + kTab;
     }
     text += kEol;
     // A clone: the window's row and the shared recordset's record stay where they are.
     const std::unique_ptr<dao::Recordset> clone = rows.Clone();
     if (clone->RecordCount() != 0) {
         for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
-            for (int p : shown) text += valueText(*clone, fields[p]) + kTab;
+            for (const ShownColumn& column : shown) text += valueText(*clone, column.field) + kTab;
             text += kEol;
         }
     }

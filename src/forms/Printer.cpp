@@ -81,6 +81,12 @@ QString defaultPrinterName() {
     return all.isEmpty() ? QString() : all.front();
 }
 
+QString printerDeviceName() {
+    QPrinter& p = printer();
+    if (p.outputFormat() == QPrinter::NativeFormat && !p.printerName().isEmpty()) return p.printerName();
+    return defaultPrinterName();
+}
+
 int printerOrientation() {
     return printer().pageLayout().orientation() == QPageLayout::Landscape ? vbPRORLandscape
                                                                           : vbPRORPortrait;

@@ -25,6 +25,10 @@ bool hasPrinter();
 // The system's default printer, "" when none.
 QString defaultPrinterName();
 
+// The device name of the program's printer: the one chosen in the printer dialog, else
+// the default one.
+QString printerDeviceName();
+
 // 1 portrait, 2 landscape, as the old printer object counted.
 int printerOrientation();
 void setPrinterOrientation(int orientation);

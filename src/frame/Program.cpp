@@ -215,9 +215,8 @@ void GetScreenCaps(int& width, int& height, int& bitsPixel) {
 bool NoPrinter() { return !forms::hasPrinter(); }
 
 void CompactDatabase() {
-    // A copy left by an older version that died mid-way: the original was never
-    // touched, so the copy is only in the way.
-    QFile::remove(QDir(ProgramFolder()).filePath(QStringLiteral("Temp.mdb")));
+    // Compaction works in the file itself: a Temp.mdb beside it is somebody's own
+    // file and is left alone.
     CheckDatabaseFile(gDBPath);
     auto db = dao::Database::Open(gDBPath);
     RequireProgramTables(*db);

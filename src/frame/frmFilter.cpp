@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "dao/JetSql.h"
+#include "forms/DialogButtons.h"
 #include "state/Settings.h"
 
 namespace {
@@ -76,15 +77,7 @@ frmFilter::frmFilter(QWidget* owner) : Form(nullptr, owner) {
     infoRow->addWidget(image, 0, Qt::AlignTop);
     infoRow->addWidget(info, 1);
 
-    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto* buttons = forms::OkCancelRow(this, cmdOK, cmdCancel);
 
     auto* top = new QVBoxLayout(this);
     top->addWidget(frame1);

@@ -402,7 +402,9 @@ void frmList::cmdEdit_Click() {
     gKey = savedKey;
     SortTable();
     EnabledButton();
-    frame::OpenJobTables();
+    // During the forecast gKey is its scratch key: reopening the job's tables on it
+    // would leave them empty once the forecast gives the job back.
+    if (!ForecastRunning()) frame::OpenJobTables();
 }
 
 void frmList::cmdDel_Click() {

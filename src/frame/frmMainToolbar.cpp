@@ -559,11 +559,7 @@ void frmMain::PrinterInfo() {
     if (frame::NoPrinter()) return;
     QAction* print = Button(QStringLiteral("Print"));
     if (!print) return;
-    QString name = forms::defaultPrinterName();
-    if (forms::printer().outputFormat() == QPrinter::NativeFormat &&
-        !forms::printer().printerName().isEmpty())
-        name = forms::printer().printerName();
-    print->setToolTip(QStringLiteral("Печать (") + name + ')');
+    print->setToolTip(QStringLiteral("Печать (") + forms::printerDeviceName() + ')');
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* e) {

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "forms/DialogButtons.h"
 #include "forms/MsgBox.h"
 #include "frame/JobOps.h"
 #include "frame/frmMain.h"
@@ -43,11 +44,6 @@ frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
     txtRem->setObjectName(QStringLiteral("txtRem"));
     txtRem->installEventFilter(this);
 
-    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Станция"), dbcStancia);
@@ -56,10 +52,7 @@ frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
     form->addRow(QStringLiteral("Дата"), dtpRemDate);
     form->addRow(QStringLiteral("Описание"), txtRem);
     form->addRow(QStringLiteral("Специалист"), dbcMen);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    auto* buttons = forms::OkCancelRow(this, cmdOK, cmdCancel);
     auto* top = new QVBoxLayout(this);
     top->addLayout(form);
     top->addLayout(buttons);
@@ -100,13 +93,15 @@ bool frmOpis::EditOpenJob(QWidget* owner) {
         saved.ToState();
         return false;
     }
-    if (frmMain* m = forms::existing<frmMain>()) m->OutputStatusbar();
     try {
         frame::WriteJobHeader(key);
     } catch (const dao::Error& e) {
+        // What is shown and printed stays what the database holds.
+        saved.ToState();
         forms::MsgBox(e.message(), forms::vbCritical, QStringLiteral("Описание работы"));
         return false;
     }
+    if (frmMain* m = forms::existing<frmMain>()) m->OutputStatusbar();
     // Both drawings depend on the unit type.
     if (gViewLineLoaded) frmMain::RunCommand(QStringLiteral("DrawShaftLine"));
     if (gDiagramLoaded) frmMain::RunCommand(QStringLiteral("DrawDiagram"));

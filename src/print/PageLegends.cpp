@@ -3,7 +3,6 @@
 #include "Version.h"
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
-#include "forms/MsgBox.h"
 #include "forms/Printer.h"
 #include "forms/Surface.h"
 #include "state/State.h"
@@ -104,29 +103,33 @@ void circleLegend(forms::Surface& t, int y, const Units& u, int widthFactor) {
 
 // The shown runs with their regimes, growing upward from the bottom-left corner.
 void regimeList(forms::Surface& t, const Units& u) {
-    if (!rsMode || !rsVectors || !rsMode->isOpen() || !rsVectors->isOpen()) return;
-    auto modes = rsMode->Clone();
-    auto vectors = rsVectors->Clone();
-    if (modes->RecordCount() == 0) return;
+    const QStringList lines = ShownRegimes();
     t.ForeColor = forms::vbBlack;
     int y = static_cast<int>(vb::RoundHalfEven(t.ScaleHeight())) - u(27);
-    for (modes->MoveLast(); !modes->Bof(); modes->MovePrevious()) {
-        const QVariant n = modes->Value("N");
-        if (dao::IsNull(n)) continue;
-        vectors->FindFirst(QStringLiteral("N=?"), {n});
-        if (vectors->NoMatch() || !vectors->Value("View").toBool()) continue;
-        t.TextOut(u(27), y, n.toString() + QStringLiteral(" - ") + modes->Value("Mode").toString());
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        t.TextOut(u(27), y, *line);
         y -= u(17);
     }
 }
 
-// Puts gPrintDirect back on every path out of a direct print.
-struct PrintingDirect {
-    PrintingDirect() { gPrintDirect = true; }
-    ~PrintingDirect() { gPrintDirect = false; }
-};
-
 }  // namespace
+
+QStringList ShownRegimes() {
+    QStringList lines;
+    if (!rsMode || !rsVectors || !rsMode->isOpen() || !rsVectors->isOpen()) return lines;
+    // Clones: the job's windows keep their current rows.
+    auto modes = rsMode->Clone();
+    auto vectors = rsVectors->Clone();
+    if (modes->RecordCount() == 0) return lines;
+    for (modes->MoveFirst(); !modes->Eof(); modes->MoveNext()) {
+        const QVariant n = modes->Value("N");
+        if (dao::IsNull(n)) continue;
+        vectors->FindFirst(QStringLiteral("N=?"), {n});
+        if (vectors->NoMatch() || !vectors->Value("View").toBool()) continue;
+        lines << n.toString() + QStringLiteral(" - ") + modes->Value("Mode").toString();
+    }
+    return lines;
+}
 
 void OutProductVersion(forms::Surface& Target, double Scale, int X, int Y) {
     Target.FontName = QStringLiteral("Arial");
@@ -171,21 +174,6 @@ void PrintShaftLineHeading(forms::Surface& Target) {
     OutProductVersion(Target, k, 30, 30);
     Target.FontName = QStringLiteral("Arial");
     header(Target, QStringLiteral("ЛИНИЯ ВАЛА"), true, k, u, 86);
-}
-
-void PrintDiagram() {
-    bool failed = false;
-    {
-        PrintingDirect direct;
-        forms::PrinterSurface printer;
-        views::DrawDiagram(printer);
-        PrintDiagramLegend(printer);
-        printer.EndDoc();
-        failed = printer.Failed();
-    }
-    if (failed)
-        forms::MsgBox(QStringLiteral("Печать не выполнена: принтер недоступен."), forms::vbExclamation,
-                      QStringLiteral("Печать"));
 }
 
 }  // namespace print

@@ -6,6 +6,8 @@
 // target's pixels after the view itself was drawn there, with the zoom factor k of the
 // preview and the device factor m of the printer applied to every layout constant.
 
+#include <QStringList>
+
 namespace forms {
 class Surface;
 }
@@ -17,11 +19,9 @@ namespace print {
 void OutProductVersion(forms::Surface& Target, double Scale, int X, int Y);
 
 void PrintDiagramLegend(forms::Surface& Target);
+// "N - regime" of every regime whose run is shown in the current direction, in the
+// regimes' order; the job's recordsets keep their current rows.
+QStringList ShownRegimes();
 void PrintShaftLineHeading(forms::Surface& Target);
-
-// Direct print of the vector diagram: one printer document with the drawing and its
-// legend. gPrintDirect is True only while it draws, also when printing fails, which is
-// told to the user.
-void PrintDiagram();
 
 }  // namespace print

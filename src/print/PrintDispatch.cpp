@@ -1,6 +1,6 @@
 #include "print/PrintDispatch.h"
 
-#include "print/PageLegends.h"
+#include "print/DirectPrint.h"
 
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
@@ -10,6 +10,7 @@
 #include "print/ReportEngine.h"
 #include "print/Reports.h"
 #include "print/frmReportPreview.h"
+#include "print/frmViewPrint.h"
 #include "state/State.h"
 #include "tables/Calculations.h"
 
@@ -60,6 +61,17 @@ const ScalarTable kScalarTables[] = {
     {"Таблица ВЧ", "HighFreq"},
 };
 
+struct GraphicView {
+    const char* caption;
+    void (*print)();
+};
+const GraphicView kGraphicViews[] = {
+    {"Векторная диаграмма", PrintDiagram},
+    {"Линия вала", PrintShaftLine},
+    {"График", PrintGraphik},
+    {"Схема агрегата", PrintPicture},
+};
+
 }  // namespace
 
 bool RouteOfCaption(const QString& caption, ReportRoute& route) {
@@ -106,10 +118,11 @@ void BuildPrintForm(bool Preview) {
     frmMain* main = forms::existing<frmMain>();
     QWidget* child = main ? main->CurrentChild() : nullptr;
     gPrintCaption = child ? child->windowTitle() : QString();
-    // The vector diagram prints through its own drawing; its preview comes with the
-    // preview window.
-    if (gPrintCaption == QStringLiteral("Векторная диаграмма")) {
-        if (!Preview) PrintDiagram();
+    // The graphic views print through their own drawing and preview as a sheet.
+    for (const GraphicView& view : kGraphicViews) {
+        if (gPrintCaption != QString::fromUtf8(view.caption)) continue;
+        if (Preview) frmViewPrint::ShowModal(main);
+        else view.print();
         return;
     }
     ReportRoute route;

@@ -17,6 +17,7 @@
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/DataControl.h"
+#include "forms/DialogButtons.h"
 #include "forms/MsgBox.h"
 #include "state/State.h"
 #include "tables/ServiceWindow.h"
@@ -169,11 +170,7 @@ frmBearning::frmBearning() : Form(nullptr) {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(bearingPicture());
 
-    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto* buttons = forms::OkCancelRow(this, cmdOK, cmdCancel);
     cmdCancel->setAutoDefault(false);
 
     auto* pick = new QHBoxLayout;
@@ -183,10 +180,6 @@ frmBearning::frmBearning() : Form(nullptr) {
     auto* top = new QHBoxLayout;
     top->addWidget(Image1);
     top->addLayout(pick, 1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* body = new QGridLayout;
     body->addWidget(geometry, 0, 0);
     body->addWidget(relative, 0, 1);

@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include "forms/DialogButtons.h"
 #include "frame/frmMain.h"
 #include "state/State.h"
 
@@ -21,17 +22,9 @@ frmEditDirection::frmEditDirection(QWidget* owner) : Form(nullptr, owner) {
         column->addWidget(optDirection[i]);
         connect(optDirection[i], &QRadioButton::clicked, this, [this, i] { optDirection_Click(i); });
     }
-    cmdOK = new QPushButton(QStringLiteral("ОК"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setDefault(true);
+    auto* buttons = forms::OkCancelRow(this, cmdOK, cmdCancel);
     // Nothing may be written until a direction is chosen.
     cmdOK->setEnabled(false);
-    cmdCancel = new QPushButton(QStringLiteral("Отмена"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
     auto* top = new QVBoxLayout(this);
     top->addWidget(frame);
     top->addLayout(buttons);

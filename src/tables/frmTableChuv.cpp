@@ -133,9 +133,10 @@ void frmTableChuv::InitGrid() {
         dbGrid->setAllowUpdate(editable);
         dbGrid->setAllowDelete(editable);
         PointAtShownRows();
-        // Brings the computed rows up to date and refreshes this window.
+        // Brings the computed rows up to date and refreshes this window; during the
+        // forecast the coefficients are the forecast's own and only the rows change.
         tables::AccountChuv();
-        if (!datData->Recordset()) datData->Refresh();
+        if (gKey == 0 || !datData->Recordset()) datData->Refresh();
     } else {
         dbGrid->commitPendingRow();
         for (int i = 1; i <= 8; ++i) {

@@ -222,14 +222,19 @@ bool DiagramPainter::scale() {
     const double fitted = (r_ - px(t_.TextWidth(QStringLiteral("12")))) / static_cast<double>(m);
     if (!(fitted > 0)) return false;
     double s = fitted;
+    // On paper and on the sheet the scale value counts millimetres of the page, so its
+    // pixels follow the zoom and the printer's density: paper then shows what the sheet
+    // showed, and both print the same value.
+    const double perMm = kPxPerMm * k_ * DeviceFactor();
+    const bool onPage = direct_ || gViewPrintLoaded;
     if (gMasMode == 0) {
-        gMasValue = s / kPxPerMm;
-        if (gMasValue >= 0.001) gMasValue = vb::Int(gMasValue * 1000) / 1000;
-        if (direct_ || gViewPrintLoaded) s = kPxPerMm * gMasValue;
-    } else if (direct_) {
-        s = kPxPerMm * gMasValue;
-    } else if (gViewPrintLoaded) {
-        s = kPxPerMm * gMasValue * gZoom / 100;
+        gMasValue = s / (onPage ? perMm : kPxPerMm);
+        // Cut to thousandths; the nudge keeps a value such as 1.524 from losing its last
+        // thousandth to the binary fraction.
+        if (gMasValue >= 0.001) gMasValue = vb::Int(gMasValue * 1000 + 1e-9) / 1000;
+        if (onPage) s = perMm * gMasValue;
+    } else if (onPage) {
+        s = perMm * gMasValue;
     }
     // A fixed scale of 0 would draw nothing; the fitted one stands in for it.
     if (!(s > 0)) s = fitted;

@@ -15,8 +15,10 @@ class Surface;
 
 namespace views {
 
-// The pixels per millimetre of paper behind the printed scale value.
-inline constexpr double kPxPerMm = 56.5;
+// Pixels of the preview's sheet at 100 % (the page at 96 pixels an inch) to a millimetre
+// of paper: the printed "Масштаб: v мм" is then true on paper, where the printer, with six
+// times the sheet's pixels, takes six times as many.
+inline constexpr double kPxPerMm = 96.0 / 25.4;
 
 // The largest amplitude of a shown point in a shown run (0 when there is none).
 // Requeries rsVectors and leaves it after its last row.

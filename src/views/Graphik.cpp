@@ -4,6 +4,7 @@
 #include <QChart>
 #include <QGraphicsScene>
 #include <QLineSeries>
+#include <QLocale>
 #include <QPainter>
 #include <QValueAxis>
 #include <algorithm>
@@ -111,6 +112,9 @@ ChartData CollectChartData(int source) {
 
 QChart* BuildChart(const ChartData& data, bool legend) {
     auto* chart = new QChart;
+    // Axis numbers with the decimal comma, as everywhere else in the program.
+    chart->setLocalizeNumbers(true);
+    chart->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
     chart->setTitle(data.title);
     chart->legend()->setVisible(legend);
     chart->legend()->setAlignment(Qt::AlignRight);

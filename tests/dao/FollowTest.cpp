@@ -345,6 +345,19 @@ TEST(Follow, WritesAreAnnouncedOnceTheyEnd) {
 
 }  // namespace
 
+TEST(Follow, DroppingATableDropsItAndClearingOneStillCountsItsRows) {
+    BookFile file;
+    file.db->Execute("CREATE TABLE Scratch (N LONG)");
+    file.db->Execute("INSERT INTO Scratch (N) VALUES (1)");
+    file.db->Execute("DROP TABLE Scratch");
+    EXPECT_THROW(file.db->Scalar("SELECT COUNT(*) FROM Scratch"), dao::Error) << "the drop must not be skipped";
+
+    auto table = file.db->OpenRecordset("Book");
+    file.db->Execute("DELETE FROM Book");
+    EXPECT_EQ(file.db->RecordsAffected(), 3) << "a clear still deletes row by row";
+    EXPECT_EQ(table->RecordCount(), 0);
+}
+
 // --- Re-query after a few changes ---------------------------------------------------
 
 struct RequeryCase {

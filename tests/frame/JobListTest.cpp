@@ -436,6 +436,27 @@ TEST_P(JobListEdit, KeepsTheOpenHeaderUnlessTheOpenJobIsEdited) {
 INSTANTIATE_TEST_SUITE_P(JobListCases, JobListEdit, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? "OpenJob" : "OtherJob"; });
 
+TEST_F(JobListTest, EditingAHeaderDuringTheForecastLeavesTheJobsTablesAlone) {
+    const int open = addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Открытая"});
+    const int other = addJobRow({"Шатурская ГРЭС", "ТГ-1", "К-200", "Петров", "Другая"});
+    frmMain* main = startWithJob(open);
+    // The forecast holds gKey at its scratch key while the job's tables stay the job's.
+    gViewGruzLoaded = true;
+    gSavedKey = open;
+    gKey = 0;
+    OnDialog<frmList> listScript([&](frmList& l) {
+        clickRow(l, rowOf(l, other));
+        OnDialog<frmOpis> opis([&](frmOpis& d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); });
+        QTest::mouseClick(l.cmdEdit, Qt::LeftButton);
+    });
+    frmList::ShowModal(main);
+    EXPECT_EQ(gKey, 0);
+    ASSERT_FALSE(rsConfig->Eof()) << "the job's header row must not be lost to the scratch key";
+    EXPECT_EQ(rsConfig->Value("Key").toInt(), open);
+    gViewGruzLoaded = false;
+    gKey = open;
+}
+
 class JobListDelete : public JobListTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(JobListDelete, AsksWithTheHeaderAndRemovesOnlyOnYes) {

@@ -113,13 +113,14 @@ TEST_F(StartupTest, CompactionReplacesTheFileAndKeepsEveryRow) {
     EXPECT_EQ(gDB->Scalar("SELECT count(*) FROM Bearning").toInt(), 38);
 }
 
-TEST_F(StartupTest, LeftoverTempFileIsNotFatal) {
+TEST_F(StartupTest, ATempMdbBesideTheDatabaseIsNeitherFatalNorTouched) {
     QFile junk(dir_.file("Temp.mdb"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("left over from a crash");
+    junk.write("somebody's own file");
     junk.close();
+    const QByteArray before = digest(dir_.file("Temp.mdb"));
     EXPECT_TRUE(frame::StartProgram());
-    EXPECT_FALSE(QFileInfo::exists(dir_.file("Temp.mdb")));
+    EXPECT_EQ(digest(dir_.file("Temp.mdb")), before);
 }
 
 TEST_F(StartupTest, ATempMdbThatCannotBeRemovedIsNoObstacle) {

@@ -6,6 +6,7 @@
 #include "calc/Prognoz.h"
 #include "forms/MsgBox.h"
 #include "frame/Commands.h"
+#include "tables/frmTableChuv.h"
 #include "tables/frmViewGruz.h"
 
 namespace {
@@ -184,6 +185,32 @@ TEST_F(ViewGruzTest, CloseAllEndsTheForecast) {
     EXPECT_EQ(forms::existing<frmViewGruz>(), nullptr);
     EXPECT_EQ(gKey, key_);
     EXPECT_EQ(scalarInt("SELECT COUNT(*) FROM Vectors WHERE Key=0"), 0);
+}
+
+TEST_F(ViewGruzTest, AnOpenSensitivityTableShowsTheForecastAndTheJobAfterIt) {
+    addRuns(4);
+    addWeight(2, "1", 200, 30);
+    addWeight(4, "2", 150, 300);
+    start();
+    main_->findChild<QAction*>("mnuViewTableChuvSpec")->trigger();
+    QApplication::processEvents();
+    frmTableChuv* chuv = forms::existing<frmTableChuv>();
+    ASSERT_NE(chuv, nullptr);
+    const auto keysShown = [&] {
+        QStringList out;
+        auto rs = chuv->datData->Recordset()->Clone();
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) out << rs->Value("Key").toString();
+        out.removeDuplicates();
+        return out;
+    };
+    EXPECT_EQ(keysShown(), QStringList{QString::number(key_)});
+
+    ASSERT_NE(openForecast(), nullptr);
+    EXPECT_EQ(keysShown(), QStringList{"0"}) << "the forecast's coefficients, not the job's";
+    EXPECT_EQ(chuv->dbGrid->RecordCount(), scalarInt("SELECT COUNT(*) FROM Chuv WHERE Key=0 AND Direction=1"));
+
+    close(forms::existing<frmViewGruz>());
+    EXPECT_EQ(keysShown(), QStringList{QString::number(key_)});
 }
 
 }  // namespace

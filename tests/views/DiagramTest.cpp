@@ -49,20 +49,26 @@ TEST_P(DiagramScale, FollowsTheTargetAndTheMode) {
     EXPECT_NEAR(std::hypot(d.x(), d.y()), c.amplitude * c.scale, 1.0);
 }
 
+// Pixels of a 96-dpi sheet to a millimetre of paper.
+constexpr double kPerMm = 96.0 / 25.4;
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DiagramScale,
     ::testing::Values(
-        // R 300, TextWidth("12") 12, m 50: 288 / 50 = 5.76; 5.76 / 56.5 = 0.10194… cut to 0.101
-        ScaleCase{"ScreenAutomatic", 50, 0, false, 0, 1, false, false, 100, 5.76, 0.101},
-        ScaleCase{"PreviewAutomatic", 50, 0, false, 0, 1, true, false, 100, 56.5 * 0.101, 0.101},
-        ScaleCase{"DirectAutomatic", 50, 0, false, 0, 1, false, true, 100, 56.5 * 0.101, 0.101},
-        ScaleCase{"FixedPreviewZoom150", 50, 0, false, 1, 0.2, true, false, 150, 16.95, 0.2},
-        ScaleCase{"FixedDirectAfterZoom150", 50, 0, false, 1, 0.2, true, true, 150, 11.3, 0.2},
+        // R 300, TextWidth("12") 12, m 50: 288 / 50 = 5.76 pixels; 5.76 / 3.7795… = 1.524 mm
+        ScaleCase{"ScreenAutomatic", 50, 0, false, 0, 1, false, false, 100, 5.76, 1.524},
+        ScaleCase{"PreviewAutomatic", 50, 0, false, 0, 1, true, false, 100, kPerMm * 1.524, 1.524},
+        // The printer has six times the sheet's pixels to a millimetre: the same target
+        // there is a sixth of the size in millimetres, 0.254.
+        ScaleCase{"DirectAutomatic", 50, 0, false, 0, 1, false, true, 100, 6 * kPerMm * 0.254, 0.254},
+        ScaleCase{"FixedPreviewZoom150", 50, 0, false, 1, 0.2, true, false, 150, 1.5 * kPerMm * 0.2, 0.2},
+        // The zoom leaves paper alone; the printer's density does not.
+        ScaleCase{"FixedDirectAfterZoom150", 50, 0, false, 1, 0.2, true, true, 150, 6 * kPerMm * 0.2, 0.2},
         ScaleCase{"FixedOnScreenStaysFitted", 50, 0, false, 1, 0.2, false, false, 150, 5.76, 0.2},
         // 37.6 rounds to 38; a shown limit circle above it raises m, a hidden one does not
-        ScaleCase{"CircleAboveLargest", 37.6, 50, true, 0, 1, false, false, 100, 5.76, 0.101},
-        ScaleCase{"CircleRoundedDown", 37.6, 60.4, true, 0, 1, false, false, 100, 4.8, 0.084},
-        ScaleCase{"HiddenCircleIgnored", 37.6, 100, false, 0, 1, false, false, 100, 288.0 / 38, 0.134},
+        ScaleCase{"CircleAboveLargest", 37.6, 50, true, 0, 1, false, false, 100, 5.76, 1.524},
+        ScaleCase{"CircleRoundedDown", 37.6, 60.4, true, 0, 1, false, false, 100, 4.8, 1.27},
+        ScaleCase{"HiddenCircleIgnored", 37.6, 100, false, 0, 1, false, false, 100, 288.0 / 38, 2.005},
         // A fixed scale of 0 would put everything in the centre: the fitted one stands in.
         ScaleCase{"FixedZeroFallsBack", 50, 0, false, 1, 0, true, true, 100, 5.76, 0}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -376,6 +382,41 @@ TEST_F(DiagramFixture, AccountMaxAmplitudeTakesShownRunsAndPoints) {
 
 // --- On paper ----------------------------------------------------------------------------------
 
+
+// The preview's sheet at 100 % and the paper of the same page: the same scale value in
+// the legend, the vectors the same share of the page's width, and the value true in
+// millimetres of paper.
+class PaperAndSheet : public DiagramFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PaperAndSheet, PaperShowsWhatTheSheetShowed) {
+    QTemporaryDir dir;
+    forms::setPrinterOutputFile(dir.filePath("paper.pdf"));
+    addRun(1, {{50, 0}});
+    gMasMode = GetParam();
+    gMasValue = 0.05;
+    forms::PrinterSurface printer;
+    forms::PictureSurface sheet(QSize(static_cast<int>(std::lround(printer.PageWidthTwips() / 15)),
+                                      static_cast<int>(std::lround(printer.PageHeightTwips() / 15))));
+    gViewPrintLoaded = true;
+    DrawDiagram(sheet);
+    const double sheetValue = gMasValue;
+    const double sheetShare = gPxPerUnit / sheet.ScaleWidth();
+    gPrintDirect = true;
+    DrawDiagram(printer);
+    printer.EndDoc();
+    gPrintDirect = false;
+    gViewPrintLoaded = false;
+    forms::clearPrinterOverride();
+    // Each fits its own page; the fonts measure a little apart on the two (the paper
+    // itself prints the sheet's value, see the print tests).
+    EXPECT_NEAR(gMasValue, sheetValue, sheetValue * 0.01);
+    EXPECT_NEAR(gPxPerUnit / printer.ScaleWidth(), sheetShare, sheetShare * 0.02);
+    // One amplitude unit is as many millimetres of paper as the legend prints.
+    EXPECT_NEAR(gPxPerUnit / (forms::PrinterSurface::kDpi / 25.4), gMasValue, 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PaperAndSheet, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? "Automatic" : "ByHand"; });
 
 TEST_F(DiagramFixture, PrintsOnThePrinter) {
     QTemporaryDir dir;

@@ -1,0 +1,97 @@
+#pragma once
+
+// The spreadsheet export: one sheet per table window, planned cell by cell from the
+// window's visible columns and rows (so a test reads the plan without opening a file),
+// then written as an .xlsx workbook.
+//
+// A sheet: four merged title rows (the maker, the job description, the direction,
+// the window's caption), the column captions in row 5, one row per record below,
+// thin borders around and inside the table, columns as wide as their texts. Cells
+// are typed: numbers as numbers, dates as dates, texts as texts, never as formulas.
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "exchange/TableLayout.h"
+
+namespace exchange {
+
+// What the title rows say besides the window's caption.
+struct SheetTitles {
+    QString company;
+    QString remark;
+    QString direction;  // the name of the current measurement direction
+};
+
+// The titles of the open job and direction.
+SheetTitles CurrentSheetTitles();
+
+struct CellStyle {
+    enum class HAlign { General, Left, Center, Right };
+    QString numberFormat;  // "" keeps the general format
+    HAlign align = HAlign::General;
+    bool vcenter = false;
+    bool border = false;
+    bool bold = false;
+    bool italic = false;
+    double size = 0;  // points; 0 keeps the workbook's size
+    QString font;     // "" keeps the workbook's font
+    bool greyFill = false;
+    bool operator==(const CellStyle&) const = default;
+};
+
+struct SheetCell {
+    enum class Kind { Blank, Text, Number, Date, Boolean };
+    int row = 0;  // from 0: row 1 of the sheet is 0
+    int col = 0;  // from 0: column A is 0
+    Kind kind = Kind::Blank;
+    QString text;
+    double number = 0;
+    QDateTime date;
+    bool flag = false;
+    CellStyle style;
+};
+
+struct SheetMerge {
+    int row;
+    int firstCol;
+    int lastCol;
+};
+
+struct SheetPlan {
+    QString name;
+    bool landscape = false;
+    std::vector<SheetCell> cells;
+    std::vector<SheetMerge> merges;
+    std::vector<std::pair<int, double>> rowHeights;  // row (from 0), points
+    std::vector<double> widths;                      // per column, in characters
+    // The range selected when the sheet opens (from 0): the title row with the caption.
+    int selectedRow = 0;
+    int selectedLastCol = 0;
+
+    const SheetCell* cell(int row, int col) const;
+};
+
+// "A" … "Z", "AA" … for the k-th column (k from 1).
+QString ColumnLetters(int k);
+// A sheet's name: the first 31 characters of the caption.
+QString SheetName(const QString& caption);
+// The width (in characters of the workbook's font) that fits these texts.
+double FittedWidth(const std::vector<QString>& texts);
+// What a typed cell shows with its number format (for the column widths).
+QString ShownText(const SheetCell& cell);
+
+// The sheet of one table window; nullopt for a window without records (no sheet).
+std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
+                                        const SheetTitles& titles);
+
+// The sheets of an export in the workbook's order: each new sheet goes in front of the
+// ones before it, and the workbook's own empty sheet stays last.
+std::vector<SheetPlan> WorkbookOrder(std::vector<SheetPlan> exported);
+
+// Writes the workbook; false with a reason on failure.
+bool WriteWorkbook(const std::vector<SheetPlan>& sheets, const QString& path, QString& error);
+
+}  // namespace exchange

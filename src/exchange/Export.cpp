@@ -1,0 +1,222 @@
+#include "exchange/Export.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+#include "dao/Recordset.h"
+#include "exchange/ExcelWorkbook.h"
+#include "exchange/WordDocument.h"
+#include "forms/MsgBox.h"
+#include "forms/Printer.h"
+#include "forms/Surface.h"
+#include "forms/UserInteraction.h"
+#include "frame/frmMain.h"
+#include "print/PageLegends.h"
+#include "print/frmViewPrint.h"
+#include "state/State.h"
+#include "tables/frmTableChuv.h"
+#include "tables/frmTableCorelation.h"
+#include "tables/frmTableGruz.h"
+#include "tables/frmTableHighFreq.h"
+#include "tables/frmTableLowFreq.h"
+#include "tables/frmTableMode.h"
+#include "tables/frmTablePrirar.h"
+#include "tables/frmTableSpeed.h"
+#include "tables/frmTableVectors.h"
+#include "views/Diagram.h"
+
+namespace exchange {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Экспорт");
+
+template <class W>
+tables::TableWindow* windowOf() {
+    if (W* open = forms::existing<W>()) return open;
+    return frame::ShowChild<W>();
+}
+
+struct Entry {
+    const char16_t* text;
+    tables::TableWindow* (*window)();
+};
+
+const Entry kEntries[] = {
+    {u"Векторная диаграмма", nullptr},
+    {u"Таблица векторов", &windowOf<frmTableVectors>},
+    {u"Таблица приращений", &windowOf<frmTablePrirar>},
+    {u"Таблица режимов", &windowOf<frmTableMode>},
+    {u"Таблица грузов", &windowOf<frmTableGruz>},
+    {u"Таблица чувствительностей", &windowOf<frmTableChuv>},
+    {u"Таблица скоростей", &windowOf<frmTableSpeed>},
+    {u"Таблица НЧ", &windowOf<frmTableLowFreq>},
+    {u"Таблица ВЧ", &windowOf<frmTableHighFreq>},
+    {u"Таблица коэффициентов корреляции", &windowOf<frmTableCorelation>},
+};
+
+// The preview's state while the page is drawn as the preview draws it at zoom 100.
+class AsPreview {
+public:
+    AsPreview() : loaded_(gViewPrintLoaded), zoom_(gZoom) {
+        gViewPrintLoaded = true;
+        gZoom = 100;
+    }
+    ~AsPreview() {
+        gViewPrintLoaded = loaded_;
+        gZoom = zoom_;
+    }
+
+private:
+    bool loaded_;
+    int zoom_;
+};
+
+void tell(const QString& text) { forms::MsgBox(text, forms::vbExclamation, kTitle); }
+
+// Writes the file by `write` and opens it; every failure is told with the path.
+bool writeAndOpen(const QString& suffix, const std::function<bool(const QString&, QString&)>& write) {
+    QString error;
+    const QString path = NewExportFile(suffix, error);
+    if (path.isEmpty()) {
+        tell(QStringLiteral("Не удалось создать файл для экспорта:\r\n%1").arg(error));
+        return false;
+    }
+    const QString shown = QDir::toNativeSeparators(path);
+    bool written = false;
+    try {
+        written = write(path, error);
+    } catch (const dao::Error& e) {
+        error = e.message();
+    } catch (const std::exception& e) {
+        error = QString::fromLocal8Bit(e.what());
+    }
+    if (!written) {
+        tell(QStringLiteral("Не удалось записать файл\r\n%1\r\n(%2)").arg(shown, error));
+        return false;
+    }
+    if (!forms::interaction().openUrl(QUrl::fromLocalFile(path))) {
+        tell(QStringLiteral("Файл записан, но не открылся программой, назначенной для таких файлов:\r\n%1")
+                 .arg(shown));
+        return false;
+    }
+    return true;
+}
+
+bool isTableEntry(const QString& text) { return text != kDiagramEntry; }
+
+}  // namespace
+
+QStringList ExportEntries() {
+    QStringList list;
+    for (const Entry& e : kEntries) list << QString::fromUtf16(e.text);
+    return list;
+}
+
+tables::TableWindow* EntryWindow(const QString& entry) {
+    for (const Entry& e : kEntries)
+        if (e.window && entry == QStringView(e.text)) return e.window();
+    return nullptr;
+}
+
+TableData WindowTable(const tables::TableWindow& window) {
+    const dao::Recordset* rows = window.datData->Recordset();
+    if (!rows || window.datData->RecordSource().isEmpty()) {
+        TableData empty;
+        empty.caption = window.windowTitle();
+        return empty;
+    }
+    return ReadTable(window.windowTitle(), *window.dbGrid, *rows);
+}
+
+QImage DiagramPage() {
+    const QRectF page = forms::printer().pageLayout().fullRectPoints();
+    const QSize size(qRound(page.width() * 96.0 / 72.0), qRound(page.height() * 96.0 / 72.0));
+    AsPreview preview;
+    forms::PictureSurface sheet(size);
+    forms::MakeSheet(sheet);
+    sheet.Cls();
+    views::DrawDiagram(sheet);
+    print::PrintDiagramLegend(sheet);
+    QImage image = sheet.Image();
+    image.setDotsPerMeterX(qRound(96 / 0.0254));
+    image.setDotsPerMeterY(qRound(96 / 0.0254));
+    return image;
+}
+
+QString ExportFolder() {
+    // Made once per run, readable by the user alone; it stays after the program ends,
+    // since the office program may still have the file open.
+    static std::unique_ptr<QTemporaryDir> folder;
+    // Made again when it went meanwhile (a clean-up of the temporary files).
+    if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir()) {
+        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/korvanta-export-XXXXXX"));
+        folder->setAutoRemove(false);
+        if (!folder->isValid()) return {};
+    }
+    return folder->path();
+}
+
+QString NewExportFile(const QString& suffix, QString& error) {
+    const QString folder = ExportFolder();
+    // Never the shared temporary folder itself: without a private one there is no export.
+    if (folder.isEmpty()) {
+        error = QStringLiteral("папка для экспорта не создана в %1").arg(QDir::toNativeSeparators(QDir::tempPath()));
+        return {};
+    }
+    QTemporaryFile file(folder + QStringLiteral("/Экспорт-XXXXXX.") + suffix);
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        error = QDir::toNativeSeparators(folder) + QStringLiteral(": ") + file.errorString();
+        return {};
+    }
+    file.close();
+    return file.fileName();
+}
+
+bool ExportToExcel(const QList<ExportEntry>& entries) {
+    return writeAndOpen(QStringLiteral("xlsx"), [&](const QString& path, QString& error) {
+        const SheetTitles titles = CurrentSheetTitles();
+        std::vector<SheetPlan> sheets;
+        for (const ExportEntry& e : entries) {
+            if (!isTableEntry(e.text)) continue;
+            tables::TableWindow* w = EntryWindow(e.text);
+            if (!w) continue;
+            if (auto plan = ExcelBuildData(WindowTable(*w), e.landscape, titles))
+                sheets.push_back(std::move(*plan));
+        }
+        return WriteWorkbook(WorkbookOrder(std::move(sheets)), path, error);
+    });
+}
+
+bool ExportToWord(const QList<ExportEntry>& entries) {
+    return writeAndOpen(QStringLiteral("docx"), [&](const QString& path, QString& error) {
+        const SheetTitles titles = CurrentSheetTitles();
+        WordDocument doc;
+        for (int i = 0; i < entries.size(); ++i) {
+            const ExportEntry& e = entries[i];
+            doc.PageOrientation(e.landscape);
+            if (i == 0) doc.Heading(titles.company, titles.remark, titles.direction);
+            if (!isTableEntry(e.text)) {
+                gPrintCaption = kDiagramEntry;
+                // The user sees the page first and may print it; what goes into the
+                // document is the page made afresh, without the user's zoom.
+                frmViewPrint::ShowModal(QApplication::activeModalWidget());
+                doc.Picture(DiagramPage());
+            } else if (tables::TableWindow* w = EntryWindow(e.text)) {
+                doc.WordBuildData(WindowTable(*w));
+            }
+        }
+        return WriteDocx(doc, path, error);
+    });
+}
+
+}  // namespace exchange

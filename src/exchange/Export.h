@@ -1,0 +1,51 @@
+#pragma once
+
+// The export of the chosen views of the open job into a new spreadsheet workbook or
+// word-processor document. Each export writes a new file, with a name nobody can
+// guess, into a folder of this program run that only the user can open, and hands it
+// to the desktop's default program for that kind of file. A failure to write or to
+// open the file is told to the user with the file's path.
+
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "exchange/TableLayout.h"
+
+namespace tables {
+class TableWindow;
+}
+
+namespace exchange {
+
+inline const QString kDiagramEntry = QStringLiteral("Векторная диаграмма");
+
+struct ExportEntry {
+    QString text;
+    bool landscape = false;
+};
+
+// The entries offered, in the order the dialog adds them.
+QStringList ExportEntries();
+
+// The table window of an entry: the open one as it stands, else opened as a child of
+// the main window (it stays open). nullptr for the diagram and unknown texts.
+tables::TableWindow* EntryWindow(const QString& entry);
+// The window's caption, visible columns and rows.
+TableData WindowTable(const tables::TableWindow& window);
+
+// The vector diagram's page as the print preview makes it on opening: the printer's
+// page in its orientation at the screen's resolution, with the legend and stamp.
+QImage DiagramPage();
+
+// The private folder of this program run (made on first use).
+QString ExportFolder();
+// A new empty file there with that suffix ("xlsx"); "" and a reason on failure.
+QString NewExportFile(const QString& suffix, QString& error);
+
+// The exports themselves; false when nothing was opened (the user was told why).
+bool ExportToExcel(const QList<ExportEntry>& entries);
+bool ExportToWord(const QList<ExportEntry>& entries);
+
+}  // namespace exchange

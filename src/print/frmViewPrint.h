@@ -1,0 +1,128 @@
+#pragma once
+
+// "Предварительный просмотр": one graphic view (vector diagram, shaft line, chart or
+// unit picture, chosen by gPrintCaption) as a sheet of the printer's page on a grey
+// back area, at a zoom in percent. The sheet is drawn by the same routines that draw
+// the page on paper, so what the sheet shows is what prints. The user zooms in steps
+// or to the window's width or height, drags a sheet larger than the window, turns the
+// printer between portrait and landscape (for the whole program), copies the sheet,
+// prints the view and, on the diagram, opens the scale window.
+//
+// gViewPrintLoaded is True from the end of the load to the unload; gZoom is 100 at
+// each load and keeps its last value afterwards.
+
+#include <QDialog>
+#include <QHash>
+#include <QImage>
+#include <QPoint>
+#include <functional>
+
+#include "forms/Surface.h"
+#include "forms/WindowRegistry.h"
+
+class QAction;
+class QMenu;
+class QToolBar;
+
+namespace print {
+
+// The sheet control: shows its kept drawing (or, for the unit picture, a picture fitted
+// with its proportions) at its own size and hands the mouse to its window.
+class PreviewSheet : public QWidget {
+public:
+    explicit PreviewSheet(QWidget* parent);
+    forms::PictureSurface& surface() { return surface_; }
+    // New size; the drawing is cleared to white.
+    void setSheetSize(QSize size);
+    // Shows `picture` fitted instead of the drawing (the unit picture's container).
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return picture_; }
+
+    std::function<void(QMouseEvent*)> pressed, moved, released;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    forms::PictureSurface surface_;
+    QImage picture_;
+    bool showsPicture_ = false;
+};
+
+}  // namespace print
+
+class frmViewPrint : public forms::Form<frmViewPrint, QDialog> {
+    Q_OBJECT
+public:
+    explicit frmViewPrint(QWidget* owner = nullptr);
+    ~frmViewPrint() override;
+
+    // Shows the preview of gPrintCaption's view, maximised and modal over `owner`.
+    static void ShowModal(QWidget* owner);
+
+    // The caption "Предварительный просмотр (" zoom "%)".
+    void PrintMas();
+    // The page's size in twips for the printer's current orientation.
+    void PrinterScale();
+    // The chart page on `pic` at the current zoom.
+    void CreateGraphik(forms::PictureSurface& pic);
+    // The diagram, its legend and the scale in force, at the current zoom.
+    void RedrawDiagramPage();
+
+    // The commands of the toolbar and the popup menu.
+    void mnuMenuPrint_Click();
+    void mnuMenuCopy_Click();
+    void mnuMenuOrientation_Click();
+    void mnuMenuMas_Click();
+    void mnuMenuMinus_Click();
+    void mnuMenuPlus_Click();
+    void muMenuMas1_Click();
+    void mnuMenuWidth_Click();
+    void mnuMenuHeight_Click();
+
+    // A toolbar button by its key ("Print", "Copy", "Orientation", "Mas", "MasSeparator",
+    // "Plus", "Minus", "Normal", "ViewH", "ViewV"); a popup item by its name.
+    QAction* Button(const QString& key) const { return buttons_.value(key); }
+    QAction* MenuItem(const QString& name) const { return items_.value(name); }
+    // Which image the orientation button shows: 9 portrait sheet, 10 landscape sheet.
+    int OrientationImage() const { return orientationImage_; }
+    int PageWidth() const { return m_PageWidth; }
+    // The automatic scale of the sheet at 100 %, which its legend prints in automatic mode.
+    double SheetScale() const { return m_Scale; }
+    int PageHeight() const { return m_PageHeight; }
+
+    QToolBar* Toolbar;
+    QWidget* pctBack;
+    print::PreviewSheet* pctList;
+    print::PreviewSheet* OLE1;
+    QMenu* mnuMenu;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void done(int result) override;
+
+private:
+    void Form_Load();
+    void RefreshPage();
+    void setZoom(int zoom);
+    void setOrientationImage(int image);
+    void syncMenu();
+    int fitZoom(int innerPixels, int pageTwips) const;
+    void sheetPressed(print::PreviewSheet* sheet, QMouseEvent* e);
+    void sheetMoved(print::PreviewSheet* sheet, QMouseEvent* e);
+    void sheetReleased(print::PreviewSheet* sheet);
+    void showPointer();
+
+    QHash<QString, QAction*> buttons_;
+    QHash<QString, QAction*> items_;
+    int m_PageWidth = 0, m_PageHeight = 0;  // twips
+    double m_Scale = 0;
+    bool m_Dragging = false;
+    QPoint m_Grab;
+    int orientationImage_ = 10;
+    bool loaded_ = false;
+};
