@@ -314,6 +314,14 @@ void load(Connection& conn, RowSet& rs, bool first) {
             if (rs.keysetSql.isEmpty()) rs.keysetSql = withRowid(translated, table);
             rs.keyset.sql = rs.keysetSql;
             rs.orderCol = placeableOrder(translated, rs, rs.where);
+            // Its texts must compare by their bytes, as the placing does.
+            const char* collation = nullptr;
+            if (rs.orderCol >= 0 &&
+                (sqlite3_table_column_metadata(db.getHandle(), nullptr, rs.baseTable.toUtf8().constData(),
+                                               rs.cols[rs.orderCol].baseColumn.toUtf8().constData(), nullptr,
+                                               &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+                 !collation || std::strcmp(collation, "BINARY") != 0))
+                rs.orderCol = -1;
         }
     }
     // The rows read now are the table as it is: later changes are news.
@@ -429,13 +437,29 @@ void fetch(Connection& conn, RowSet& rs, int i) {
         if (rs.rows[k].v.empty()) flagDeleted(rs, k);
 }
 
-// Orders rows by the value of the order column, Nulls first, ties by row id.
+// Orders rows as the engine orders the stored values of a column without collation:
+// Null, then numbers, then texts (by their bytes), then binaries; ties by row id.
 bool before(const QVariant& a, qint64 ida, const QVariant& b, qint64 idb) {
-    const bool na = IsNull(a), nb = IsNull(b);
-    if (na != nb) return na;
-    if (!na) {
+    const auto rank = [](const QVariant& v) {
+        switch (v.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Double: return 1;
+            case QMetaType::QString: return 2;
+            case QMetaType::QByteArray: return 3;
+            default: return 0;
+        }
+    };
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb;
+    if (ra == 1) {
         const double x = a.toDouble(), y = b.toDouble();
         if (x != y) return x < y;
+    } else if (ra == 2) {
+        const int c = a.toString().toUtf8().compare(b.toString().toUtf8());
+        if (c != 0) return c < 0;
+    } else if (ra == 3) {
+        const int c = a.toByteArray().compare(b.toByteArray());
+        if (c != 0) return c < 0;
     }
     return ida < idb;
 }
@@ -467,8 +491,7 @@ bool requeryChanged(Connection& conn, RowSet& rs) {
         for (std::size_t k = 0; k < changed.size(); ++k) st.bind(static_cast<int>(k) + 1, static_cast<int64_t>(changed[k]));
         for (std::size_t k = 0; k < rs.params.size(); ++k)
             Bind(st, static_cast<int>(changed.size() + k) + 1, rs.params[k]);
-        while (st.executeStep())
-            incoming.emplace_back(FromStorage(rs.cols[rs.orderCol].type, ColumnValue(st, 1)), st.getColumn(0).getInt64());
+        while (st.executeStep()) incoming.emplace_back(ColumnValue(st, 1), st.getColumn(0).getInt64());
     }
     // The rows not changed keep their places; the changed ones the query takes go
     // where their values put them.
@@ -484,15 +507,21 @@ bool requeryChanged(Connection& conn, RowSet& rs) {
     rs.indexed = false;
     std::sort(incoming.begin(), incoming.end(),
               [](const auto& a, const auto& b) { return before(a.first, a.second, b.first, b.second); });
-    const int col = rs.orderCol;
+    // The stored values are compared, not the values as read (a text typed into a
+    // number column reads as its number but sorts after every number).
+    SQLite::Statement stored(conn.get(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                             .arg(quoteId(rs.cols[rs.orderCol].baseColumn), rs.quotedTable)
+                                             .toStdString());
     for (const auto& [value, id] : incoming) {
         int lo = 0, hi = static_cast<int>(rs.rows.size());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (rs.rows[mid].v.empty()) fetch(conn, rs, mid);
+            stored.bind(1, static_cast<int64_t>(rs.rows[mid].rowid));
             // A row gone meanwhile: the set is no longer what it was read as.
-            if (rs.rows[mid].deleted) return false;
-            if (before(rs.rows[mid].v[col], rs.rows[mid].rowid, value, id)) lo = mid + 1;
+            if (!stored.executeStep()) return false;
+            const QVariant at = ColumnValue(stored, 0);
+            stored.reset();
+            if (before(at, rs.rows[mid].rowid, value, id)) lo = mid + 1;
             else hi = mid;
         }
         Row r;

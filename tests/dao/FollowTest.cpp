@@ -413,5 +413,8 @@ INSTANTIATE_TEST_SUITE_P(
         RequeryCase{"RowMovedToAnotherJob", "UPDATE Runs SET Key = 2 WHERE rowid = 2"},
         RequeryCase{"RowMovedIntoTheJob", "UPDATE Runs SET Key = 1, Direction = 1 WHERE rowid = 150"},
         RequeryCase{"RowDeleted", "DELETE FROM Runs WHERE rowid = 4"},
+        // A text typed into the number column sorts after every number.
+        RequeryCase{"TextAsNumber", "INSERT INTO Runs (N, A1, Direction, Key) VALUES ('5,5', 7, 1, 1)"},
+        RequeryCase{"NumberAfterText", "UPDATE Runs SET N = 'x' WHERE rowid = 6"},
         RequeryCase{"ManyRowsChanged", "UPDATE Runs SET N = 50 - N WHERE Key = 1"}),
     [](const auto& info) { return std::string(info.param.name); });
