@@ -5,6 +5,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QRegularExpression>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -198,6 +199,12 @@ void likeFunc(sqlite3_context* ctx, int, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
+    // "*", the list's filter for "all", matches any text: no conversion for it.
+    const unsigned char* pattern = sqlite3_value_text(argv[0]);
+    if (pattern && sqlite3_value_bytes(argv[0]) == 1 && pattern[0] == '*') {
+        sqlite3_result_int(ctx, 1);
+        return;
+    }
     sqlite3_result_int(ctx, Like(argText(argv[1]), argText(argv[0])) ? 1 : 0);
 }
 
@@ -206,6 +213,8 @@ void isNullFunc(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 int collate(void*, int la, const void* a, int lb, const void* b) {
+    // A sort by name compares equal names most of the time.
+    if (la == lb && std::memcmp(a, b, static_cast<std::size_t>(la)) == 0) return 0;
     return CompareText(QString::fromUtf8(static_cast<const char*>(a), la),
                        QString::fromUtf8(static_cast<const char*>(b), lb));
 }

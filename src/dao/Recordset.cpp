@@ -101,6 +101,13 @@ struct RowSet {
     QHash<qint64, int> index;  // dynaset: row id -> position, made when first needed
     bool indexed = false;
     QString keysetSql;       // the query giving only the row ids, in its order
+    CachedStatement keyset;  // of keysetSql: a re-query runs it again unprepared
+    // A re-query after a few row changes places only those rows, when a row's place
+    // depends on nothing but its own values: one table, no subquery, ordered by one
+    // numeric column ascending (ties by row id, as the engine gives them).
+    int orderCol = -1;
+    QString where;                // the query's condition, "1" when it has none
+    std::uint64_t loadedGen = 0;  // the log's counter when the query last ran
     CachedStatement fetch;   // the base columns of up to kChunk rows by row id
 
     bool tableType() const { return type == RecordsetType::Table; }
@@ -188,12 +195,52 @@ QString keysetOf(const QString& translated, const QString& table) {
     return QString();
 }
 
+bool isNumeric(FieldType t) {
+    return t == FieldType::Byte || t == FieldType::Integer || t == FieldType::Long || t == FieldType::Single ||
+           t == FieldType::Double;
+}
+
+// The column a keyed query is ordered by when a changed row can be placed by its own
+// values alone, with the query's condition in `where`; -1 otherwise.
+int placeableOrder(const QString& translated, const RowSet& rs, QString& where) {
+    static const QRegularExpression word(R"(\b(SELECT|JOIN|UNION|INTERSECT|EXCEPT|GROUP|LIMIT)\b)",
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression source(R"(\bFROM\s+(\[[^\]]+\]|\w+)\s*(WHERE\b|ORDER\b))",
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression order(R"(\bORDER\s+BY\s+(?:(?:\[[^\]]+\]|\w+)\.)?\[?(\w+)\]?(\s+ASC)?\s*$)",
+                                          QRegularExpression::CaseInsensitiveOption);
+    int selects = 0;
+    for (auto it = word.globalMatch(translated); it.hasNext();) {
+        if (it.next().captured(1).compare(u"SELECT", Qt::CaseInsensitive) != 0) return -1;
+        ++selects;
+    }
+    const QRegularExpressionMatch from = source.match(translated);
+    const QRegularExpressionMatch m = order.match(translated);
+    if (selects != 1 || !from.hasMatch() || !m.hasMatch()) return -1;
+    if (from.captured(2).compare(u"WHERE", Qt::CaseInsensitive) == 0)
+        where = translated.mid(from.capturedEnd(2), m.capturedStart(0) - from.capturedEnd(2)).trimmed();
+    else
+        where = QStringLiteral("1");
+    // A function call could depend on more than the row (the time, another table).
+    static const QRegularExpression call(R"(\w\s*\()");
+    if (where.isEmpty() || call.match(where).hasMatch()) return -1;
+    for (size_t i = 0; i < rs.cols.size(); ++i)
+        if (rs.cols[i].baseColumn.compare(m.captured(1), Qt::CaseInsensitive) == 0 && isNumeric(rs.cols[i].type))
+            return static_cast<int>(i);
+    return -1;
+}
+
 // Runs the query; on the first load also decides the columns and whether the rows
 // are known by row id (and so can follow the table and be written back).
 void load(Connection& conn, RowSet& rs, bool first) {
     SQLite::Database& db = conn.get();
-    const QString translated = jet::Translate(rs.sql);
-    const std::string sqlText = translated.toStdString();
+    // A re-query of a keyed set runs its prepared row-id query: no text to make.
+    QString translated;
+    std::string sqlText;
+    if (first || !rs.keyed) {
+        translated = jet::Translate(rs.sql);
+        sqlText = translated.toStdString();
+    }
     if (first) {
         sqlite3_stmt* h = nullptr;
         if (const int rc = sqlite3_prepare_v2(db.getHandle(), sqlText.c_str(), -1, &h, nullptr); rc != SQLITE_OK) {
@@ -267,31 +314,53 @@ void load(Connection& conn, RowSet& rs, bool first) {
                 rs.keysetSql.clear();
             }
             if (rs.keysetSql.isEmpty()) rs.keysetSql = withRowid(translated, table);
+            rs.keyset.sql = rs.keysetSql;
+            rs.orderCol = placeableOrder(translated, rs, rs.where);
+            // Its texts must compare by their bytes, as the placing does.
+            const char* collation = nullptr;
+            if (rs.orderCol >= 0 &&
+                (sqlite3_table_column_metadata(db.getHandle(), nullptr, rs.baseTable.toUtf8().constData(),
+                                               rs.cols[rs.orderCol].baseColumn.toUtf8().constData(), nullptr,
+                                               &collation, nullptr, nullptr, nullptr) != SQLITE_OK ||
+                 !collation || std::strcmp(collation, "BINARY") != 0))
+                rs.orderCol = -1;
         }
     }
     // The rows read now are the table as it is: later changes are news.
-    if (rs.log) rs.seen = rs.log->gen;
+    if (rs.log) rs.seen = rs.loadedGen = rs.log->gen;
     ++rs.layout;
     rs.index.clear();
     rs.indexed = false;
     if (rs.keyed) {
         // Only the row ids now; values when somebody reads them. Values already read
         // are current (the set caught up before) and stay with their rows.
-        QHash<qint64, std::vector<QVariant>> known;
-        for (Row& r : rs.rows)
-            if (!r.v.empty() && !r.deleted) known.insert(r.rowid, std::move(r.v));
-        SQLite::Statement st(db, rs.keysetSql.toStdString());
-        BindAll(st, rs.params);
+        std::vector<Row> old = std::move(rs.rows);
         rs.rows.clear();
+        rs.rows.reserve(old.size());
+        QHash<qint64, std::size_t> at;  // made only when a row comes back elsewhere
+        bool indexed = false;
+        std::size_t next = 0;
+        SQLite::Statement& st = rs.keyset.get(conn);
+        BindAll(st, rs.params);
         while (st.executeStep()) {
             Row r;
             r.rowid = st.getColumn(0).getInt64();
-            if (!known.isEmpty()) {
-                const auto it = known.find(r.rowid);
-                if (it != known.end()) r.v = std::move(*it);
+            // Rows mostly come back where they stood: a re-query after one added row
+            // costs no lookup for the others.
+            if (next < old.size() && old[next].rowid == r.rowid) {
+                r.v = std::move(old[next++].v);
+            } else if (!old.empty()) {
+                if (!indexed) {
+                    indexed = true;
+                    for (std::size_t k = 0; k < old.size(); ++k)
+                        if (!old[k].v.empty()) at.insert(old[k].rowid, k);
+                }
+                const auto it = at.constFind(r.rowid);
+                if (it != at.cend()) r.v = std::move(old[*it].v);
             }
             rs.rows.push_back(std::move(r));
         }
+        st.reset();
         rs.live = static_cast<int>(rs.rows.size());
         return;
     }
@@ -368,6 +437,102 @@ void fetch(Connection& conn, RowSet& rs, int i) {
     st.reset();
     for (const auto& [id, k] : wanted)
         if (rs.rows[k].v.empty()) flagDeleted(rs, k);
+}
+
+// Orders rows as the engine orders the stored values of a column without collation:
+// Null, then numbers, then texts (by their bytes), then binaries; ties by row id.
+bool before(const QVariant& a, qint64 ida, const QVariant& b, qint64 idb) {
+    const auto rank = [](const QVariant& v) {
+        switch (v.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Double: return 1;
+            case QMetaType::QString: return 2;
+            case QMetaType::QByteArray: return 3;
+            default: return 0;
+        }
+    };
+    const int ra = rank(a), rb = rank(b);
+    if (ra != rb) return ra < rb;
+    if (ra == 1) {
+        const double x = a.toDouble(), y = b.toDouble();
+        if (x != y) return x < y;
+    } else if (ra == 2) {
+        const int c = a.toString().toUtf8().compare(b.toString().toUtf8());
+        if (c != 0) return c < 0;
+    } else if (ra == 3) {
+        const int c = a.toByteArray().compare(b.toByteArray());
+        if (c != 0) return c < 0;
+    }
+    return ida < idb;
+}
+
+// A re-query that places only the rows changed since the query last ran: a table
+// window's write touches the row written, not the whole set. False, with nothing
+// changed, when that cannot be done exactly; the caller then runs the query again.
+bool requeryChanged(Connection& conn, RowSet& rs) {
+    if (rs.orderCol < 0 || rs.tableType() || !rs.log || !rs.current() || rs.loadedGen < rs.log->base) return false;
+    const TableLog& log = *rs.log;
+    std::vector<qint64> changed;
+    for (auto e = log.entries.begin() + static_cast<std::ptrdiff_t>(rs.loadedGen - log.base);
+         e != log.entries.end(); ++e)
+        if (std::find(changed.begin(), changed.end(), e->first) == changed.end()) {
+            changed.push_back(e->first);
+            if (changed.size() > 8) return false;
+        }
+    QStringList marks;
+    for (std::size_t k = 0; k < changed.size(); ++k) marks << QStringLiteral("?");
+    // Which of them the query takes now, and the values they are ordered by: the
+    // query's own condition over those rows alone.
+    std::vector<std::pair<QVariant, qint64>> incoming;
+    if (!changed.empty()) {
+        SQLite::Statement st(conn.get(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3) AND (%4)")
+                                             .arg(quoteId(rs.cols[rs.orderCol].baseColumn), rs.quotedTable,
+                                                  marks.join(","), rs.where)
+                                             .toStdString());
+        if (st.getBindParameterCount() != static_cast<int>(changed.size() + rs.params.size())) return false;
+        for (std::size_t k = 0; k < changed.size(); ++k) st.bind(static_cast<int>(k) + 1, static_cast<int64_t>(changed[k]));
+        for (std::size_t k = 0; k < rs.params.size(); ++k)
+            Bind(st, static_cast<int>(changed.size() + k) + 1, rs.params[k]);
+        while (st.executeStep()) incoming.emplace_back(ColumnValue(st, 1), st.getColumn(0).getInt64());
+    }
+    // The rows not changed keep their places; the changed ones the query takes go
+    // where their values put them.
+    std::vector<Row> kept;
+    kept.reserve(rs.rows.size() + incoming.size());
+    for (Row& r : rs.rows)
+        if (!r.deleted && std::find(changed.begin(), changed.end(), r.rowid) == changed.end())
+            kept.push_back(std::move(r));
+    rs.rows = std::move(kept);
+    rs.live = static_cast<int>(rs.rows.size());
+    ++rs.layout;
+    rs.index.clear();
+    rs.indexed = false;
+    std::sort(incoming.begin(), incoming.end(),
+              [](const auto& a, const auto& b) { return before(a.first, a.second, b.first, b.second); });
+    // The stored values are compared, not the values as read (a text typed into a
+    // number column reads as its number but sorts after every number).
+    SQLite::Statement stored(conn.get(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                             .arg(quoteId(rs.cols[rs.orderCol].baseColumn), rs.quotedTable)
+                                             .toStdString());
+    for (const auto& [value, id] : incoming) {
+        int lo = 0, hi = static_cast<int>(rs.rows.size());
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            stored.bind(1, static_cast<int64_t>(rs.rows[mid].rowid));
+            // A row gone meanwhile: the set is no longer what it was read as.
+            if (!stored.executeStep()) return false;
+            const QVariant at = ColumnValue(stored, 0);
+            stored.reset();
+            if (before(at, rs.rows[mid].rowid, value, id)) lo = mid + 1;
+            else hi = mid;
+        }
+        Row r;
+        r.rowid = id;
+        rs.rows.insert(rs.rows.begin() + lo, std::move(r));
+        ++rs.live;
+    }
+    rs.loadedGen = log.gen;
+    return true;
 }
 
 void removeRow(RowSet& rs, int i) {
@@ -791,8 +956,24 @@ int Recordset::findInTable(const QString& criterion, const Params& params, int s
     for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
         Bind(st, st.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
     const int n = static_cast<int>(rs_->rows.size());
-    std::vector<int> chunk;
     QSet<qint64> hits;
+    {
+        // One look at the whole table first: a criterion few rows meet (a key) is
+        // answered by the engine at once, and the set's own order does the rest.
+        SQLite::Statement probe(conn_->get(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT %3")
+                                                  .arg(rs_->quotedTable, c.sql.mid(7))
+                                                  .arg(kChunk + 1)
+                                                  .toStdString());
+        for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
+            Bind(probe, probe.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
+        while (probe.executeStep()) hits.insert(probe.getColumn(0).getInt64());
+        if (hits.size() <= kChunk) {
+            for (int i = start; i >= 0 && i < n; i += step)
+                if (!rs_->rows[i].deleted && hits.contains(rs_->rows[i].rowid)) return i;
+            return -1;
+        }
+    }
+    std::vector<int> chunk;
     for (int i = start; i >= 0 && i < n;) {
         chunk.clear();
         for (; i >= 0 && i < n && static_cast<int>(chunk.size()) < kChunk; i += step)
@@ -837,7 +1018,7 @@ std::unique_ptr<Recordset> Recordset::Clone() const {
 void Recordset::Requery() {
     requireOpen();
     try {
-        load(*conn_, *rs_, false);
+        if (!requeryChanged(*conn_, *rs_)) load(*conn_, *rs_, false);
     } catch (const std::exception& e) {
         Raise(e, rs_->sql);
     }

@@ -123,15 +123,15 @@ RecordsetPtr OpenJobList(const QString& sort) {
     return gDB->OpenRecordset(JobListSql(sort), JobListParams());
 }
 
-RecordsetPtr OpenJobTree() {
-    return gDB->OpenRecordset(
-        QStringLiteral(
-            "SELECT Stancia.Name AS Stancia, Agregat.Name AS Agregat, Type.Name AS TypeAgr, "
-            "Config.Date AS DateWork, Config.Remark AS Remark, Men.Name AS Men, "
-            "Config.Key AS [Key] ") +
-            kJoinAndFilter + QStringLiteral("ORDER BY Stancia.Name, Agregat.Name, Config.Date"),
-        filterParams());
+QString JobTreeSql() {
+    return QStringLiteral(
+               "SELECT Stancia.Name AS Stancia, Agregat.Name AS Agregat, Type.Name AS TypeAgr, "
+               "Config.Date AS DateWork, Config.Remark AS Remark, Men.Name AS Men, "
+               "Config.Key AS [Key] ") +
+           kJoinAndFilter + QStringLiteral("ORDER BY Stancia.Name, Agregat.Name, Config.Date");
 }
+
+RecordsetPtr OpenJobTree() { return gDB->OpenRecordset(JobTreeSql(), filterParams()); }
 
 std::vector<TreeStationNode> GroupJobTree(dao::Recordset& rows) {
     std::vector<TreeStationNode> tree;

@@ -39,7 +39,8 @@ dao::Params JobListParams();
 RecordsetPtr OpenJobList(const QString& sort);
 
 // The rows of the tree, always by station, unit and date (fields Stancia, Agregat,
-// TypeAgr, DateWork, Remark, Men, Key).
+// TypeAgr, DateWork, Remark, Men, Key); the query binds JobListParams().
+QString JobTreeSql();
 RecordsetPtr OpenJobTree();
 
 struct TreeJobNode {

@@ -260,6 +260,10 @@ void InitProgram() {
 
     gDBPath = QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.mdb"));
     CompactDatabase();
+    OpenProgram();
+}
+
+void OpenProgram() {
     // The reports read through this same connection: one engine, one file.
     gDB = dao::Database::Open(gDBPath);
     openGlobalRecordsets();

@@ -56,6 +56,10 @@ void RequireProgramTables(dao::Database& db);
 // The whole initialisation; raises dao::Error when the database cannot be used.
 // Ends by showing the main window (last job found) or the job list.
 void InitProgram();
+// InitProgram's steps after the compaction of gDBPath: the connection, the global
+// recordsets, the version stamp, the settings and tables built once, and the last job
+// or the job list.
+void OpenProgram();
 
 // Ignores every error: empties Prirar, closes every recordset and the database.
 void CloseDatabase();

@@ -209,6 +209,25 @@ void frmList::SortTable() {
     datConfig->setRecordSource(frame::JobListSql(sort_), frame::JobListParams());
     datConfig->Refresh();
 
+    // Only the view shown is built: a list of thousands of jobs shown as a table never
+    // pays for the tree. The tree is built when it is shown or asked for.
+    TreeView->clear();
+    treeBuilt_ = false;
+    if (TreeShown()) buildTree();
+    afterRebuild();
+}
+
+QTreeWidget* frmList::Tree() {
+    if (!treeBuilt_) {
+        buildTree();
+        TreeView->clearSelection();
+        TreeView->setCurrentItem(nullptr);
+    }
+    return TreeView;
+}
+
+void frmList::buildTree() {
+    treeBuilt_ = true;
     TreeView->clear();
     const QStyle* st = style();
     const QIcon stationIcon = st->standardIcon(QStyle::SP_DriveHDIcon);
@@ -216,28 +235,35 @@ void frmList::SortTable() {
     const QIcon jobIcon = st->standardIcon(QStyle::SP_FileIcon);
     try {
         rsTemp = frame::OpenJobTree();
+        std::vector<frame::TreeStationNode> stations = frame::GroupJobTree(*rsTemp);
+        // The rows are in the nodes now: not held twice while the items are made.
+        rsTemp.reset();
+        // Made apart and put in at once: the view takes them in one step, not one by one.
+        QList<QTreeWidgetItem*> top;
+        top.reserve(static_cast<qsizetype>(stations.size()));
         int n = 0, m = 0;
-        for (const frame::TreeStationNode& station : frame::GroupJobTree(*rsTemp)) {
-            auto* s = new QTreeWidgetItem(TreeView, {station.name});
+        for (frame::TreeStationNode& station : stations) {
+            auto* s = new QTreeWidgetItem(QStringList{std::move(station.name)});
             s->setData(0, kNodeKeyRole, kStationKey + QString::number(++n));
             s->setIcon(0, stationIcon);
-            for (const frame::TreeUnitNode& unit : station.units) {
-                auto* u = new QTreeWidgetItem(s, {unit.text});
+            for (frame::TreeUnitNode& unit : station.units) {
+                auto* u = new QTreeWidgetItem(s, QStringList{std::move(unit.text)});
                 u->setData(0, kNodeKeyRole, kUnitKey + QString::number(++m));
                 u->setIcon(0, unitIcon);
-                for (const frame::TreeJobNode& job : unit.jobs) {
-                    auto* j = new QTreeWidgetItem(u, {job.text});
+                for (frame::TreeJobNode& job : unit.jobs) {
+                    auto* j = new QTreeWidgetItem(u, QStringList{std::move(job.text)});
                     j->setData(0, kNodeKeyRole, kJobKey + QString::number(job.key));
                     j->setIcon(0, jobIcon);
                 }
+                unit.jobs = {};
             }
+            top.push_back(s);
         }
-        rsTemp.reset();
+        TreeView->addTopLevelItems(top);
     } catch (const dao::Error& e) {
         rsTemp.reset();
         forms::MsgBox(e.message(), forms::vbCritical, windowTitle());
     }
-    afterRebuild();
 }
 
 void frmList::afterRebuild() {
@@ -495,6 +521,7 @@ void frmList::cmdView_Click() {
 }
 
 void frmList::showView(bool tree) {
+    if (tree) Tree();
     auto* views = static_cast<QStackedWidget*>(dbGrid->parentWidget());
     views->setCurrentWidget(tree ? static_cast<QWidget*>(TreeView) : dbGrid);
     TreeView->setHidden(!tree);

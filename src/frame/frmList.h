@@ -36,8 +36,11 @@ public:
     static void InstallCommands();
 
     // Rebuilds the list and the tree from the four filters and the sort expression. The
-    // table then stands on its first job; no node of the tree is selected.
+    // table then stands on its first job; no node of the tree is selected. The tree
+    // itself is built when it is shown, or by Tree().
     void SortTable();
+    // The tree view, built now when the list was rebuilt while the table was shown.
+    QTreeWidget* Tree();
     // Caption "Список работ [n]" and the job buttons: enabled for a non-empty list, then
     // narrowed to the selection (nothing selected: no job command).
     void EnabledButton();
@@ -105,10 +108,12 @@ private:
     // Puts the list's current row on the selected job; its key, or 0 when none.
     int selectedKey();
     void afterRebuild();
+    void buildTree();
     void closeRule();
 
     QString sort_;
     int jobCount_ = 0;
     QString mergeFile_;
     bool closed_ = false;
+    bool treeBuilt_ = false;
 };

@@ -111,8 +111,11 @@ bool TableWindow::StampRow(dao::Recordset&) { return true; }
 int TableWindow::NextRunNumber() const {
     // The highest number plus one: a count would repeat a number once a run was
     // deleted. For the vectors these are all runs of the direction, hidden ones too.
+    // Read down the job's run-number index from its top: Max(N) with the direction in
+    // the condition would read every run of the job.
     const QVariant top = datData->database()->Scalar(
-        QStringLiteral("SELECT Max(N) FROM %1 WHERE %2").arg(def_.table, RowsCriterion()));
+        QStringLiteral("SELECT N FROM %1 WHERE %2 AND N IS NOT NULL ORDER BY N DESC LIMIT 1")
+            .arg(def_.table, RowsCriterion()));
     return dao::IsNull(top) ? 1 : top.toInt() + 1;
 }
 

@@ -249,6 +249,10 @@ TEST(Follow, LargeSetsReadOnlyWhatIsAskedAndFindInTheTable) {
     EXPECT_EQ(rs->Value("SpicaN").toInt(), 9);
     rs->FindPrevious("SpicaN = 299");
     EXPECT_EQ(rs->Value("SpicaN").toInt(), 299);
+    rs->FindFirst("SpicaN > 10 AND SpicaN < 290");  // many rows meet it
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 289);
+    rs->FindNext("SpicaN > 10 AND SpicaN < 290");
+    EXPECT_EQ(rs->Value("SpicaN").toInt(), 288);
     rs->FindLast("SpicaN > 295");
     EXPECT_EQ(rs->Value("SpicaN").toInt(), 296);
 
@@ -353,3 +357,64 @@ TEST(Follow, DroppingATableDropsItAndClearingOneStillCountsItsRows) {
     EXPECT_EQ(file.db->RecordsAffected(), 3) << "a clear still deletes row by row";
     EXPECT_EQ(table->RecordCount(), 0);
 }
+
+// --- Re-query after a few changes ---------------------------------------------------
+
+struct RequeryCase {
+    const char* name;
+    const char* sql;  // applied to the runs table before the re-query
+};
+
+class RequeryAfterChanges : public ::testing::TestWithParam<RequeryCase> {};
+
+// A run table as the table windows read it: ordered by run number with ties and
+// empty numbers, some rows of another job. After the change the re-queried set holds
+// exactly what the query opened afresh gives, in the same order.
+TEST_P(RequeryAfterChanges, GivesWhatTheQueryGives) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.mdb");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    auto db = Database::Open(path);
+    db->Execute("CREATE TABLE Runs (N LONG, A1 SINGLE DEFAULT 0, Direction BYTE, Key LONG)");
+    {
+        Database::Transaction t(*db);
+        for (int i = 0; i < 200; ++i)
+            db->Execute("INSERT INTO Runs (N, A1, Direction, Key) VALUES (?, ?, ?, ?)",
+                        {i % 17 == 0 ? QVariant() : QVariant(i % 50), i * 0.5, 1 + i % 2, 1 + i % 3 / 2});
+        t.commit();
+    }
+    const QString sql = "SELECT * FROM Runs WHERE Key=? AND Direction=1 ORDER BY N";
+    auto rs = db->OpenRecordset(sql, {1});
+    const auto rows = [](Recordset& r) {
+        QStringList out;
+        for (r.MoveFirst(); !r.Eof(); r.MoveNext())
+            out << r.Value("N").toString() + "/" + QString::number(r.Value("A1").toDouble());
+        return out;
+    };
+    rows(*rs);  // values read, as a window would have read them
+    db->Execute(QString::fromUtf8(GetParam().sql));
+    rs->Requery();
+    auto fresh = db->OpenRecordset(sql, {1});
+    EXPECT_EQ(rs->RecordCount(), fresh->RecordCount());
+    EXPECT_EQ(rows(*rs), rows(*fresh));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RequeryAfterChanges,
+    ::testing::Values(
+        RequeryCase{"NothingChanged", "UPDATE Runs SET A1 = A1 WHERE 0"},
+        RequeryCase{"RowAddedAtTheEnd", "INSERT INTO Runs (N, A1, Direction, Key) VALUES (99, 7, 1, 1)"},
+        RequeryCase{"RowAddedAmongEqualNumbers", "INSERT INTO Runs (N, A1, Direction, Key) VALUES (3, 7, 1, 1)"},
+        RequeryCase{"RowAddedWithoutNumber", "INSERT INTO Runs (A1, Direction, Key) VALUES (7, 1, 1)"},
+        RequeryCase{"RowOfAnotherDirection", "INSERT INTO Runs (N, A1, Direction, Key) VALUES (5, 7, 2, 1)"},
+        RequeryCase{"NumberChanged", "UPDATE Runs SET N = 0 WHERE rowid = 40"},
+        RequeryCase{"RowMovedToAnotherJob", "UPDATE Runs SET Key = 2 WHERE rowid = 2"},
+        RequeryCase{"RowMovedIntoTheJob", "UPDATE Runs SET Key = 1, Direction = 1 WHERE rowid = 150"},
+        RequeryCase{"RowDeleted", "DELETE FROM Runs WHERE rowid = 4"},
+        // A text typed into the number column sorts after every number.
+        RequeryCase{"TextAsNumber", "INSERT INTO Runs (N, A1, Direction, Key) VALUES ('5,5', 7, 1, 1)"},
+        RequeryCase{"NumberAfterText", "UPDATE Runs SET N = 'x' WHERE rowid = 6"},
+        RequeryCase{"ManyRowsChanged", "UPDATE Runs SET N = 50 - N WHERE Key = 1"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -122,7 +122,7 @@ TEST_F(JobListTest, ListsJobsButNotCarriersNorJobsWithAMissingName) {
     ASSERT_EQ(l->dbGrid->model()->rowCount(), 1);
     EXPECT_EQ(column(*l, 0), QStringList{"1 декабря 2026 г."});
     EXPECT_EQ(column(*l, 4), QStringList{"Пуск"});
-    EXPECT_EQ(treeText(l->TreeView),
+    EXPECT_EQ(treeText(l->Tree()),
               (QStringList{"Stancia1 Рязанская ГРЭС", "  Agregat1 ТГ-3 (К-300)",
                            "    Key" + QString::number(a) + " 01.12.2026 Пуск (Иванов)"}));
 }
@@ -276,7 +276,7 @@ TEST_F(JobListTest, HeaderClicksToggleTheSortAndSaveIt) {
     frmList* l = startList();
     EXPECT_EQ(l->SortExpression(), "Config.Date");
     EXPECT_EQ(column(*l, 4), (QStringList{"Ранняя", "Средняя", "Поздняя"}));
-    const QStringList tree = treeText(l->TreeView);
+    const QStringList tree = treeText(l->Tree());
 
     struct Step {
         int column;
@@ -296,7 +296,7 @@ TEST_F(JobListTest, HeaderClicksToggleTheSortAndSaveIt) {
         EXPECT_EQ(l->SortExpression(), s.sort);
         EXPECT_EQ(settings::GetSetting(settings::kConfig, "SortList"), s.sort);
         EXPECT_EQ(column(*l, 4), s.remarks) << s.sort;
-        EXPECT_EQ(treeText(l->TreeView), tree) << "the tree keeps its own order";
+        EXPECT_EQ(treeText(l->Tree()), tree) << "the tree keeps its own order";
     }
 }
 
@@ -346,7 +346,7 @@ TEST_F(JobListTest, TreeGroupsByExactNamesOverACaseBlindSort) {
         "  Agregat7 ТГ-2 (К-500)",
         "    Key" + k(6) + " 07.01.2026 семь (Иванов)",
     };
-    EXPECT_EQ(treeText(l->TreeView), expected);
+    EXPECT_EQ(treeText(l->Tree()), expected);
 }
 
 TEST_F(JobListTest, SameUnitNameUnderOneStationIsOneNodeShowingTheFirstType) {
@@ -354,7 +354,7 @@ TEST_F(JobListTest, SameUnitNameUnderOneStationIsOneNodeShowingTheFirstType) {
     const int second = addJobRow({"ГРЭС", "ТГ-1", "К-300", "Иванов", "позже", "2026-01-02"});
     const int other = addJobRow({"ТЭЦ", "ТГ-1", "К-300", "Иванов", "там", "2026-01-01"});
     frmList* l = startList();
-    EXPECT_EQ(treeText(l->TreeView),
+    EXPECT_EQ(treeText(l->Tree()),
               (QStringList{"Stancia1 ГРЭС", "  Agregat1 ТГ-1 (К-200)",
                            "    Key" + QString::number(first) + " 01.01.2026 раньше (Иванов)",
                            "    Key" + QString::number(second) + " 02.01.2026 позже (Иванов)",
@@ -384,7 +384,7 @@ TEST_F(JobListTest, FiltersTakeApostrophesMixedCaseAndBrokenPatterns) {
         l->OutStatusBar();
         EXPECT_EQ(l->windowTitle(), QStringLiteral("Список работ [%1]").arg(c.jobs)) << c.station;
         int jobs = 0;
-        for (QTreeWidgetItemIterator it(l->TreeView); *it; ++it)
+        for (QTreeWidgetItemIterator it(l->Tree()); *it; ++it)
             if ((*it)->data(0, Qt::UserRole).toString().startsWith("Key")) ++jobs;
         EXPECT_EQ(jobs, c.jobs) << c.station;
         EXPECT_EQ(l->Panels[1]->text(), c.station[0] == '*' && !c.station[1] ? "Все" : c.station);
