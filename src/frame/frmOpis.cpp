@@ -57,6 +57,11 @@ frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
     top->addLayout(form);
     top->addLayout(buttons);
 
+    // Tab walks the fields as they stand on screen, not in the order they were made.
+    const QWidget* order[] = {dbcStancia, dbcAgregat, dbcType, dtpRemDate, txtRem, dbcMen, cmdOK, cmdCancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
+
     connect(cmdOK, &QPushButton::clicked, this, &frmOpis::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOpis::reject);
 
