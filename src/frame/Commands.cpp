@@ -156,13 +156,19 @@ void ShowEditDataChuv() { frmMain::RunCommand(QStringLiteral("ShowEditDataChuv")
 
 namespace {
 
+// The child windows an arrangement lays out: shown and not minimised.
+QList<QMdiSubWindow*> arrangedWindows(QMdiArea* area, QMdiArea::WindowOrder order) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : area->subWindowList(order))
+        if (w->isVisible() && !w->isMinimized()) windows.append(w);
+    return windows;
+}
+
 // Each window one title bar below and to the right of the one behind it, all of one
 // size that leaves them usable: most of the area, never just their title bars. The
 // front window stays in front.
 void CascadeWindows(QMdiArea* area) {
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
-        if (w->isVisible() && !w->isMinimized()) windows.append(w);
+    const QList<QMdiSubWindow*> windows = arrangedWindows(area, QMdiArea::StackingOrder);
     if (windows.isEmpty()) return;
     const QRect r = area->viewport()->rect();
     const int n = static_cast<int>(windows.size());
@@ -173,7 +179,8 @@ void CascadeWindows(QMdiArea* area) {
     // windows would have to shrink below that.
     const int width = std::max(r.width() - (n - 1) * step, r.width() * 2 / 3);
     const int height = std::max(r.height() - (n - 1) * step, r.height() * 2 / 3);
-    const int perRound = std::max(1, std::min((r.width() - width) / step, (r.height() - height) / step) + 1);
+    const int perRound =
+        std::max(1, std::min((r.width() - width) / step, (r.height() - height) / step) + 1);
     for (int i = 0; i < n; ++i) {
         QMdiSubWindow* w = windows[i];
         if (w->isMaximized()) w->showNormal();
@@ -193,9 +200,7 @@ void ArrangeWindows(QMdiArea* area, int arrangement) {
     }
     // Qt tiles in a grid only; the two tilings lay the windows out in one row or
     // one column, minimised ones left where they are.
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder))
-        if (w->isVisible() && !w->isMinimized()) windows.append(w);
+    const QList<QMdiSubWindow*> windows = arrangedWindows(area, QMdiArea::CreationOrder);
     if (windows.isEmpty()) return;
     const QRect r = area->viewport()->rect();
     const int n = static_cast<int>(windows.size());
