@@ -25,6 +25,16 @@ QComboBox* nameCombo(QWidget* parent, const char* name) {
     return c;
 }
 
+// Tab leaves the date for the next field, as in every other field of the dialog;
+// the arrow keys still move between day, month and year.
+class DateField : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 }  // namespace
 
 frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
@@ -36,7 +46,7 @@ frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
     dbcAgregat = nameCombo(this, "dbcAgregat");
     dbcType = nameCombo(this, "dbcType");
     dbcMen = nameCombo(this, "dbcMen");
-    dtpRemDate = new QDateEdit(this);
+    dtpRemDate = new DateField(this);
     dtpRemDate->setObjectName(QStringLiteral("dtpRemDate"));
     dtpRemDate->setCalendarPopup(true);
     dtpRemDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));

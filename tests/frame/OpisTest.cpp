@@ -65,6 +65,10 @@ TEST_F(OpisTest, TabWalksTheFieldsInTheirOrderOnScreen) {
             if (f && (walked.isEmpty() || walked.back() != f)) walked.append(f);
         }
         EXPECT_EQ(walked, fields);
+        // Tab in the date goes on to the description, not to the date's month.
+        d.dtpRemDate->setFocus();
+        QTest::keyClick(d.dtpRemDate, Qt::Key_Tab);
+        EXPECT_EQ(d.focusWidget(), d.txtRem);
         QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
     });
     EXPECT_FALSE(frmOpis::Ask(nullptr));
