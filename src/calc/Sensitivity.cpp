@@ -63,10 +63,17 @@ std::vector<ChuvRow> ComputeChuv(const dao::Recordset& gruz, const dao::Recordse
             const Polar p = DiffVector(a.x, a.y, b.x, b.y, 1.0, phase);
             phase = p.F;
             if (p.A > 0.0f) {
-                row.a[k] = static_cast<double>(p.A) * 1000.0 / *m;
+                double a = static_cast<double>(p.A) * 1000.0 / *m;
                 int reduced = p.F - angle;
-                // One turn at most: an angle above 360 leaves a negative phase.
+                // A negative mass is the same weight turned half a turn: the coefficient
+                // is shown with a positive amplitude, its phase within one turn.
+                if (a < 0.0) {
+                    a = -a;
+                    reduced += 180;
+                }
+                reduced %= 360;
                 if (reduced < 0) reduced += 360;
+                row.a[k] = a;
                 row.f[k] = reduced;
                 phase = reduced;
             }

@@ -342,6 +342,17 @@ bool IsNumeric(const QString& text) { return ParseNumber(text).has_value(); }
 
 double NumberOrZero(const QString& text) { return ParseNumber(text).value_or(0.0); }
 
+std::optional<double> ParseTypedNumber(const QString& text) {
+    if (auto n = ParseNumber(text)) return n;
+    return ParseNumber(QString(text).replace(u'.', kComma));
+}
+
+QString TypedNumberText(const QString& text) {
+    if (IsNumeric(text)) return text;
+    const QString withComma = QString(text).replace(u'.', kComma);
+    return IsNumeric(withComma) ? withComma : QStringLiteral("0");
+}
+
 QString SingleText(float v) { return generalText(static_cast<double>(v), 7); }
 
 QString DoubleText(double v) { return generalText(v, 15); }

@@ -48,6 +48,12 @@ std::optional<double> ParseNumber(const QString& text);
 // Val-like lenient reading used where the old code converted typed text: a number
 // when IsNumeric, otherwise 0.
 double NumberOrZero(const QString& text);
+// A number typed into a cell: the Russian form, or with a decimal point as the
+// keypad gives it; nullopt when it is neither.
+std::optional<double> ParseTypedNumber(const QString& text);
+// The text a typed numeric cell is stored as: the Russian form of what was typed
+// ("12.5" becomes "12,5"), "0" when the text is empty or no number at all.
+QString TypedNumberText(const QString& text);
 
 // Text of values as the old runtime showed them in the Russian locale.
 QString SingleText(float v);   // up to 7 significant digits: 2,5 ; 1E-05 ; 1,234568E+07

@@ -46,8 +46,7 @@ std::optional<QVariant> cellValue(dao::FieldType type, const QString& cell) {
     const QString text = cell.isEmpty() ? QStringLiteral("0") : cell;
     if (type == dao::FieldType::Text) return QVariant(text);
     if (!dao::IsNumericType(type)) return std::nullopt;
-    std::optional<double> n = vb::ParseNumber(text);
-    if (!n) n = vb::ParseNumber(QString(text).replace(u'.', u','));
+    const std::optional<double> n = vb::ParseTypedNumber(text);
     if (!n) return std::nullopt;
     try {
         switch (type) {

@@ -416,7 +416,13 @@ bool DataGrid::cellEdited(int row, int col, const QString& text) {
     if (BeforeColUpdate)
         cancel = runCancelable([&](bool& c) { BeforeColUpdate(col, old, typed, c); });
     activeRow_ = -1;
-    if (cancel || gen != generation_) return false;
+    if (gen != generation_) return false;
+    if (cancel) {
+        // The editor is closing; the cursor comes back to this cell with the text as
+        // typed, so the next keystrokes go to it and not to the next cell.
+        if (state() == EditingState) refused_ = Refusal{row, col, text};
+        return false;
+    }
     model_->setPending(row, col, typed);
     emit AfterColUpdate(col);
     return true;
@@ -561,6 +567,23 @@ void DataGrid::returnTo(int row, int col) {
         if (gen != generation_ || model_->pendingRow() != row || row >= model_->rowCount()) return;
         setCurrentIndex(model_->index(row, std::clamp(col, 0, model_->columnCount() - 1)));
     });
+}
+
+void DataGrid::reopenRefused(const Refusal& r) {
+    // Queued, so the editor Qt is closing is gone before the new one opens.
+    QMetaObject::invokeMethod(this, [this, r, gen = generation_] {
+        if (gen != generation_ || r.row >= model_->rowCount() || r.col >= model_->columnCount())
+            return;
+        const QModelIndex index = model_->index(r.row, r.col);
+        setCurrentIndex(index);
+        if (!edit(index, AllEditTriggers, nullptr)) return;
+        if (auto* line = qobject_cast<QLineEdit*>(indexWidget(index))) {
+            line->setText(r.text);
+            line->setModified(true);
+            line->selectAll();
+            line->setFocus();
+        }
+    }, Qt::QueuedConnection);
 }
 
 void DataGrid::deleteRows(std::vector<int> rows) {
@@ -715,6 +738,14 @@ void DataGrid::currentChanged(const QModelIndex& current, const QModelIndex& pre
 // Enter in the editor writes the row; an editor closed by a row change leaves that
 // to currentChanged.
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    if (refused_) {
+        // A refused cell keeps the cursor: no move to the next cell, no row written.
+        const Refusal r = *refused_;
+        refused_.reset();
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        reopenRefused(r);
+        return;
+    }
     QTableView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::SubmitModelCache && !changingRow_) commitRow();
 }

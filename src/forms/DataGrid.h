@@ -26,6 +26,7 @@
 #include <QTableView>
 #include <QVariant>
 #include <functional>
+#include <optional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -248,6 +249,13 @@ private:
     bool runCancelable(const std::function<void(bool&)>& handler);
     bool writeRow(int row, int& failedCol);
     void returnTo(int row, int col);
+    // A typed cell the window refused: where it was and what was typed.
+    struct Refusal {
+        int row;
+        int col;
+        QString text;
+    };
+    void reopenRefused(const Refusal& r);
     void syncPosition(int row);
     void onSectionResized(int col, int newSize);
     int firstVisibleColumn() const;
@@ -267,6 +275,7 @@ private:
     bool syncing_ = false;    // current row being set from the data control
     bool inGeometry_ = false;
     int generation_ = 0;  // counts reloads, so a handler's Refresh is noticed
+    std::optional<Refusal> refused_;  // set between the refusal and the editor's closing
 };
 
 }  // namespace forms

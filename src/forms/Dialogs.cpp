@@ -83,7 +83,13 @@ bool ShowHelp(const QString& helpFile) {
                vbExclamation, QStringLiteral("Справка"));
         return false;
     }
-    return interaction().openUrl(QUrl::fromLocalFile(file.absoluteFilePath()));
+    if (interaction().openUrl(QUrl::fromLocalFile(file.absoluteFilePath()))) return true;
+    // No program on this computer opens the file: the user must hear why nothing came up.
+    MsgBox(QStringLiteral("Не удалось открыть файл справки: ") +
+               QDir::toNativeSeparators(file.absoluteFilePath()) +
+               QStringLiteral("\nНа компьютере нет программы для просмотра файлов этого типа."),
+           vbExclamation, QStringLiteral("Справка"));
+    return false;
 }
 
 bool installTranslations(QApplication& app) {

@@ -3,6 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QStyle>
+#include <algorithm>
 
 #include "forms/WindowRegistry.h"
 #include "frame/Program.h"
@@ -152,17 +154,53 @@ void WindowsClose() {
 
 void ShowEditDataChuv() { frmMain::RunCommand(QStringLiteral("ShowEditDataChuv")); }
 
+namespace {
+
+// The child windows an arrangement lays out: shown and not minimised.
+QList<QMdiSubWindow*> arrangedWindows(QMdiArea* area, QMdiArea::WindowOrder order) {
+    QList<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : area->subWindowList(order))
+        if (w->isVisible() && !w->isMinimized()) windows.append(w);
+    return windows;
+}
+
+// Each window one title bar below and to the right of the one behind it, all of one
+// size that leaves them usable: most of the area, never just their title bars. The
+// front window stays in front.
+void CascadeWindows(QMdiArea* area) {
+    const QList<QMdiSubWindow*> windows = arrangedWindows(area, QMdiArea::StackingOrder);
+    if (windows.isEmpty()) return;
+    const QRect r = area->viewport()->rect();
+    const int n = static_cast<int>(windows.size());
+    const QMdiSubWindow* first = windows.front();
+    const int step = std::max(
+        16, first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first) + 4);
+    // At least two thirds of the area each way; the offsets start over when the
+    // windows would have to shrink below that.
+    const int width = std::max(r.width() - (n - 1) * step, r.width() * 2 / 3);
+    const int height = std::max(r.height() - (n - 1) * step, r.height() * 2 / 3);
+    const int perRound =
+        std::max(1, std::min((r.width() - width) / step, (r.height() - height) / step) + 1);
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* w = windows[i];
+        if (w->isMaximized()) w->showNormal();
+        const int offset = (i % perRound) * step;
+        w->setGeometry(offset, offset, width, height);
+        w->raise();
+    }
+}
+
+}  // namespace
+
 void ArrangeWindows(QMdiArea* area, int arrangement) {
     if (!area) return;
     if (arrangement == 0) {
-        area->cascadeSubWindows();
+        CascadeWindows(area);
         return;
     }
     // Qt tiles in a grid only; the two tilings lay the windows out in one row or
     // one column, minimised ones left where they are.
-    QList<QMdiSubWindow*> windows;
-    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::CreationOrder))
-        if (w->isVisible() && !w->isMinimized()) windows.append(w);
+    const QList<QMdiSubWindow*> windows = arrangedWindows(area, QMdiArea::CreationOrder);
     if (windows.isEmpty()) return;
     const QRect r = area->viewport()->rect();
     const int n = static_cast<int>(windows.size());

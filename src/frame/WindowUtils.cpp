@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -109,6 +111,19 @@ void LoadFormPosition(QWidget* window) {
     }
     s = s.mid(p + 1);
     if (const std::optional<double> v = twipsOf(s)) g->setRowHeight(*v);
+}
+
+void KeepInsideArea(QWidget* window) {
+    auto* sub = window ? qobject_cast<QMdiSubWindow*>(frameOf(window)) : nullptr;
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (!area || sub->isMaximized() || sub->isMinimized()) return;
+    const QRect room = area->viewport()->rect();
+    if (room.isEmpty()) return;
+    QRect g = sub->geometry();
+    g.setSize(g.size().boundedTo(room.size()));
+    g.moveLeft(std::clamp(g.left(), 0, room.width() - g.width()));
+    g.moveTop(std::clamp(g.top(), 0, room.height() - g.height()));
+    if (g != sub->geometry()) sub->setGeometry(g);
 }
 
 void SetGridColumns(QWidget* window) {

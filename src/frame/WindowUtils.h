@@ -22,6 +22,10 @@ void SaveFormPosition(QWidget* window);
 // The text stored for the window now.
 QString FormPositionText(QWidget* window);
 
+// Brings an MDI child's frame wholly into the visible MDI area: moved in, and made
+// smaller only where it is larger than the area. Other windows are left alone.
+void KeepInsideArea(QWidget* window);
+
 // Names and shows or hides the grid columns of fields A1…A8, F1…F8, P1…P8 of the
 // window's `dbGrid` after gPointName and gPointOn; missing columns are skipped.
 void SetGridColumns(QWidget* window);

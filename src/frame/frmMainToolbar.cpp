@@ -1,14 +1,18 @@
 // The main window's toolbar and status bar, and the toggles that show and hide them.
 
 #include <QAction>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <algorithm>
 
 #include "dao/Vb.h"
 #include "forms/Printer.h"
@@ -19,6 +23,48 @@
 namespace {
 
 constexpr int kImageSize = 24;
+
+// A status-bar panel that never widens the window: a long header text (a remark may
+// run to 255 characters) is cut with an ellipsis, and its tooltip then carries the
+// whole text. text() keeps the text as it was set.
+class StatusPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    static constexpr int kWidest = 320;  // pixels a panel asks for at most
+
+    QSize sizeHint() const override {
+        QSize s = QLabel::sizeHint();
+        s.setWidth(std::min(s.width(), kWidest));
+        return s;
+    }
+    QSize minimumSizeHint() const override {
+        QSize s = QLabel::minimumSizeHint();
+        s.setWidth(std::min(s.width(), fontMetrics().averageCharWidth() * 4 + 2 * frameWidth()));
+        return s;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        drawFrame(&p);
+        const QRect r = contentsRect().adjusted(margin(), 0, -margin(), 0);
+        p.setPen(palette().color(foregroundRole()));
+        p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
+    }
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::ToolTip) {
+            const QRect r = contentsRect().adjusted(margin(), 0, -margin(), 0);
+            if (!text().isEmpty() && fontMetrics().horizontalAdvance(text()) > r.width()) {
+                QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(),
+                                   toolTip() + QStringLiteral(": ") + text(), this);
+                return true;
+            }
+        }
+        return QLabel::event(e);
+    }
+};
 
 }  // namespace
 
@@ -260,7 +306,7 @@ void frmMain::buildStatusbar() {
                                             {"Men", "Специалист"},
                                             {"Info", "Информационная строка"}};
     for (int i = 0; i < 7; ++i) {
-        auto* l = new QLabel(StatusBar);
+        auto* l = new StatusPanel(StatusBar);
         l->setObjectName(panels[i][0]);
         l->setToolTip(QString::fromUtf8(panels[i][1]));
         // A remark or a name may look like markup; it is shown as it was typed.

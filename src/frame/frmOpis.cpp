@@ -25,6 +25,16 @@ QComboBox* nameCombo(QWidget* parent, const char* name) {
     return c;
 }
 
+// Tab leaves the date for the next field, as in every other field of the dialog;
+// the arrow keys still move between day, month and year.
+class DateField : public QDateEdit {
+public:
+    using QDateEdit::QDateEdit;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 }  // namespace
 
 frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
@@ -36,7 +46,7 @@ frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
     dbcAgregat = nameCombo(this, "dbcAgregat");
     dbcType = nameCombo(this, "dbcType");
     dbcMen = nameCombo(this, "dbcMen");
-    dtpRemDate = new QDateEdit(this);
+    dtpRemDate = new DateField(this);
     dtpRemDate->setObjectName(QStringLiteral("dtpRemDate"));
     dtpRemDate->setCalendarPopup(true);
     dtpRemDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
@@ -56,6 +66,11 @@ frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
     auto* top = new QVBoxLayout(this);
     top->addLayout(form);
     top->addLayout(buttons);
+
+    // Tab walks the fields as they stand on screen, not in the order they were made.
+    const QWidget* order[] = {dbcStancia, dbcAgregat, dbcType, dtpRemDate, txtRem, dbcMen, cmdOK, cmdCancel};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(const_cast<QWidget*>(order[i - 1]), const_cast<QWidget*>(order[i]));
 
     connect(cmdOK, &QPushButton::clicked, this, &frmOpis::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmOpis::reject);

@@ -1,6 +1,8 @@
 #include "tables/Calculations.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QMetaObject>
 
 #include "calc/Correlation.h"
 #include "calc/MaxIncrements.h"
@@ -55,6 +57,30 @@ int CheckedCorelationKind() {
     return -1;
 }
 
+namespace {
+
+// The message waits until the write, the direction change or the job change that
+// asked for the recalculation has finished: a modal box in the middle of it would run
+// the event loop while some windows still show the old rows, and would take the
+// keyboard from a grid whose row is half handled. Recalculations while one message
+// waits or is shown say it once.
+void TellUnequalSizes() {
+    static bool waiting = false;
+    if (waiting) return;
+    waiting = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            forms::MsgBox(
+                QStringLiteral("Неодинаковые размерности таблиц. Расчет коэффициентов корреляции невозможен."),
+                forms::vbExclamation, QStringLiteral("Коэффициенты корреляции"));
+            waiting = false;
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace
+
 void AccountCorelation() {
     if (!gDB || !gDB->isOpen() || !rsMode) return;
     struct Kind {
@@ -70,9 +96,7 @@ void AccountCorelation() {
                  : calc::CorelationSource{kinds[kind].rows->get(), QLatin1String(kinds[kind].prefix),
                                           *kinds[kind].threshold};
     const calc::CorelationResult result = calc::AccountCorelation(*gDB, *rsMode, source, gKK, gParamName);
-    if (result == calc::CorelationResult::UnequalSizes && kind >= 0)
-        forms::MsgBox(QStringLiteral("Неодинаковые размерности таблиц. Расчет коэффициентов корреляции невозможен."),
-                      forms::vbExclamation, QStringLiteral("Коэффициенты корреляции"));
+    if (result == calc::CorelationResult::UnequalSizes && kind >= 0) TellUnequalSizes();
     if (frmTableCorelation* w = forms::existing<frmTableCorelation>()) w->datData->Refresh();
 }
 

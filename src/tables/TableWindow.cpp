@@ -103,7 +103,7 @@ void TableWindow::LockRunNumber() {
 }
 
 void TableWindow::CheckCell(int, const QVariant&, QString& text, bool&) {
-    if (ChecksCells() && (text.isEmpty() || !vb::IsNumeric(text))) text = QStringLiteral("0");
+    if (ChecksCells()) text = vb::TypedNumberText(text);
 }
 
 bool TableWindow::StampRow(dao::Recordset&) { return true; }

@@ -200,7 +200,7 @@ bool frmTableChuv::currentRowIsComputed() const {
 }
 
 void frmTableChuv::CheckCell(int col, const QVariant&, QString& text, bool&) {
-    if (col != ColP && (text.isEmpty() || !vb::IsNumeric(text))) text = QStringLiteral("0");
+    if (col != ColP) text = vb::TypedNumberText(text);
 }
 
 bool frmTableChuv::StampRow(dao::Recordset& rs) {

@@ -1,8 +1,10 @@
 #include "tables/frmTableGruz.h"
 
+#include <QMetaObject>
 #include <cmath>
 #include <limits>
 
+#include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
 #include "tables/Calculations.h"
@@ -17,7 +19,7 @@ QString withDefault(int col, const QString& text) {
     switch (col) {
         case ColP: return text.isEmpty() ? QStringLiteral("?") : text;
         case ColMassa:
-        case ColF: return text.isEmpty() || !vb::IsNumeric(text) ? QStringLiteral("0") : text;
+        case ColF: return vb::TypedNumberText(text);
         case ColPrim: return text.isEmpty() ? QStringLiteral("-") : text;
         default: return text;
     }
@@ -89,6 +91,21 @@ void frmTableGruz::CheckCell(int col, const QVariant&, QString& text, bool& canc
         if (wanted != current) c.setText(wanted);
     }
     text = withDefault(col, text);
+}
+
+bool frmTableGruz::StampRow(dao::Recordset& rs) {
+    // A weight is nothing without its run: a row whose run number was refused or
+    // never typed stays unwritten, the cursor back on the run number.
+    if (!dao::IsNull(rs.Value(QStringLiteral("N")))) return true;
+    forms::MsgBox(QStringLiteral("Значение должно быть номером режима."),
+                  forms::vbExclamation | forms::vbOKOnly, QStringLiteral("Внимание"));
+    QMetaObject::invokeMethod(
+        dbGrid,
+        [g = dbGrid] {
+            if (g->pendingRow() >= 0) g->setCurrentCell(g->pendingRow(), ColN);
+        },
+        Qt::QueuedConnection);
+    return false;
 }
 
 void frmTableGruz::RefreshDependants() {

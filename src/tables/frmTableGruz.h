@@ -18,5 +18,6 @@ protected:
     QString RecordSourceText() const override;
     bool NumbersRuns() const override { return false; }
     void CheckCell(int col, const QVariant& oldValue, QString& text, bool& cancel) override;
+    bool StampRow(dao::Recordset& rs) override;
     void RefreshDependants() override;
 };

@@ -27,7 +27,7 @@ frmZakazPrirar::frmZakazPrirar() : Form(nullptr) {
         forms::MsgBox(message, forms::vbExclamation, windowTitle());
     };
     dbGrid->BeforeColUpdate = [](int, const QVariant&, QString& text, bool&) {
-        if (text.isEmpty() || !vb::IsNumeric(text)) text = QStringLiteral("0");
+        text = vb::TypedNumberText(text);
     };
     auto requery = [] {
         // The increments read the list afresh; the shared recordset follows it.

@@ -1,6 +1,7 @@
 #include "views/ViewWindow.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -12,6 +13,30 @@
 #include "frame/frmMain.h"
 
 namespace views {
+
+namespace {
+
+// Waits for the window's first showing, then for the area to have placed its frame.
+class InsideAreaOnShow : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::Show) {
+            auto* window = static_cast<QWidget*>(watched);
+            QMetaObject::invokeMethod(
+                window, [window] { frame::KeepInsideArea(window); }, Qt::QueuedConnection);
+            deleteLater();
+            watched->removeEventFilter(this);
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void OpenInsideArea(QWidget* window) { window->installEventFilter(new InsideAreaOnShow(window)); }
 
 void PaintDiagramBackground(forms::PictureSurface& picture) {
     QImage background(picture.Size(), QImage::Format_RGB32);

@@ -22,6 +22,11 @@ void PaintDiagramBackground(forms::PictureSurface& picture);
 // of the size given.
 void DrawTooSmall(forms::PictureSurface& picture, QSize area);
 
+// Makes the MDI child view open wholly inside the visible MDI area: once it is first
+// shown (placed by the area or at its saved rectangle) it is moved in, and shrunk only
+// where it is larger than the area.
+void OpenInsideArea(QWidget* window);
+
 // Puts a tool window at the right edge of the screen, its top `topTwips` down (below the
 // main window's toolbar when that is shown).
 void PlaceAtRightEdge(QWidget* window, int topTwips);

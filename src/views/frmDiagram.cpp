@@ -30,6 +30,7 @@ frmDiagram::frmDiagram() : Form(&gDiagramLoaded) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(picVectors);
     resize(520, 440);
+    views::OpenInsideArea(this);
 
     connect(picVectors, &forms::PictureBox::Resized, this, &frmDiagram::Form_Resize);
     connect(picVectors, &forms::PictureBox::MouseDown, this,

@@ -11,6 +11,7 @@
 #include "frame/frmMain.h"
 #include "state/Job.h"
 #include "views/Graphik.h"
+#include "views/ViewWindow.h"
 
 frmViewGraphik::frmViewGraphik() : Form(&gViewGraphikLoaded) {
     setObjectName(QStringLiteral("frmViewGraphik"));
@@ -23,6 +24,7 @@ frmViewGraphik::frmViewGraphik() : Form(&gViewGraphikLoaded) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(MSChart1);
     resize(560, 400);
+    views::OpenInsideArea(this);
     connect(MSChart1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popupMenu(MSChart1->mapToGlobal(at)); });
 

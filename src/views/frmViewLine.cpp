@@ -43,6 +43,7 @@ frmViewLine::frmViewLine() : Form(&gViewLineLoaded) {
     layout->addWidget(pctViewLine, 1);
     layout->addWidget(HScroll);
     resize(560, 480);
+    views::OpenInsideArea(this);
 
     connect(pctViewLine, &forms::PictureBox::Resized, this, &frmViewLine::Form_Resize);
     connect(HScroll, &QScrollBar::valueChanged, this, &frmViewLine::HScroll_Change);

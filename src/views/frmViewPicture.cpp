@@ -11,6 +11,7 @@
 #include "frame/frmMain.h"
 #include "state/Job.h"
 #include "views/UnitPicture.h"
+#include "views/ViewWindow.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ frmViewPicture::frmViewPicture() : Form(&gViewPictureLoaded) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(OLE1);
     resize(480, 360);
+    views::OpenInsideArea(this);
 
     frame::SetInitHook(frame::InitOrder::ViewPicture, &gViewPictureLoaded, [this] { Init(); });
     Init();

@@ -107,14 +107,21 @@ struct ReductionCase {
     int incrementPhase;
     int angle;
     int expected;
+    int mass = 1000;
+    double amplitude = 50.0;
 };
 
 class PhaseReduction : public ChuvTest {};
 
-TEST_F(PhaseReduction, TurnsBackByTheAngleOnceAtMost) {
+// The coefficient is always shown with a positive amplitude and a phase within one
+// turn, whatever angle or sign of mass was typed for the weight.
+TEST_F(PhaseReduction, TurnsBackByTheAngleWithinOneTurn) {
     const ReductionCase cases[] = {{"TenByThirty", 10, 30, 340},
                                    {"ThirtyByTen", 30, 10, 20},
-                                   {"TenByFourHundred", 10, 400, -30}};
+                                   {"TenByFourHundred", 10, 400, 330},
+                                   {"TenByMinusSevenHundredTwenty", 10, -720, 10},
+                                   {"NegativeMassTurnsHalfATurn", 10, 30, 160, -1000, 50.0},
+                                   {"NegativeMassAboveATurn", 10, 400, 150, -2000, 25.0}};
     std::array<Point, 8> zero{};
     zero.fill({0, 0});
     int key = 10;
@@ -123,12 +130,12 @@ TEST_F(PhaseReduction, TurnsBackByTheAngleOnceAtMost) {
         v.fill({50, c.incrementPhase});
         addRun(1, zero, true, 1, ++key);
         addRun(2, v, true, 1, key);
-        addWeight({2, c.name, 1000, c.angle}, key);
+        addWeight({2, c.name, c.mass, c.angle}, key);
         calc::AccountChuv(*db_, key, 1, *weights(key), *vectors(1, key));
         auto rs = db_->OpenRecordset("SELECT * FROM Chuv WHERE Key=?", {key});
         ASSERT_EQ(rs->RecordCount(), 1) << c.name;
         EXPECT_EQ(rs->Value("F1").toInt(), c.expected) << c.name;
-        EXPECT_EQ(rs->Value("A1").toDouble(), 50.0) << c.name;
+        EXPECT_EQ(rs->Value("A1").toDouble(), c.amplitude) << c.name;
     }
 }
 

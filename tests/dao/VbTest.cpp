@@ -189,6 +189,20 @@ INSTANTIATE_TEST_SUITE_P(
                       NumericCase{"0x10", std::nullopt}, NumericCase{"inf", std::nullopt},
                       NumericCase{"nan", std::nullopt}, NumericCase{"١٢", std::nullopt}));
 
+TEST(TypedNumberText, ReadsAPointAsTheDecimalSignAndNeverHidesANumber) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"12,5", "12,5"}, {"12.5", "12,5"}, {"-.25", "-,25"}, {"1.5e3", "1,5e3"},
+        {"", "0"},        {"abc", "0"},     {"1.2.3", "0"},   {"1,2.3", "0"},
+    };
+    for (const auto& [typed, stored] : cases) {
+        EXPECT_EQ(vb::TypedNumberText(QString::fromUtf8(typed)), QString::fromUtf8(stored)) << typed;
+        EXPECT_EQ(vb::ParseTypedNumber(QString::fromUtf8(typed)).has_value(), QString(stored) != "0"
+                                                                                || QString(typed) == "0")
+            << typed;
+    }
+    EXPECT_EQ(vb::ParseTypedNumber("12.5"), 12.5);
+}
+
 // ---- Value texts ------------------------------------------------------------
 
 struct SingleCase {

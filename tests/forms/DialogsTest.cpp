@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -145,6 +147,13 @@ TEST(Dialogs, HelpOpensAnExistingFileAndTellsOfAMissingOne) {
     // A viewer that does not start is reported, not hidden.
     ui->answerUrl(false);
     EXPECT_FALSE(ShowHelp(help));
+    const auto told = ui->calls(Kind::MessageBox);
+    ASSERT_EQ(told.size(), 4) << "the failed viewer is told of";
+    EXPECT_TRUE(told[3].text.startsWith("Не удалось открыть файл справки: " +
+                                        QDir::toNativeSeparators(QFileInfo(help).absoluteFilePath())))
+        << told[3].text.toStdString();
+    EXPECT_EQ(told[3].flags, vbExclamation);
+    EXPECT_EQ(told[3].title, "Справка");
 }
 
 TEST(Dialogs, RussianTranslationsOfQtDialogs) {

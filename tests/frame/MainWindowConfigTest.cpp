@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLabel>
+#include <algorithm>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -53,6 +55,22 @@ TEST_F(MainWindowConfig, EmptyStoreGivesEveryDefault) {
         EXPECT_FALSE(main_->Panel(p)->isHidden()) << p;
     for (int i = 1; i <= 4; ++i) EXPECT_EQ(main_->mnuGraphik[i]->isChecked(), i == 1);
     EXPECT_EQ(gDirection, 1);
+}
+
+TEST_F(MainWindowConfig, ALongHeaderNeverWidensTheWindowAndKeepsItsWholeText) {
+    start();
+    main_->resize(900, 600);
+    main_->show();
+    QApplication::processEvents();
+    const int narrow = main_->minimumSizeHint().width();
+    gRemark = QString(255, QChar(u'Ж'));
+    gStanciaName = QString(120, QChar(u'Ш'));
+    main_->OutputStatusbar();
+    QApplication::processEvents();
+    EXPECT_EQ(main_->Panel("Remark")->text(), gRemark) << "the text is kept whole";
+    EXPECT_LE(main_->minimumSizeHint().width(), std::max(narrow, 900));
+    EXPECT_EQ(main_->width(), 900);
+    EXPECT_LE(main_->Panel("Remark")->sizeHint().width(), main_->width() / 2);
 }
 
 TEST_F(MainWindowConfig, EachToggleStartsAsStoredAndIsWrittenBackUnchanged) {

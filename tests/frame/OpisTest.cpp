@@ -46,6 +46,35 @@ TEST_F(OpisTest, ShowsTheHeaderAndTheBooksInOrder) {
     EXPECT_EQ(gRemark, "") << "closing by the frame is Cancel";
 }
 
+TEST_F(OpisTest, TabWalksTheFieldsInTheirOrderOnScreen) {
+    OnDialog<frmOpis> opis([](frmOpis& d) {
+        const QList<QWidget*> fields = {d.dbcStancia, d.dbcAgregat, d.dbcType, d.dtpRemDate,
+                                        d.txtRem,     d.dbcMen,     d.cmdOK};
+        // The field a widget of the focus chain belongs to (an editable box's own editor
+        // is part of the box).
+        auto fieldOf = [&](QWidget* w) -> QWidget* {
+            for (QWidget* f : fields)
+                if (w == f || f->isAncestorOf(w)) return f;
+            return nullptr;
+        };
+        QList<QWidget*> walked;
+        QWidget* w = d.dbcStancia;
+        for (int i = 0; i < 40 && walked.size() < fields.size(); ++i, w = w->nextInFocusChain()) {
+            if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+            QWidget* f = fieldOf(w);
+            if (f && (walked.isEmpty() || walked.back() != f)) walked.append(f);
+        }
+        EXPECT_EQ(walked, fields);
+        // Tab in the date goes on to the description, not to the date's month.
+        d.dtpRemDate->setFocus();
+        QTest::keyClick(d.dtpRemDate, Qt::Key_Tab);
+        EXPECT_EQ(d.focusWidget(), d.txtRem);
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(frmOpis::Ask(nullptr));
+    EXPECT_EQ(opis.times(), 1);
+}
+
 TEST_F(OpisTest, RequiredFieldsStopOkAtTheFirstEmptyOneWithoutAMessage) {
     struct Case {
         const char* station;

@@ -1,3 +1,5 @@
+#include <QLineEdit>
+
 #include "TablesFixture.h"
 #include "forms/MsgBox.h"
 #include "tables/frmZakazPrirar.h"
@@ -81,6 +83,43 @@ const RunNumberCase kRunNumbers[] = {
 
 INSTANTIATE_TEST_SUITE_P(Messages, WeightRunNumber, ::testing::ValuesIn(kRunNumbers),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CalculationWindowsTest, ARefusedRunNumberKeepsTheCursorAndNoWeightIsStoredWithoutOne) {
+    for (int n : {1, 2, 3}) addVectors(n, n, 10 * n);
+    start();
+    forms::DataGrid* g = open(kGruz)->dbGrid;
+    ASSERT_EQ(g->RecordCount(), 0);
+
+    // Tab after a refused run number: the cursor stays in the cell, the text as typed.
+    type(g, 0, 0, "1");
+    QTest::keyClick(editor(g), Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_EQ(messages()[0].text, "Значение должно быть больше единицы.");
+    EXPECT_EQ(g->Col(), 0) << "the cursor did not move on to the plane";
+    ASSERT_NE(editor(g), nullptr) << "the cell is still being edited";
+    EXPECT_EQ(static_cast<QLineEdit*>(editor(g))->text(), "1");
+    // What is typed next goes into the run number, and Escape abandons the edit.
+    QTest::keyClicks(editor(g), "3");
+    QTest::keyClick(editor(g), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(g->pendingRow(), -1);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Gruz WHERE Key=?", {key_}).toInt(), 0);
+
+    // A row typed without any run number is not written.
+    type(g, 0, 2, "500");
+    enter(g);
+    QApplication::processEvents();  // the cursor returns once the write is refused
+    ASSERT_EQ(messages().size(), 2);
+    EXPECT_EQ(messages()[1].text, "Значение должно быть номером режима.");
+    EXPECT_EQ(scalar("SELECT count(*) FROM Gruz WHERE Key=?", {key_}).toInt(), 0);
+    EXPECT_EQ(g->pendingRow(), 0) << "the typed cells wait for a run number";
+    EXPECT_EQ(g->Col(), 0);
+    type(g, 0, 0, "3");
+    enter(g);
+    EXPECT_EQ(messages().size(), 2);
+    EXPECT_EQ(scalar("SELECT N FROM Gruz WHERE Key=? AND Massa=500", {key_}).toInt(), 3);
+}
 
 TEST_F(CalculationWindowsTest, AWeightTypedWithItsDefaultsGivesCoefficientsAtOnce) {
     for (int n : {1, 2, 3}) addVectors(n, 10 * n, 15 * n);

@@ -1,5 +1,6 @@
 #include "TablesFixture.h"
 #include "forms/MsgBox.h"
+#include "tables/Calculations.h"
 
 namespace {
 
@@ -68,7 +69,17 @@ TEST_F(MaxCorrelationWindowsTest, CorrelationFollowsTheKindAndSaysWhenSizesDiffe
     trigger("mnuViewTableCorelation4");
     tables::TableWindow* speed = open(kSpeed);
     speed->dbGrid->deleteRows({2});
+    EXPECT_EQ(messages().size(), 1) << "the message waits until the delete has been handled";
+    QApplication::processEvents();
     EXPECT_EQ(messages().size(), 2) << "now two speed rows against three regimes";
+
+    // Recalculations in one go (a direction change recomputes more than one window)
+    // say it once, after they are all done.
+    tables::AccountCorelation();
+    tables::AccountCorelation();
+    EXPECT_EQ(messages().size(), 2);
+    QApplication::processEvents();
+    EXPECT_EQ(messages().size(), 3);
 }
 
 }  // namespace

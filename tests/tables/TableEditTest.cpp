@@ -97,6 +97,28 @@ TEST_F(TableEditTest, LettersBecomeZeroInTheNumericTables) {
     EXPECT_TRUE(messages().isEmpty()) << "the cell check shows nothing";
 }
 
+TEST_F(TableEditTest, ANumberTypedWithAPointIsStoredAsTyped) {
+    const std::pair<const char*, double> typed[] = {{"12.5", 12.5}, {"-0.25", -0.25}, {"7,75", 7.75}};
+    for (const TableCase& c : {kVectors, kSpeed, kLowFreq, kHighFreq}) addRow(c, 1, 9.0);
+    start();
+    for (const TableCase& c : {kVectors, kSpeed, kLowFreq, kHighFreq}) {
+        SCOPED_TRACE(c.window);
+        forms::DataGrid* g = open(c)->dbGrid;
+        for (const auto& [text, value] : typed) {
+            type(g, 0, 1, text);
+            enter(g);
+            EXPECT_EQ(g->pendingRow(), -1);
+            EXPECT_EQ(scalar(QString("SELECT %1 FROM %2 WHERE Key=%3 AND N=1")
+                                 .arg(g->Columns()[1].DataField(), c.table)
+                                 .arg(key_))
+                          .toDouble(),
+                      value)
+                << text;
+        }
+    }
+    EXPECT_TRUE(messages().isEmpty());
+}
+
 TEST_F(TableEditTest, LettersInARegimeParameterAreRefusedAndNothingIsStored) {
     addRow(kMode, 1, 9.0);
     start();

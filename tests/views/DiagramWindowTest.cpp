@@ -1,3 +1,5 @@
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
 #include "../tables/TablesFixture.h"
@@ -19,6 +21,7 @@ protected:
     }
     void TearDown() override {
         for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram"}) frmMain::ClearCommand(n);
+        for (const char* n : {"frmViewLine", "frmViewGraphik", "frmViewPicture"}) frmMain::ClearCommand(n);
         frame::ClearInitHook(frame::InitOrder::Diagram);
         frame::ClearRefreshHook(frame::RefreshOrder::Diagram);
         TablesFixture::TearDown();
@@ -71,6 +74,35 @@ TEST_F(DiagramWindowTest, OpensFromTheMenuAndFollowsEveryVectorEdit) {
 
     close(d);
     EXPECT_FALSE(gDiagramLoaded);
+}
+
+TEST_F(DiagramWindowTest, ViewsOpenInsideTheAreaAndCascadeKeepsThemUsable) {
+    start();
+    main_->resize(800, 560);
+    main_->show();
+    QApplication::processEvents();
+    for (const char* view : {"frmDiagram", "frmViewLine", "frmViewGraphik", "frmViewPicture"}) {
+        ASSERT_TRUE(frmMain::RunCommand(view)) << view;
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    const QRect room = main_->MDIArea->viewport()->rect();
+    const QList<QMdiSubWindow*> subs = main_->MDIArea->subWindowList();
+    ASSERT_EQ(subs.size(), 4);
+    for (const QMdiSubWindow* sub : subs)
+        EXPECT_TRUE(room.contains(sub->geometry()))
+            << sub->widget()->objectName().toStdString() << " opened partly outside the area";
+
+    main_->mnuWindowArrange[0]->trigger();  // cascade
+    for (const QMdiSubWindow* sub : subs) {
+        const std::string name = sub->widget()->objectName().toStdString();
+        EXPECT_TRUE(room.contains(sub->geometry())) << name;
+        EXPECT_GE(sub->width(), room.width() * 2 / 3) << name;
+        EXPECT_GE(sub->height(), room.height() * 2 / 3) << name;
+    }
+    EXPECT_NE(subs[0]->pos(), subs[1]->pos()) << "each one below the one behind it";
+    for (QMdiSubWindow* sub : subs) sub->close();
+    settle();
 }
 
 TEST_F(DiagramWindowTest, RayFromTheCentreAndTheContextMenu) {
