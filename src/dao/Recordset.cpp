@@ -416,6 +416,19 @@ void flagDeleted(RowSet& rs, int i) {
 
 // Reads the rows of position i's chunk that are not read yet, in one statement. A
 // row the table no longer has reads as deleted.
+// Runs engine work for a recordset so that its failure reaches the caller as the
+// layer's own error, in Russian with the engine's text and the query.
+template <class F>
+decltype(auto) engineCall(const QString& sql, F&& work) {
+    try {
+        return work();
+    } catch (const Error&) {
+        throw;
+    } catch (const std::exception& e) {
+        Raise(e, sql);
+    }
+}
+
 void fetch(Connection& conn, RowSet& rs, int i) {
     const int n = static_cast<int>(rs.rows.size());
     const int first = i - i % kChunk, last = std::min(n, first + kChunk);
@@ -752,7 +765,7 @@ RecordsetType Recordset::type() const { return rs_ ? rs_->type : RecordsetType::
 
 void Recordset::sync() const {
     if (closed_ || !rs_) return;
-    if (!rs_->current() && conn_ && conn_->db) catchUp(*conn_, *rs_);
+    if (!rs_->current() && conn_ && conn_->db) engineCall(rs_->sql, [&] { catchUp(*conn_, *rs_); });
     if (layoutSeen_ != rs_->layout) relocate();
 }
 
@@ -1041,12 +1054,12 @@ void Recordset::AddNew() {
     requireOpen();
     if (!rs_->updatable) throw Error(QStringLiteral("Набор записей не допускает изменений."));
     SQLite::Database& db = conn_->get();
-    loadTableInfo(db, *rs_);
+    engineCall(rs_->sql, [&] { loadTableInfo(db, *rs_); });
     // The defaults are not copied: Value() reads them until a field is set.
     storage_.assign(rs_->cols.size(), QVariant());
     dirty_.assign(rs_->cols.size(), false);
     // The AutoNumber is known as soon as the row is started, as the old engine gave it.
-    if (rs_->autoIndex >= 0) {
+    if (rs_->autoIndex >= 0) engineCall(rs_->sql, [&] {
         qint64 next = 0;
         SQLite::Statement& seq = conn_->prepared(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?"));
         seq.bind(1, rs_->baseTable.toStdString());
@@ -1057,7 +1070,7 @@ void Recordset::AddNew() {
         mx.reset();
         storage_[rs_->autoIndex] = QVariant(next + 1);
         dirty_[rs_->autoIndex] = true;
-    }
+    });
     mode_ = EditMode::AddNew;
 }
 
@@ -1260,7 +1273,7 @@ QVariant Recordset::Value(int i) const {
     requireCurrent();
     Row& r = rs_->rows[pos_];
     if (r.v.empty()) {
-        fetch(*conn_, *rs_, pos_);
+        engineCall(rs_->sql, [&] { fetch(*conn_, *rs_, pos_); });
         requireCurrent();
     }
     return r.v[i];

@@ -359,12 +359,9 @@ void frmList::OutStatusBar() {
 
 void frmList::cmdOpen_Click() {
     if (!ReadData()) return;
-    try {
-        frame::OpenJob(gKey);
-    } catch (const dao::Error& e) {
-        forms::MsgBox(e.message(), forms::vbCritical, windowTitle());
-        return;
-    }
+    // A failure here ends the program with its message: the job is half opened by then
+    // and the program must not go on with it.
+    frame::OpenJob(gKey);
     frame::SaveRecentFile();
     if (!gMainLoaded) frmMain::Show();
     close();
@@ -382,13 +379,8 @@ void frmList::cmdNew_Click() {
         saved.ToState();
         return;
     }
-    try {
-        frame::OpenJob(frame::CreateJob());
-    } catch (const dao::Error& e) {
-        saved.ToState();
-        forms::MsgBox(e.message(), forms::vbCritical, windowTitle());
-        return;
-    }
+    // As for Open, a failure ends the program rather than leave a job half opened.
+    frame::OpenJob(frame::CreateJob());
     if (!gMainLoaded) frmMain::Show();
     close();
 }

@@ -418,3 +418,19 @@ INSTANTIATE_TEST_SUITE_P(
         RequeryCase{"NumberAfterText", "UPDATE Runs SET N = 'x' WHERE rowid = 6"},
         RequeryCase{"ManyRowsChanged", "UPDATE Runs SET N = 50 - N WHERE Key = 1"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Follow, AnEngineFailureWhileReadingRowsIsTheLayersOwnError) {
+    BookFile file;
+    auto rs = file.db->OpenRecordset("SELECT * FROM Book ORDER BY Code");
+    // Gone behind the layer's back: the rows not yet read can no longer be read.
+    ASSERT_EQ(sqlite3_exec(file.db->raw().getHandle(), "DROP TABLE Book", nullptr, nullptr, nullptr), SQLITE_OK);
+    try {
+        rs->Value("Name");
+        FAIL() << "reading a row of a dropped table must fail";
+    } catch (const dao::Error& e) {
+        EXPECT_TRUE(e.message().contains("Сообщение ядра базы данных")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains("Book")) << e.message().toStdString();
+    } catch (const std::exception& e) {
+        FAIL() << "the engine's own exception escaped: " << e.what();
+    }
+}

@@ -548,6 +548,24 @@ TEST_P(JobListEdit, KeepsTheOpenHeaderUnlessTheOpenJobIsEdited) {
 INSTANTIATE_TEST_SUITE_P(JobListCases, JobListEdit, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? "OpenJob" : "OtherJob"; });
 
+TEST_F(JobListTest, AJobThatCannotBeOpenedEndsTheProgramInsteadOfHalfOpeningIt) {
+    const int open = addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Открытая"});
+    const int other = addJobRow({"Шатурская ГРЭС", "ТГ-1", "К-200", "Петров", "Другая"});
+    frmMain* main = startWithJob(open);
+    // The file lost a table that opening a job reads.
+    gDB->Execute("ALTER TABLE Speed RENAME TO SpeedOld");
+    OnDialog<frmList> listScript([&](frmList& l) {
+        clickRow(l, rowOf(l, other));
+        QTest::mouseClick(l.cmdOpen, Qt::LeftButton);
+    });
+    frmList::ShowModal(main);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame::ProgramEnded()) << "the program must not go on with the job half opened";
+    const auto boxes = user_->calls(forms::ScriptedInteraction::Kind::MessageBox);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().text.startsWith("В базе данных нет таблицы Speed")) << boxes.last().text.toStdString();
+}
+
 TEST_F(JobListTest, EditingAHeaderDuringTheForecastLeavesTheJobsTablesAlone) {
     const int open = addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Открытая"});
     const int other = addJobRow({"Шатурская ГРЭС", "ТГ-1", "К-200", "Петров", "Другая"});
