@@ -252,16 +252,3 @@ void BM_VectorEditInWindows(benchmark::State& state) {
 BENCHMARK(BM_VectorEditInWindows)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testsupport::isolateUserFiles();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Корванта"));
-    tables::RegisterCommands();
-    views::RegisterCommands();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

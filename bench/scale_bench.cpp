@@ -327,16 +327,3 @@ void BM_TypeVectorRows(benchmark::State& state) {
 BENCHMARK(BM_TypeVectorRows)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    testsupport::isolateUserFiles();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Корванта"));
-    tables::RegisterCommands();
-    views::RegisterCommands();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
