@@ -112,21 +112,26 @@ protected:
 // Columns
 
 void GridColumn::setCaption(const QString& caption) {
+    // Unchanged, the column keeps its layout: windows set their columns on every refresh.
+    if (caption_ == caption) return;
     caption_ = caption;
     grid_->columnChanged(index_);
 }
 
 void GridColumn::setDataField(const QString& field) {
+    if (field_ == field) return;
     field_ = field;
     grid_->columnChanged(index_);
 }
 
 void GridColumn::setNumberFormat(const QString& format) {
+    if (format_ == format) return;
     format_ = format;
     grid_->columnChanged(index_);
 }
 
 void GridColumn::setVisible(bool visible) {
+    if (visible_ == visible) return;
     visible_ = visible;
     grid_->columnChanged(index_);
 }
@@ -330,7 +335,9 @@ void DataGrid::reload() {
     }
     layingOut_ = true;
     try {
-        model_->load(rs);
+        // An open editor goes with a reset, as before; otherwise the view keeps its
+        // state and repaints only the cells that changed.
+        model_->load(rs, state() != QAbstractItemView::EditingState);
     } catch (const dao::Error& e) {
         model_->load(nullptr);
         rs = nullptr;
@@ -343,11 +350,14 @@ void DataGrid::reload() {
     int row = rs ? rs->AbsolutePosition() : -1;
     if (row < 0 && model_->newLine() && (model_->records() == 0 || (rs && rs->Eof())))
         row = model_->records();
-    if (row >= 0 && row < model_->rowCount() && model_->columnCount() > 0) {
-        syncing_ = true;
+    // What a reset leaves: no selection, and a current cell only where the data is.
+    syncing_ = true;
+    if (selectionModel()) selectionModel()->clearSelection();
+    if (row >= 0 && row < model_->rowCount() && model_->columnCount() > 0)
         setCurrentIndex(model_->index(row, firstVisibleColumn()));
-        syncing_ = false;
-    }
+    else
+        setCurrentIndex(QModelIndex());
+    syncing_ = false;
 }
 
 void DataGrid::onReposition() {

@@ -1,5 +1,7 @@
 #include "forms/RecordsetModel.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 
 #include "dao/Recordset.h"
@@ -66,7 +68,8 @@ QString cellDisplayText(const QVariant& value, dao::FieldType type, const QStrin
 
 RecordsetModel::RecordsetModel(DataGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
 
-void RecordsetModel::load(const dao::Recordset* rs) {
+void RecordsetModel::load(const dao::Recordset* rs, bool keepView) {
+    if (keepView && rs && pendingRow_ < 0 && pending_.empty() && loadInPlace(*rs)) return;
     beginResetModel();
     fields_.clear();
     types_.clear();
@@ -91,6 +94,50 @@ void RecordsetModel::load(const dao::Recordset* rs) {
     }
     mapColumns();
     endResetModel();
+}
+
+bool RecordsetModel::loadInPlace(const dao::Recordset& rs) {
+    const int n = rs.FieldCount();
+    if (n != fieldCount()) return false;
+    for (int i = 0; i < n; ++i)
+        if (rs.FieldName(i) != fields_[i] || rs.Type(i) != types_[i]) return false;
+    const std::vector<int> before = colField_;
+    mapColumns();
+    if (colField_ != before) {
+        colField_ = before;
+        return false;
+    }
+    std::vector<std::vector<QVariant>> rows;
+    rows.reserve(rows_.size());
+    auto walker = rs.Clone();
+    for (walker->MoveFirst(); !walker->Eof(); walker->MoveNext()) rows.push_back(readCurrent(*walker));
+    if (rows.size() != rows_.size()) return false;
+    rows_.swap(rows);
+    // A value of another type (a number read back as text) counts as changed, as
+    // does a Null against an empty value: only equal types and values are left alone.
+    const auto same = [](const QVariant& a, const QVariant& b) {
+        return a.metaType() == b.metaType() && a.isNull() == b.isNull() && a == b;
+    };
+    std::vector<QModelIndex> changed;
+    for (int r = 0; r < records(); ++r)
+        for (int c = 0; c < columnCount(); ++c) {
+            const int f = fieldOf(c);
+            if (f >= 0 && !same(rows[r][f], rows_[r][f])) changed.push_back(index(r, c));
+        }
+    // A few cells are told one by one (the view repaints just those); many at once as
+    // one block, which the view repaints whole, as it would after a reset.
+    constexpr std::size_t kFewCells = 48;
+    if (changed.size() <= kFewCells) {
+        for (const QModelIndex& i : changed) emit dataChanged(i, i);
+    } else {
+        int top = records(), left = columnCount(), bottom = -1, right = -1;
+        for (const QModelIndex& i : changed) {
+            top = std::min(top, i.row()), bottom = std::max(bottom, i.row());
+            left = std::min(left, i.column()), right = std::max(right, i.column());
+        }
+        emit dataChanged(index(top, left), index(bottom, right));
+    }
+    return true;
 }
 
 std::vector<QVariant> RecordsetModel::readCurrent(const dao::Recordset& rs) const {

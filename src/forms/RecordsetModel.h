@@ -35,8 +35,10 @@ public:
     explicit RecordsetModel(DataGrid* grid);
 
     // Reads every row of the recordset (its position stays); nullptr empties the
-    // model. Drops the row buffer.
-    void load(const dao::Recordset* rs);
+    // model. Drops the row buffer. With keepView, rows read back with the same fields,
+    // columns and count are changed in place (only the cells that differ are told), so
+    // the view keeps its state and repaints no more than what changed.
+    void load(const dao::Recordset* rs, bool keepView = false);
     int records() const { return static_cast<int>(rows_.size()); }
     bool newLine() const { return newLine_; }
     void setNewLine(bool shown);
@@ -78,6 +80,7 @@ public:
 
 private:
     void mapColumns();
+    bool loadInPlace(const dao::Recordset& rs);
     void rowChanged(int row);
 
     DataGrid* grid_;

@@ -217,15 +217,14 @@ void PainterSurface::DoRectangle(const QRectF& box) {
 void PainterSurface::DoText(QPointF topLeft, const QString& line) {
     QPainter* p = ready(false);
     if (!p) return;
-    const QFont f = CurrentFont();
-    p->setFont(f);
+    p->setFont(CurrentFont());
     p->setPen(vb::ColorFromBgr(ForeColor));
-    const QFontMetricsF fm(f, p->device());
-    DrawTextLine(*p, topLeft, fm.ascent(), line);
+    DrawTextLine(*p, topLeft, line);
 }
 
-void PainterSurface::DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line) {
-    p.drawText(QPointF(topLeft.x(), topLeft.y() + ascent), line);
+void PainterSurface::DrawTextLine(QPainter& p, QPointF topLeft, const QString& line) {
+    const QFontMetricsF fm(CurrentFont(), p.device());
+    p.drawText(QPointF(topLeft.x(), topLeft.y() + fm.ascent()), line);
 }
 
 void PainterSurface::DoPixel(QPointF at) {
@@ -322,7 +321,7 @@ void PictureSurface::DoEllipse(const QRectF& box) {
     }
 }
 
-void PictureSurface::DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line) {
+void PictureSurface::DrawTextLine(QPainter& p, QPointF topLeft, const QString& line) {
     // The diagram writes its run numbers and values by the thousand, most of them the
     // same from one drawing to the next: each line is laid out once per font.
     const QFont& font = p.font();
@@ -342,8 +341,7 @@ void PictureSurface::DrawTextLine(QPainter& p, QPointF topLeft, double ascent, c
         text.prepare(p.transform(), font);
         it = lines->second.emplace(line, std::move(text)).first;
     }
-    // Laid out from its top-left corner with the same ascent as drawText's baseline.
-    (void)ascent;
+    // Laid out from its top-left corner, on the baseline drawText would use.
     p.drawStaticText(topLeft, it->second);
 }
 

@@ -210,8 +210,8 @@ protected:
     void DoImage(const QRectF& box, const QImage& picture) override;
 
     // One line of text with its top-left corner at topLeft, the painter's font and pen
-    // set; ascent is the font's on the device.
-    virtual void DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line);
+    // set.
+    virtual void DrawTextLine(QPainter& p, QPointF topLeft, const QString& line);
 
 private:
     QPainter* ready(bool shape);
@@ -244,7 +244,7 @@ protected:
     QPaintDevice* Device() const override { return const_cast<QImage*>(&image_); }
     void DoClear() override;
     void DoEllipse(const QRectF& box) override;
-    void DrawTextLine(QPainter& p, QPointF topLeft, double ascent, const QString& line) override;
+    void DrawTextLine(QPainter& p, QPointF topLeft, const QString& line) override;
     int DoPoint(QPointF at) const override;
 
 private:

@@ -545,6 +545,58 @@ TEST_F(DataGridTest, RefreshShowsRowsWrittenFromOutside) {
     EXPECT_EQ(dc_.RecordSource(), "SELECT * FROM Vectors WHERE Key=? ORDER BY N DESC");
 }
 
+// A refresh that reads back the same rows tells the view only the cells that differ
+// (so it repaints no more), and otherwise leaves the grid as a full reload would.
+TEST_F(DataGridTest, RefreshOfTheSameRowsTellsOnlyTheChangedCells) {
+    bindVectors();
+    QSignalSpy reset(grid_.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changed(grid_.model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy header(grid_.model(), &QAbstractItemModel::headerDataChanged);
+    grid_.selectRow(2);
+    ASSERT_FALSE(grid_.selectionModel()->selectedIndexes().isEmpty());
+
+    db_->Execute("UPDATE Vectors SET A1=77 WHERE N=2");
+    db_->Execute("UPDATE Vectors SET F1=NULL WHERE N=3");
+    ASSERT_TRUE(dc_.Refresh());
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed[0][0].toModelIndex(), grid_.model()->index(1, 1));
+    EXPECT_EQ(changed[0][1].toModelIndex(), grid_.model()->index(1, 1));
+    EXPECT_EQ(changed[1][0].toModelIndex(), grid_.model()->index(2, 2));
+    EXPECT_EQ(shown(1, 1), "77,00");
+    EXPECT_EQ(shown(2, 2), "");
+    EXPECT_EQ(grid_.Row(), dc_.Recordset()->AbsolutePosition());
+    for (const QModelIndex& i : grid_.selectionModel()->selectedIndexes()) EXPECT_EQ(i.row(), grid_.Row());
+
+    // Nothing changed: nothing told; a column set as it is stays as it is.
+    changed.clear();
+    ASSERT_TRUE(dc_.Refresh());
+    grid_.Columns()[1].setCaption("А");
+    grid_.Columns()[1].setVisible(true);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(header.count(), 0);
+    EXPECT_EQ(reset.count(), 0);
+
+    // Another number of rows is a full reload.
+    db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (4, 1, 1, 7)");
+    ASSERT_TRUE(dc_.Refresh());
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(grid_.RecordCount(), 4);
+
+    // Many changed cells at once come as one block.
+    changed.clear();
+    for (int i = 0; i < 30; ++i)
+        db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (?, 1, 1, 7)", {10 + i});
+    ASSERT_TRUE(dc_.Refresh());
+    db_->Execute("UPDATE Vectors SET A1=A1+1, F1=F1+1");
+    changed.clear();
+    ASSERT_TRUE(dc_.Refresh());
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), grid_.model()->index(0, 1));
+    EXPECT_EQ(changed[0][1].toModelIndex(), grid_.model()->index(33, 2));
+    EXPECT_EQ(shown(33, 2), "2");
+}
+
 TEST_F(DataGridTest, ABadQueryLeavesAnEmptyGridAndAMessage) {
     bindVectors();
     QSignalSpy failed(&dc_, &DataControl::Error);
