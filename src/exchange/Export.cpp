@@ -3,8 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
@@ -15,11 +13,8 @@
 #include "exchange/ExcelWorkbook.h"
 #include "exchange/WordDocument.h"
 #include "forms/MsgBox.h"
-#include "forms/Printer.h"
-#include "forms/Surface.h"
 #include "forms/UserInteraction.h"
 #include "frame/frmMain.h"
-#include "print/PageLegends.h"
 #include "print/frmViewPrint.h"
 #include "state/State.h"
 #include "tables/frmTableChuv.h"
@@ -31,7 +26,6 @@
 #include "tables/frmTablePrirar.h"
 #include "tables/frmTableSpeed.h"
 #include "tables/frmTableVectors.h"
-#include "views/Diagram.h"
 
 namespace exchange {
 
@@ -61,23 +55,6 @@ const Entry kEntries[] = {
     {u"Таблица НЧ", &windowOf<frmTableLowFreq>},
     {u"Таблица ВЧ", &windowOf<frmTableHighFreq>},
     {u"Таблица коэффициентов корреляции", &windowOf<frmTableCorelation>},
-};
-
-// The preview's state while the page is drawn as the preview draws it at zoom 100.
-class AsPreview {
-public:
-    AsPreview() : loaded_(gViewPrintLoaded), zoom_(gZoom) {
-        gViewPrintLoaded = true;
-        gZoom = 100;
-    }
-    ~AsPreview() {
-        gViewPrintLoaded = loaded_;
-        gZoom = zoom_;
-    }
-
-private:
-    bool loaded_;
-    int zoom_;
 };
 
 void tell(const QString& text) { forms::MsgBox(text, forms::vbExclamation, kTitle); }
@@ -137,20 +114,7 @@ TableData WindowTable(const tables::TableWindow& window) {
     return ReadTable(window.windowTitle(), *window.dbGrid, *rows);
 }
 
-QImage DiagramPage() {
-    const QRectF page = forms::printer().pageLayout().fullRectPoints();
-    const QSize size(qRound(page.width() * 96.0 / 72.0), qRound(page.height() * 96.0 / 72.0));
-    AsPreview preview;
-    forms::PictureSurface sheet(size);
-    forms::MakeSheet(sheet);
-    sheet.Cls();
-    views::DrawDiagram(sheet);
-    print::PrintDiagramLegend(sheet);
-    QImage image = sheet.Image();
-    image.setDotsPerMeterX(qRound(96 / 0.0254));
-    image.setDotsPerMeterY(qRound(96 / 0.0254));
-    return image;
-}
+QImage DiagramPage() { return frmViewPrint::DiagramPagePicture(); }
 
 QString ExportFolder() {
     // Made once per run, readable by the user alone; it stays after the program ends,

@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
-#include <algorithm>
 
 #include "frame/Commands.h"
 #include "frame/Program.h"
+#include "frame/WindowUtils.h"
 #include "state/Job.h"
 #include "state/Settings.h"
 
@@ -163,14 +163,8 @@ QMdiSubWindow* frmMain::AddChild(QWidget* window) {
         const int title = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
         sub->resize(want.width() + m.left() + m.right(), want.height() + m.top() + m.bottom() + title);
     }
-    // The area placed the frame before it had its size: keep it wholly inside the area,
-    // no larger than the area.
-    const QSize room = MDIArea->viewport()->size();
-    if (!room.isEmpty()) {
-        sub->resize(sub->size().boundedTo(room));
-        sub->move(std::clamp(sub->x(), 0, room.width() - sub->width()),
-                  std::clamp(sub->y(), 0, room.height() - sub->height()));
-    }
+    // The area placed the frame before it had its size.
+    frame::KeepInsideArea(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(window->windowIcon());
     // A window that closes itself takes its frame along.

@@ -267,6 +267,33 @@ void frmViewPrint::ShowModal(QWidget* owner) {
     w->exec();  // deletes the window as it closes
 }
 
+QImage frmViewPrint::DiagramPagePicture() {
+    // The view draws as for this window while it is loaded, at 100 %; both are put back
+    // whatever happens on the way.
+    struct AsLoaded {
+        bool loaded = gViewPrintLoaded;
+        int zoom = gZoom;
+        AsLoaded() {
+            gViewPrintLoaded = true;
+            gZoom = 100;
+        }
+        ~AsLoaded() {
+            gViewPrintLoaded = loaded;
+            gZoom = zoom;
+        }
+    } asLoaded;
+    const forms::PrinterSurface page;
+    const QSize size(whole(page.PageWidthTwips() / kTwipsPerPixel), whole(page.PageHeightTwips() / kTwipsPerPixel));
+    forms::PictureSurface sheet(size);
+    forms::MakeSheet(sheet);
+    views::DrawDiagram(sheet);
+    print::PrintDiagramLegend(sheet);
+    QImage image = sheet.Image();
+    image.setDotsPerMeterX(qRound(96 / 0.0254));
+    image.setDotsPerMeterY(qRound(96 / 0.0254));
+    return image;
+}
+
 void frmViewPrint::Form_Load() {
     setOrientationImage(forms::printerOrientation() == forms::vbPRORPortrait ? 10 : 9);
     gZoom = 100;

@@ -62,6 +62,9 @@ public:
 
     // Shows the preview of gPrintCaption's view, maximised and modal over `owner`.
     static void ShowModal(QWidget* owner);
+    // The vector diagram's page as this window makes it at 100 %, legend included, made
+    // without showing the window (96 dots per inch).
+    static QImage DiagramPagePicture();
 
     // The caption "Предварительный просмотр (" zoom "%)".
     void PrintMas();
