@@ -17,6 +17,7 @@
 #include "dao/Vb.h"
 #include "forms/Clipboard.h"
 #include "forms/Printer.h"
+#include "frame/Icons.h"
 #include "print/DirectPrint.h"
 #include "print/PageLegends.h"
 #include "print/frmMas.h"
@@ -44,6 +45,9 @@ int whole(double v) { return static_cast<int>(vb::RoundHalfEven(v)); }
 // plus, 5 with minus, 6 empty magnifier, 7 sheet in a wide frame, 8 in a tall frame,
 // 9 portrait sheet, 10 landscape sheet.
 QIcon buttonImage(int n) {
+    // Print and Copy look as they do on the main toolbar.
+    if (n == 1) return frame::CommandIcon(QStringLiteral("Print"));
+    if (n == 2) return frame::CommandIcon(QStringLiteral("Copy"));
     QPixmap pm(kImageSize, kImageSize);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -67,18 +71,6 @@ QIcon buttonImage(int n) {
         if (sign > 0) p.drawLine(QPointF(6, 3.5), QPointF(6, 8.5));
     };
     switch (n) {
-        case 1:
-            p.setBrush(QColor(200, 200, 200));
-            p.drawRect(QRectF(1.5, 6.5, 13, 6));
-            sheet(QRectF(4.5, 1.5, 7, 5));
-            p.setPen(ink);
-            sheet(QRectF(4.5, 10.5, 7, 4));
-            break;
-        case 2:
-            sheet(QRectF(1.5, 1.5, 8, 10));
-            p.setPen(ink);
-            sheet(QRectF(6.5, 4.5, 8, 10));
-            break;
         case 3:
             p.setPen(QPen(QColor(200, 30, 30), 1.6));
             p.drawLine(QPointF(2, 13), QPointF(13, 3));
