@@ -1,5 +1,6 @@
-#include "exchange/AddDatabase.h"
+#include "exchange/ExchangeCommands.h"
 #include "forms/Application.h"
+#include "frame/AddDatabase.h"
 #include "frame/DialogCommands.h"
 #include "frame/Program.h"
 #include "print/PrintDispatch.h"
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
     views::RegisterCommands();
     print::RegisterCommands();
     exchange::RegisterCommands();
+    frame::InstallMerge();
     return frame::RunProgram(app);
 }

@@ -22,7 +22,7 @@
 #include "dao/Database.h"
 #include "dao/JetSql.h"
 #include "forms/WindowRegistry.h"
-#include "frame/JobOps.h"
+#include "state/JobOps.h"
 #include "frame/Program.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"

@@ -8,7 +8,8 @@
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "forms/RecordsetModel.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "views/Diagram.h"
 #include "views/frmDiagram.h"
 
@@ -112,7 +113,7 @@ QString ChuvAllText(const QString& caption, dao::Recordset& rows) {
 
 void mnuEditCopy_Click() {
     forms::clipboard().Clear();
-    frmMain* m = forms::existing<frmMain>();
+    shell::MainWindow* m = shell::Main();
     QWidget* child = m ? m->CurrentChild() : nullptr;
     if (!child) return;
     const QString caption = child->windowTitle();
@@ -129,7 +130,7 @@ void mnuEditCopy_Click() {
             {u"Схема агрегата", "CopyPicture"}};
         for (const auto& [view, command] : views)
             if (caption == QStringView(view)) {
-                frmMain::RunCommand(QString::fromLatin1(command));
+                shell::RunCommand(QString::fromLatin1(command));
                 return;
             }
         if (caption == kChuvAllCaption) {

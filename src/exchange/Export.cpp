@@ -14,8 +14,9 @@
 #include "exchange/WordDocument.h"
 #include "forms/MsgBox.h"
 #include "forms/UserInteraction.h"
-#include "frame/frmMain.h"
 #include "print/frmViewPrint.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "state/State.h"
 #include "tables/frmTableChuv.h"
 #include "tables/frmTableCorelation.h"
@@ -36,7 +37,7 @@ const QString kTitle = QStringLiteral("Экспорт");
 template <class W>
 tables::TableWindow* windowOf() {
     if (W* open = forms::existing<W>()) return open;
-    return frame::ShowChild<W>();
+    return shell::ShowChild<W>();
 }
 
 struct Entry {

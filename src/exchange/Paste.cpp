@@ -7,7 +7,8 @@
 #include "forms/Clipboard.h"
 #include "forms/DataControl.h"
 #include "forms/MsgBox.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
 #include "state/State.h"
 
@@ -154,7 +155,7 @@ void PasteData() {
         refuse();
         return;
     }
-    frmMain* m = forms::existing<frmMain>();
+    shell::MainWindow* m = shell::Main();
     QWidget* child = m ? m->CurrentChild() : nullptr;
     if (!child) return;
     const QString caption = child->windowTitle();

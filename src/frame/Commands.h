@@ -1,11 +1,9 @@
 #pragma once
 
-// Command enabling for the active child window, and window management of the main
-// window. Each does nothing while the main window is not open.
+// Command enabling for the active child window. Each does nothing while the main
+// window is not open.
 
 #include <QString>
-
-class QMdiArea;
 
 namespace frame {
 
@@ -38,14 +36,7 @@ ChildGroups GroupsOfWindow(const QString& windowName);
 // Switches the groups of a window on or off, in the order the window does it.
 void SwitchChildGroups(const ChildGroups& groups, bool enable);
 
-// Closes the child and tool windows that "Закрыть все" closes, in its order.
-void WindowsClose();
-
 // The manual sensitivity entry window, modeless without owner (gChuvEdit set first).
 void ShowEditDataChuv();
-
-// Arranges the MDI children: 0 cascade, 1 tile horizontally (one above another),
-// 2 tile vertically (side by side).
-void ArrangeWindows(QMdiArea* area, int arrangement);
 
 }  // namespace frame

@@ -2,9 +2,11 @@
 
 #include "frame/frmAbout.h"
 #include "frame/frmEdit.h"
+#include "frame/frmFilter.h"
 #include "frame/frmHelp.h"
 #include "frame/frmMain.h"
 #include "frame/frmSetup.h"
+#include "tables/frmTableChuv.h"
 
 namespace frame {
 
@@ -23,6 +25,10 @@ void InstallDialogCommands() {
             frmHelp::ShowHelper(forms::existing<frmMain>());
         else
             frmHelp::UnloadHelper();
+    });
+    // A changed filter shows at once in the open sensitivity table.
+    frmFilter::SetTableChuvHook([] {
+        if (frmTableChuv* w = forms::existing<frmTableChuv>()) w->InitGrid();
     });
 }
 

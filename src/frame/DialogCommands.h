@@ -3,7 +3,8 @@
 namespace frame {
 
 // Installs the main window's commands that open the frame's own dialogs: set-up,
-// reference books, About box and assistant. Called once at start-up.
+// reference books, About box and assistant, and the filter's refresh of the sensitivity
+// table. Called once at start-up.
 void InstallDialogCommands();
 
 }  // namespace frame

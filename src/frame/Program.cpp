@@ -24,7 +24,7 @@
 #include "forms/Application.h"
 #include "forms/MsgBox.h"
 #include "forms/Printer.h"
-#include "frame/Icons.h"
+#include "shell/Icons.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 #include "frame/frmStart.h"
@@ -333,7 +333,7 @@ void CommandFailed(const std::exception& failure) {
 
 bool StartProgram() {
     ended() = false;
-    QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(shell::ProgramIcon());
     forms::Application::setFailureHandler(CommandFailed);
     if (!AcquireSingleInstance()) return false;
     frmList::InstallCommands();
@@ -353,7 +353,7 @@ bool StartProgram() {
 
 int RunProgram(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(shell::ProgramIcon());
     // Held from here until the process ends: two copies started at once cannot both pass.
     if (!AcquireSingleInstance()) return 0;
     int code = 0;

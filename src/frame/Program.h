@@ -6,7 +6,7 @@
 #include <QString>
 #include <exception>
 
-#include "Maker.h"
+#include "shell/Product.h"
 
 class QApplication;
 
@@ -16,10 +16,8 @@ class Database;
 
 namespace frame {
 
-inline const QString kProductName = QStringLiteral("Корванта");
-// The maker's line on the splash window, the About box and the printed reports: a
-// value of the build.
-inline const QString kMakerName = QString::fromUtf8(korvanta::kMakerLaboratory);
+using shell::kMakerName;
+using shell::kProductName;
 
 // The folder of the executable, or the one a test (or the environment variable
 // KORVANTA_PROGRAM_DIR) points at.

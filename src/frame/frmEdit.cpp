@@ -5,7 +5,7 @@
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 #include "state/State.h"
 
 namespace {
@@ -79,7 +79,7 @@ frmEdit::frmEdit(QWidget* owner) : QDialog(owner), table_(gSource) {
     }
     refreshList();
     resize(px(5400), px(3900));
-    frame::LoadFormPosition(this);
+    shell::LoadFormPosition(this);
 }
 
 frmEdit::~frmEdit() = default;
@@ -275,7 +275,7 @@ void frmEdit::resizeEvent(QResizeEvent* e) {
 void frmEdit::done(int result) {
     if (!saved_) {
         saved_ = true;
-        frame::SaveFormPosition(this);
+        shell::SaveFormPosition(this);
     }
     QDialog::done(result);
 }

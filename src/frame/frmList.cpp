@@ -16,7 +16,7 @@
 #include "dao/Vb.h"
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
-#include "frame/JobOps.h"
+#include "state/JobOps.h"
 #include "frame/Program.h"
 #include "frame/RecentJobs.h"
 #include "frame/frmFilter.h"

@@ -14,20 +14,15 @@
 
 #include "frame/Commands.h"
 #include "frame/Program.h"
-#include "frame/WindowUtils.h"
+#include "frame/frmOpis.h"
+#include "shell/WindowUtils.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
 #include "state/Settings.h"
 
-namespace {
-
-QHash<QString, frmMain::Command>& registry() {
-    static QHash<QString, frmMain::Command> r;
-    return r;
-}
-
-}  // namespace
-
 frmMain::frmMain() : Form(&gMainLoaded) {
+    // The windows find the main window while it is open, as they found it before.
+    shell::SetMainFinder([]() -> shell::MainWindow* { return forms::existing<frmMain>(); });
     setObjectName(QStringLiteral("frmMain"));
     MDIArea = new QMdiArea(this);
     MDIArea->setObjectName(QStringLiteral("MDIArea"));
@@ -39,12 +34,10 @@ frmMain::frmMain() : Form(&gMainLoaded) {
     MDIArea->viewport()->installEventFilter(this);
 
     buildMenus();
+    syncMenuChoices();
     buildToolbar();
     buildStatusbar();
     refreshCommands();
-    // The forecast window greys the directions while it holds its scratch rows in one.
-    SetCommand(QStringLiteral("EnableDirectionCommands"),
-               [](int enable) { frame::EnableDirectionCommands(enable != 0); });
 
     OutProductName();
     helpFile = frame::HelpFilePath();
@@ -60,41 +53,25 @@ frmMain::frmMain() : Form(&gMainLoaded) {
     AddRecentFiles();
 }
 
+frmMain::~frmMain() {
+    if (frmMain* open = forms::existing<frmMain>(); !open || open == this) ResetMenuChoices();
+}
+
+void frmMain::syncMenuChoices() {
+    gPrirarChoice = mnuViewTablePrirarSmall->isChecked()   ? PrirarChoice::Small
+                    : mnuViewTablePrirarLarge->isChecked() ? PrirarChoice::Large
+                    : mnuViewTablePrirarZakaz->isChecked() ? PrirarChoice::Zakaz
+                                                           : PrirarChoice::None;
+    gCorelationKind = -1;
+    for (int i = 4; i >= 0; --i)
+        if (mnuViewTableCorelation[i]->isChecked()) gCorelationKind = i;
+    gChuvMainView = mnuViewTableChuvSpec->isChecked();
+}
+
 frmMain* frmMain::Show() {
     frmMain* m = forms::instance<frmMain>();
     m->show();
     return m;
-}
-
-// --- Installed commands ---------------------------------------------------------
-
-void frmMain::SetCommand(const QString& name, Command procedure) {
-    if (procedure)
-        registry().insert(name, std::move(procedure));
-    else
-        registry().remove(name);
-    if (frmMain* m = forms::existing<frmMain>()) m->refreshCommands();
-}
-
-void frmMain::SetCommand(const QString& name, std::function<void()> procedure) {
-    if (!procedure) {
-        ClearCommand(name);
-        return;
-    }
-    SetCommand(name, Command([p = std::move(procedure)](int) { p(); }));
-}
-
-void frmMain::ClearCommand(const QString& name) { SetCommand(name, Command()); }
-
-bool frmMain::HasCommand(const QString& name) { return registry().contains(name); }
-
-bool frmMain::RunCommand(const QString& name, int arg) {
-    const auto it = registry().constFind(name);
-    if (it == registry().constEnd()) return false;
-    // A copy: the procedure may install or remove commands while it runs.
-    const Command procedure = it.value();
-    procedure(arg);
-    return true;
 }
 
 // --- Enabling -------------------------------------------------------------------------
@@ -156,7 +133,7 @@ QMdiSubWindow* frmMain::AddChild(QWidget* window) {
     // The frame would otherwise shrink the window to its size hint. A window that asks
     // to fit its contents (a table showing all its columns) gets its size hint instead.
     const QSize want =
-        window->property(frame::kFitContents).toBool() ? window->sizeHint() : window->size();
+        window->property(shell::kFitContents).toBool() ? window->sizeHint() : window->size();
     QMdiSubWindow* sub = MDIArea->addSubWindow(window);
     if (!want.isEmpty()) {
         const QMargins m = sub->contentsMargins();
@@ -164,7 +141,7 @@ QMdiSubWindow* frmMain::AddChild(QWidget* window) {
         sub->resize(want.width() + m.left() + m.right(), want.height() + m.top() + m.bottom() + title);
     }
     // The area placed the frame before it had its size.
-    frame::KeepInsideArea(window);
+    shell::KeepInsideArea(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(window->windowIcon());
     // A window that closes itself takes its frame along.
@@ -191,10 +168,12 @@ void frmMain::syncCurrentChild() {
     if (!oldName.isNull()) {
         frame::SwitchChildGroups(frame::GroupsOfWindow(oldName), false);
         emit ChildDeactivated(oldChild.data());
+        emit shell::ChildEvents::instance().ChildDeactivated(oldChild.data());
     }
     if (currentChild_) {
         frame::SwitchChildGroups(frame::GroupsOfWindow(currentName_), true);
         emit ChildActivated(currentChild_.data());
+        emit shell::ChildEvents::instance().ChildActivated(currentChild_.data());
     }
     RefreshWindowList();
 }
@@ -282,6 +261,54 @@ void frmMain::closeEvent(QCloseEvent* e) {
     SaveConfig();
     frame::CloseDatabase();
     gMainLoaded = false;
+    // The windows that outlive the main window see the menus' first choices again.
+    ResetMenuChoices();
     e->accept();
     frame::EndProgram();
 }
+
+// --- What the windows ask of the main window ----------------------------------------
+
+bool frmMain::ToolbarChosen() const { return mnuViewToolbar->isChecked(); }
+
+bool frmMain::ToolbarVisible() const { return Toolbar && Toolbar->isVisible(); }
+
+int frmMain::ToolbarHeight() const { return Toolbar ? Toolbar->height() : 0; }
+
+void frmMain::EnableFilterCommands(bool enable) { frame::EnableFilterCommands(enable); }
+
+void frmMain::EnableDirectionCommands(bool enable) { frame::EnableDirectionCommands(enable); }
+
+void frmMain::ShowPopup(Popup popup, const QPoint& global) {
+    QMenu* menu = nullptr;
+    switch (popup) {
+    case Popup::Diagram: menu = mnuDiagram; break;
+    case Popup::ShaftLine: menu = mnuLine; break;
+    case Popup::Chart: menu = mnuGraphiks; break;
+    case Popup::ReviewModes: menu = mnuReviewModes; break;
+    case Popup::Sensitivity: menu = mnuTC; break;
+    }
+    if (menu) menu->popup(global);
+}
+
+void frmMain::SetSensitivityRowCommands(bool handRow) {
+    SetWanted(mnuTCAdd, true);
+    SetWanted(mnuTCEdit, handRow);
+    SetWanted(mnuTCDel, handRow);
+}
+
+void frmMain::ResetShaftLineMenu() {
+    mnuLinePZ[0]->setChecked(false);
+    for (int i = 1; i <= 8; ++i) {
+        if (gPointOn[i]) mnuLinePZ[i]->setText(gPointName[i]);
+        mnuLinePZ[i]->setVisible(gPointOn[i]);
+        mnuLinePZ[i]->setChecked(false);
+    }
+}
+
+void frmMain::CheckShaftLineMenu(int point, int direction) {
+    if (point >= 0 && point <= 8) mnuLinePZ[point]->setChecked(true);
+    for (int i = 0; i <= 1; ++i) mnuLineDirection[i]->setChecked(i == direction);
+}
+
+bool frmMain::AskJobHeader(QWidget* parent) { return frmOpis::Ask(parent); }

@@ -18,11 +18,11 @@
 // Commands that open the windows of other modules
 // ------------------------------------------------
 // The frame knows no table, view or service window. A module installs, once, the
-// procedure that a command runs, under the name of the window it opens or of the
-// procedure the command calls:
+// procedure that a command runs (shell::SetCommand), under the name of the window it
+// opens or of the procedure the command calls:
 //
-//     frmMain::SetCommand("frmTableVectors", [] { frame::ShowChild<frmTableVectors>(); });
-//     frmMain::SetCommand("BuildPrintForm", [](int preview) { BuildPrintForm(preview != 0); });
+//     shell::SetCommand("frmTableVectors", [] { shell::ShowChild<frmTableVectors>(); });
+//     shell::SetCommand("BuildPrintForm", [](int preview) { BuildPrintForm(preview != 0); });
 //
 // A menu item or toolbar button whose procedure is not installed stays disabled,
 // whatever else would enable it. Installing works before or after the main window
@@ -33,7 +33,7 @@
 //   frmViewVector, frmViewMode, frmViewGruz, frmServisVectorAdd,
 //   frmServisVectorMinus, frmServisVectorSub, frmServisTranslation, frmBearning,
 //   frmZakazPrirar              the open window comes to the front, else it is shown
-//                               (frame::ShowChild / frame::ShowOwned do exactly that)
+//                               (shell::ShowChild / shell::ShowOwned do exactly that)
 //   frmTablePrirar, frmTablePrirarMax, frmTableCorelation
 //                               open: to the front and InitGrid; else shown. The
 //                               variant is already checked in the menu when it runs
@@ -67,11 +67,11 @@
 // Command enabling follows the MDI area's current child window: the frame switches
 // the groups of each child (by its objectName) when it becomes current and when it
 // stops being current (frame::GroupsOfWindow), and then emits ChildActivated /
-// ChildDeactivated for what a window switches itself (the sensitivity table turns
+// ChildDeactivated, its own and shell::ChildEvents', for what a window switches itself (the sensitivity table turns
 // the Filter on in its extended view; it goes off when the table stops being
 // current). Windows therefore do not call EnableCommands from Qt's own activation
 // events, which also fire when a tool window takes the focus. A child window is put
-// in the MDI area with AddChild (frame::ShowChild does it), and should call
+// in the MDI area with AddChild (shell::ShowChild does it), and should call
 // LoadFormPosition after that, so that its frame gets the stored rectangle.
 
 #include <QHash>
@@ -84,6 +84,8 @@
 #include <functional>
 
 #include "forms/WindowRegistry.h"
+#include "shell/CommandRegistry.h"
+#include "shell/MainWindow.h"
 #include "state/State.h"
 
 class QAction;
@@ -95,35 +97,35 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 
-namespace frame {
-// The property a child window sets (true) to open at its size hint, inside the MDI area.
-inline constexpr char kFitContents[] = "FitContents";
-}  // namespace frame
-
-class frmMain : public forms::Form<frmMain, QMainWindow> {
+class frmMain : public forms::Form<frmMain, QMainWindow>, public shell::MainWindow {
     Q_OBJECT
 public:
     frmMain();
+    ~frmMain() override;
 
     // Shows the main window (loading it when it is not open).
     static frmMain* Show();
 
-    // --- Commands installed by other modules (see above) ---
-    using Command = std::function<void(int)>;
-    static void SetCommand(const QString& name, Command procedure);
-    static void SetCommand(const QString& name, std::function<void()> procedure);
-    static void ClearCommand(const QString& name);
-    static bool HasCommand(const QString& name);
+    // --- Commands installed by other modules (see above; shell's registry) ---
+    using Command = shell::Command;
+    static void SetCommand(const QString& name, Command procedure) {
+        shell::SetCommand(name, std::move(procedure));
+    }
+    static void SetCommand(const QString& name, std::function<void()> procedure) {
+        shell::SetCommand(name, std::move(procedure));
+    }
+    static void ClearCommand(const QString& name) { shell::ClearCommand(name); }
+    static bool HasCommand(const QString& name) { return shell::HasCommand(name); }
     // Runs the installed procedure; false when none is installed.
-    static bool RunCommand(const QString& name, int arg = 0);
+    static bool RunCommand(const QString& name, int arg = 0) { return shell::RunCommand(name, arg); }
 
     // Puts a window into the MDI area as a child window (not yet shown).
-    QMdiSubWindow* AddChild(QWidget* window);
+    QMdiSubWindow* AddChild(QWidget* window) override;
 
     // --- Procedures of the main window ---
     // Makes `direction` current, reopens the direction tables and re-initialises
     // the open windows.
-    void SetDirection(int direction);
+    void SetDirection(int direction) override;
     void OutProductName();
     void LoadConfig();
     void SaveConfig();
@@ -161,7 +163,21 @@ public:
     QToolButton* ButtonWidget(const QString& key) const;
 
     // The child window whose commands are switched on, or nullptr.
-    QWidget* CurrentChild() const { return currentChild_; }
+    QWidget* CurrentChild() const override { return currentChild_; }
+
+    // --- What the windows ask of the main window (shell::MainWindow) ---
+    QWidget* Widget() override { return this; }
+    void CommandsChanged() override { refreshCommands(); }
+    bool ToolbarChosen() const override;
+    bool ToolbarVisible() const override;
+    int ToolbarHeight() const override;
+    void EnableFilterCommands(bool enable) override;
+    void EnableDirectionCommands(bool enable) override;
+    void ShowPopup(Popup popup, const QPoint& global) override;
+    void SetSensitivityRowCommands(bool handRow) override;
+    void ResetShaftLineMenu() override;
+    void CheckShaftLineMenu(int point, int direction) override;
+    bool AskJobHeader(QWidget* parent) override;
 
     QMdiArea* MDIArea;
     QToolBar* Toolbar;
@@ -271,6 +287,8 @@ private:
     void refreshCommands();
     void showTableWindow(const QString& name, int arg = 0);
     void syncCurrentChild();
+    // The View menu's choices into the program state (gPrirarChoice …), as checked now.
+    void syncMenuChoices();
     void runDropDownFace(const QString& key);
     static QIcon DirectionImage(int direction);
     static QIcon ButtonImage(const QString& key);
@@ -285,37 +303,3 @@ private:
     QString currentName_;
     QList<QAction*> windowList_;
 };
-
-namespace frame {
-
-// Brings the open window W to the front, or loads it and shows it as a child window
-// inside the main window's MDI area.
-template <class W>
-W* ShowChild() {
-    if (W* open = forms::existing<W>()) {
-        forms::bringToFront(open);
-        return open;
-    }
-    W* w = forms::instance<W>();
-    if (frmMain* m = forms::existing<frmMain>()) m->AddChild(w);
-    w->show();
-    forms::bringToFront(w);
-    return w;
-}
-
-// Brings the open tool window W to the front, or loads it and shows it modeless,
-// owned by the main window.
-template <class W>
-W* ShowOwned() {
-    if (W* open = forms::existing<W>()) {
-        forms::bringToFront(open);
-        return open;
-    }
-    W* w = forms::instance<W>();
-    if (frmMain* m = forms::existing<frmMain>()) w->setParent(m, w->windowFlags() | Qt::Window);
-    w->show();
-    forms::bringToFront(w);
-    return w;
-}
-
-}  // namespace frame

@@ -17,6 +17,7 @@
 #include "state/Settings.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
+#include "shell/Windows.h"
 
 namespace {
 
@@ -200,6 +201,7 @@ void frmMain::buildViewMenu() {
         connect(prirar[v], &QAction::triggered, this, [this, v] { mnuViewTablePrirar_Click(v); });
     }
     mnuViewTablePrirarSmall->setChecked(true);
+    for (QAction* a : prirar) connect(a, &QAction::toggled, this, [this] { syncMenuChoices(); });
     mnuViewTablePrirarMax = item(mnuViewTablePrirar, "mnuViewTablePrirarMax", "Максимальная", {},
                                  {"frmTablePrirarMax"});
     connect(mnuViewTablePrirarMax, &QAction::triggered, this,
@@ -217,6 +219,7 @@ void frmMain::buildViewMenu() {
     mnuViewTableChuvSpec->setCheckable(true);
     mnuViewTableChuvAll->setCheckable(true);
     mnuViewTableChuvSpec->setChecked(true);
+    connect(mnuViewTableChuvSpec, &QAction::toggled, this, [this] { syncMenuChoices(); });
     connect(mnuViewTableChuvSpec, &QAction::triggered, this, [this] { mnuViewTableChuv_Click(0); });
     connect(mnuViewTableChuvAll, &QAction::triggered, this, [this] { mnuViewTableChuv_Click(1); });
 
@@ -240,6 +243,8 @@ void frmMain::buildViewMenu() {
         mnuViewTableCorelation[i] = a;
     }
     mnuViewTableCorelation[0]->setChecked(true);
+    for (int i = 0; i <= 4; ++i)
+        connect(mnuViewTableCorelation[i], &QAction::toggled, this, [this] { syncMenuChoices(); });
     mnuView->addSeparator();
 
     mnuViewDiagram = window(mnuView, "mnuViewDiagram", "&Векторная диаграмма", "frmDiagram");
@@ -316,7 +321,7 @@ void frmMain::buildWindowMenu() {
                 [this, i] { mnuWindowArrange_Click(i); });
     }
     mnuWindowClose = item(mnuWindow, "mnuWindowClose", "Закрыть все");
-    connect(mnuWindowClose, &QAction::triggered, this, [] { frame::WindowsClose(); });
+    connect(mnuWindowClose, &QAction::triggered, this, [] { shell::WindowsClose(); });
     connect(mnuWindow, &QMenu::aboutToShow, this, [this] { RefreshWindowList(); });
 }
 
@@ -515,7 +520,7 @@ void frmMain::mnuServisSpr_Click(const QString& caption, const QString& table) {
     RunCommand("frmEdit");
 }
 
-void frmMain::mnuWindowArrange_Click(int index) { frame::ArrangeWindows(MDIArea, index); }
+void frmMain::mnuWindowArrange_Click(int index) { shell::ArrangeWindows(MDIArea, index); }
 
 void frmMain::mnuHelpSpravka_Click() { forms::ShowHelp(helpFile); }
 

@@ -16,7 +16,7 @@
 
 #include "dao/Vb.h"
 #include "forms/Printer.h"
-#include "frame/Icons.h"
+#include "shell/Icons.h"
 #include "frame/Program.h"
 #include "frame/frmMain.h"
 
@@ -68,9 +68,9 @@ protected:
 
 }  // namespace
 
-QIcon frmMain::DirectionImage(int direction) { return frame::DirectionIcon(direction); }
+QIcon frmMain::DirectionImage(int direction) { return shell::DirectionIcon(direction); }
 
-QIcon frmMain::ButtonImage(const QString& key) { return frame::CommandIcon(key); }
+QIcon frmMain::ButtonImage(const QString& key) { return shell::CommandIcon(key); }
 
 // --- Toolbar ----------------------------------------------------------------------------
 

@@ -9,7 +9,7 @@
 
 #include "forms/DialogButtons.h"
 #include "forms/MsgBox.h"
-#include "frame/JobOps.h"
+#include "state/JobOps.h"
 #include "frame/frmMain.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "dao/Vb.h"
 #include "forms/DataGrid.h"
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 #include "frame/frmMain.h"
 #include "state/Job.h"
 #include "state/Settings.h"
@@ -103,7 +103,7 @@ frmSetup::frmSetup(QWidget* owner) : Form(nullptr, owner) {
         txtKK[i]->setObjectName(QStringLiteral("txtKK%1").arg(i));
         txtKK[i]->setMaximumWidth(90);
         txtKK[i]->setText(vb::SingleText(*kThresholds[i].value));
-        frame::InstallFilterKey(txtKK[i]);
+        shell::InstallFilterKey(txtKK[i]);
         auto* label = new QLabel(QString::fromUtf16(kThresholds[i].caption), corel);
         label->setObjectName(QStringLiteral("lblKK%1").arg(i));
         label->setBuddy(txtKK[i]);

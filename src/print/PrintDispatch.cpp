@@ -6,11 +6,12 @@
 #include "forms/MsgBox.h"
 #include "forms/Printer.h"
 #include "forms/WindowRegistry.h"
-#include "frame/frmMain.h"
 #include "print/ReportEngine.h"
 #include "print/Reports.h"
 #include "print/frmReportPreview.h"
 #include "print/frmViewPrint.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "state/State.h"
 #include "tables/Calculations.h"
 #include "tables/frmTableChuv.h"
@@ -129,13 +130,13 @@ void LandscapeCheck() {
 }
 
 void BuildPrintForm(bool Preview) {
-    frmMain* main = forms::existing<frmMain>();
+    shell::MainWindow* main = shell::Main();
     QWidget* child = main ? main->CurrentChild() : nullptr;
     gPrintCaption = child ? child->windowTitle() : QString();
     // The graphic views print through their own drawing and preview as a sheet.
     for (const GraphicView& view : kGraphicViews) {
         if (gPrintCaption != QString::fromUtf8(view.caption)) continue;
-        if (Preview) frmViewPrint::ShowModal(main);
+        if (Preview) frmViewPrint::ShowModal(main ? main->Widget() : nullptr);
         else view.print();
         return;
     }
@@ -153,13 +154,13 @@ void BuildPrintForm(bool Preview) {
     }
     ReportDesign design = BuildReport(route.report, CurrentReportContext(), route.title);
     if (Preview)
-        frmReportPreview::ShowModal(std::move(design), std::move(data), main);
+        frmReportPreview::ShowModal(std::move(design), std::move(data), main ? main->Widget() : nullptr);
     else
         PrintReport(design, data);
 }
 
 void RegisterCommands() {
-    frmMain::SetCommand(QStringLiteral("BuildPrintForm"),
+    shell::SetCommand(QStringLiteral("BuildPrintForm"),
                         [](int preview) { BuildPrintForm(preview != 0); });
 }
 

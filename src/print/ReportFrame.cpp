@@ -2,7 +2,7 @@
 
 #include "Version.h"
 #include "forms/Printer.h"
-#include "frame/Program.h"
+#include "shell/Product.h"
 #include "state/State.h"
 
 namespace print {
@@ -85,7 +85,7 @@ void SetCommonCaptions(ReportDesign& d, const ReportContext& ctx) {
     const auto caption = [&](const char* name, const QString& text) {
         if (d.hasControl(QLatin1String(name))) d.control(QLatin1String(name)).caption = text;
     };
-    caption("lblMaster", frame::kMakerName);
+    caption("lblMaster", shell::kMakerName);
     caption("lblProperty", QStringLiteral("Корванта v%1.%2.%3")
                                .arg(ctx.versionMajor)
                                .arg(ctx.versionMinor)

@@ -17,7 +17,7 @@
 #include "dao/Vb.h"
 #include "forms/Clipboard.h"
 #include "forms/Printer.h"
-#include "frame/Icons.h"
+#include "shell/Icons.h"
 #include "print/DirectPrint.h"
 #include "print/PageLegends.h"
 #include "print/frmMas.h"
@@ -46,8 +46,8 @@ int whole(double v) { return static_cast<int>(vb::RoundHalfEven(v)); }
 // 9 portrait sheet, 10 landscape sheet.
 QIcon buttonImage(int n) {
     // Print and Copy look as they do on the main toolbar.
-    if (n == 1) return frame::CommandIcon(QStringLiteral("Print"));
-    if (n == 2) return frame::CommandIcon(QStringLiteral("Copy"));
+    if (n == 1) return shell::CommandIcon(QStringLiteral("Print"));
+    if (n == 2) return shell::CommandIcon(QStringLiteral("Copy"));
     QPixmap pm(kImageSize, kImageSize);
     pm.fill(Qt::transparent);
     QPainter p(&pm);

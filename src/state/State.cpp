@@ -53,6 +53,15 @@ QString gFilterStancia, gFilterAgregat, gFilterType, gFilterMen;
 
 QString gSource, gSourceCaption;
 bool gChuvEdit = false;
+PrirarChoice gPrirarChoice = PrirarChoice::Small;
+int gCorelationKind = 0;
+bool gChuvMainView = true;
+
+void ResetMenuChoices() {
+    gPrirarChoice = PrirarChoice::Small;
+    gCorelationKind = 0;
+    gChuvMainView = true;
+}
 int gLineColor = 0, gLineStyle = 0, gLineWidth = 0;
 
 float gPolarA = 0;
@@ -128,6 +137,7 @@ void ResetProgramState() {
     gSource.clear();
     gSourceCaption.clear();
     gChuvEdit = false;
+    ResetMenuChoices();
     gLineColor = gLineStyle = gLineWidth = 0;
     gPolarA = 0;
     gPolarF = 0;

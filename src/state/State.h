@@ -79,6 +79,19 @@ extern int gColorDepth;
 // --- Job-list filters -----------------------------------------------------------
 extern QString gFilterStancia, gFilterAgregat, gFilterType, gFilterMen;
 
+// --- Choices made in the View menu ------------------------------------------------
+// The menus set them and the windows and calculations read them. While no main window
+// is open they hold the menus' first choices.
+// The increments table's variant (the first item checked; None when none is).
+enum class PrirarChoice { None, Small, Large, Zakaz };
+extern PrirarChoice gPrirarChoice;
+// The correlation table's kind 0…4 (the first item checked; -1 when none is).
+extern int gCorelationKind;
+// The sensitivity table's main view ("Основная"); false for the extended one.
+extern bool gChuvMainView;
+// Puts the three back to the menus' first choices.
+void ResetMenuChoices();
+
 // --- Hand-over between a window and the dialog it opens ------------------------------
 extern QString gSource, gSourceCaption;
 extern bool gChuvEdit;

@@ -1,6 +1,5 @@
 #include "tables/Calculations.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -8,7 +7,6 @@
 #include "calc/MaxIncrements.h"
 #include "calc/Sensitivity.h"
 #include "forms/MsgBox.h"
-#include "frame/frmMain.h"
 #include "state/Job.h"
 #include "state/State.h"
 #include "tables/frmTableChuv.h"
@@ -19,11 +17,12 @@
 namespace tables {
 
 calc::PrirarVariant CheckedPrirarVariant() {
-    const frmMain* m = forms::existing<frmMain>();
-    if (!m) return calc::PrirarVariant::Small;
-    if (m->mnuViewTablePrirarSmall->isChecked()) return calc::PrirarVariant::Small;
-    if (m->mnuViewTablePrirarLarge->isChecked()) return calc::PrirarVariant::Large;
-    if (m->mnuViewTablePrirarZakaz->isChecked()) return calc::PrirarVariant::Zakaz;
+    switch (gPrirarChoice) {
+    case PrirarChoice::Small: return calc::PrirarVariant::Small;
+    case PrirarChoice::Large: return calc::PrirarVariant::Large;
+    case PrirarChoice::Zakaz: return calc::PrirarVariant::Zakaz;
+    case PrirarChoice::None: break;
+    }
     return calc::PrirarVariant::None;
 }
 
@@ -49,13 +48,7 @@ void AccountPrirarMax() {
     if (frmTablePrirar* w = forms::existing<frmTablePrirar>()) w->datData->Refresh();
 }
 
-int CheckedCorelationKind() {
-    const frmMain* m = forms::existing<frmMain>();
-    if (!m) return 0;
-    for (int i = 0; i <= 4; ++i)
-        if (m->mnuViewTableCorelation[i]->isChecked()) return i;
-    return -1;
-}
+int CheckedCorelationKind() { return gCorelationKind; }
 
 namespace {
 

@@ -9,7 +9,7 @@
 namespace tables {
 
 // The increments variant checked in the View menu ("Основная", "Расширенная",
-// "Выборочная", tested in that order); Основная without a main window.
+// "Выборочная", tested in that order; gPrirarChoice); Основная without a main window.
 calc::PrirarVariant CheckedPrirarVariant();
 
 // Rebuilds Prirar for the checked variant and refreshes the increments window.
@@ -22,8 +22,8 @@ void AccountChuv();
 // refreshes both windows.
 void AccountPrirarMax();
 
-// The correlation kind checked in the View menu (0…4), -1 for none; 0 without a main
-// window.
+// The correlation kind checked in the View menu (0…4; gCorelationKind), -1 for none;
+// 0 without a main window.
 int CheckedCorelationKind();
 // Rebuilds Corelation for the checked kind, says so when the tables differ in size,
 // and refreshes the correlation window.

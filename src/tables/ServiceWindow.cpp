@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 
 namespace tables {
 
@@ -41,7 +41,7 @@ QLineEdit* NumberBox(QWidget* parent, const QString& name, const QString& tip) {
     auto* box = new QLineEdit(parent);
     box->setObjectName(name);
     box->setToolTip(tip);
-    frame::InstallFilterKey(box);
+    shell::InstallFilterKey(box);
     SelectAllOnFocus(box);
     return box;
 }

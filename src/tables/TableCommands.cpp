@@ -1,8 +1,8 @@
 #include "tables/TableCommands.h"
 
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "tables/Calculations.h"
-#include "frame/frmFilter.h"
 #include "tables/frmEditDirection.h"
 #include "tables/frmBearning.h"
 #include "tables/frmEditDataChuv.h"
@@ -35,76 +35,73 @@ void showAndInit() {
         open->InitGrid();
         return;
     }
-    frame::ShowChild<W>();
+    shell::ShowChild<W>();
 }
 
 }  // namespace
 
 void RegisterCommands() {
-    frmMain::SetCommand(QStringLiteral("frmTableVectors"),
-                        [] { frame::ShowChild<frmTableVectors>(); });
-    frmMain::SetCommand(QStringLiteral("frmTableMode"), [] { frame::ShowChild<frmTableMode>(); });
-    frmMain::SetCommand(QStringLiteral("frmTableSpeed"), [] { frame::ShowChild<frmTableSpeed>(); });
-    frmMain::SetCommand(QStringLiteral("frmTableLowFreq"),
-                        [] { frame::ShowChild<frmTableLowFreq>(); });
-    frmMain::SetCommand(QStringLiteral("frmTableHighFreq"),
-                        [] { frame::ShowChild<frmTableHighFreq>(); });
-    frmMain::SetCommand(QStringLiteral("frmTableGruz"), [] { frame::ShowChild<frmTableGruz>(); });
+    shell::SetCommand(QStringLiteral("frmTableVectors"),
+                        [] { shell::ShowChild<frmTableVectors>(); });
+    shell::SetCommand(QStringLiteral("frmTableMode"), [] { shell::ShowChild<frmTableMode>(); });
+    shell::SetCommand(QStringLiteral("frmTableSpeed"), [] { shell::ShowChild<frmTableSpeed>(); });
+    shell::SetCommand(QStringLiteral("frmTableLowFreq"),
+                        [] { shell::ShowChild<frmTableLowFreq>(); });
+    shell::SetCommand(QStringLiteral("frmTableHighFreq"),
+                        [] { shell::ShowChild<frmTableHighFreq>(); });
+    shell::SetCommand(QStringLiteral("frmTableGruz"), [] { shell::ShowChild<frmTableGruz>(); });
     // An open increments table shows the variant just checked.
-    frmMain::SetCommand(QStringLiteral("frmTablePrirar"), [] { showAndInit<frmTablePrirar>(); });
-    frmMain::SetCommand(QStringLiteral("frmZakazPrirar"), [] {
+    shell::SetCommand(QStringLiteral("frmTablePrirar"), [] { showAndInit<frmTablePrirar>(); });
+    shell::SetCommand(QStringLiteral("frmZakazPrirar"), [] {
         const bool wasOpen = forms::existing<frmZakazPrirar>() != nullptr;
-        frmZakazPrirar* w = frame::ShowOwned<frmZakazPrirar>();
+        frmZakazPrirar* w = shell::ShowOwned<frmZakazPrirar>();
         // A small tool window: first shown in the middle of the frame, not in a corner.
-        if (frmMain* m = forms::existing<frmMain>(); m && !wasOpen)
+        if (QWidget* m = shell::MainWidget(); m && !wasOpen)
             w->move(m->geometry().center() - w->rect().center());
     });
-    frmMain::SetCommand(QStringLiteral("frmTablePrirarMax"), [] { showAndInit<frmTablePrirarMax>(); });
-    frmMain::SetCommand(QStringLiteral("frmTableCorelation"), [] { showAndInit<frmTableCorelation>(); });
+    shell::SetCommand(QStringLiteral("frmTablePrirarMax"), [] { showAndInit<frmTablePrirarMax>(); });
+    shell::SetCommand(QStringLiteral("frmTableCorelation"), [] { showAndInit<frmTableCorelation>(); });
     // An open sensitivity table re-initialises when the view changed (arg 1).
-    frmMain::SetCommand(QStringLiteral("frmTableChuv"), [](int changed) {
+    shell::SetCommand(QStringLiteral("frmTableChuv"), [](int changed) {
         if (frmTableChuv* open = forms::existing<frmTableChuv>()) {
             forms::bringToFront(open);
             if (changed) open->InitGrid();
             return;
         }
-        frame::ShowChild<frmTableChuv>();
+        shell::ShowChild<frmTableChuv>();
     });
     auto onChuv = [](void (frmTableChuv::*method)()) {
         return [method] {
             if (frmTableChuv* w = forms::existing<frmTableChuv>()) (w->*method)();
         };
     };
-    frmMain::SetCommand(QStringLiteral("frmTableChuv.AddData"), onChuv(&frmTableChuv::AddData));
-    frmMain::SetCommand(QStringLiteral("frmTableChuv.EditData"), onChuv(&frmTableChuv::EditData));
-    frmMain::SetCommand(QStringLiteral("frmTableChuv.DeleteData"), onChuv(&frmTableChuv::DeleteData));
-    frmMain::SetCommand(QStringLiteral("ShowEditDataChuv"), [] { frmEditDataChuv::Show(); });
-    frmFilter::SetTableChuvHook([] {
-        if (frmTableChuv* w = forms::existing<frmTableChuv>()) w->InitGrid();
-    });
+    shell::SetCommand(QStringLiteral("frmTableChuv.AddData"), onChuv(&frmTableChuv::AddData));
+    shell::SetCommand(QStringLiteral("frmTableChuv.EditData"), onChuv(&frmTableChuv::EditData));
+    shell::SetCommand(QStringLiteral("frmTableChuv.DeleteData"), onChuv(&frmTableChuv::DeleteData));
+    shell::SetCommand(QStringLiteral("ShowEditDataChuv"), [] { frmEditDataChuv::Show(); });
     RegisterCalculations();
 
     // The Service menu's tools: windows of their own, owned by the main window.
-    frmMain::SetCommand(QStringLiteral("frmServisVectorAdd"),
-                        [] { frame::ShowOwned<frmServisVectorAdd>(); });
-    frmMain::SetCommand(QStringLiteral("frmServisVectorMinus"),
-                        [] { frame::ShowOwned<frmServisVectorMinus>(); });
-    frmMain::SetCommand(QStringLiteral("frmServisVectorSub"),
-                        [] { frame::ShowOwned<frmServisVectorSub>(); });
-    frmMain::SetCommand(QStringLiteral("frmServisTranslation"),
-                        [] { frame::ShowOwned<frmServisTranslation>(); });
-    frmMain::SetCommand(QStringLiteral("frmBearning"), [] { frame::ShowOwned<frmBearning>(); });
-    frmMain::SetCommand(QStringLiteral("frmEditDirection"), std::function<void()>([] {
-                            frmEditDirection::ShowModal(forms::existing<frmMain>());
+    shell::SetCommand(QStringLiteral("frmServisVectorAdd"),
+                        [] { shell::ShowOwned<frmServisVectorAdd>(); });
+    shell::SetCommand(QStringLiteral("frmServisVectorMinus"),
+                        [] { shell::ShowOwned<frmServisVectorMinus>(); });
+    shell::SetCommand(QStringLiteral("frmServisVectorSub"),
+                        [] { shell::ShowOwned<frmServisVectorSub>(); });
+    shell::SetCommand(QStringLiteral("frmServisTranslation"),
+                        [] { shell::ShowOwned<frmServisTranslation>(); });
+    shell::SetCommand(QStringLiteral("frmBearning"), [] { shell::ShowOwned<frmBearning>(); });
+    shell::SetCommand(QStringLiteral("frmEditDirection"), std::function<void()>([] {
+                            frmEditDirection::ShowModal(shell::MainWidget());
                         }));
     // The balancing forecast: a tool window of its own beside the job's windows.
-    frmMain::SetCommand(QStringLiteral("frmViewGruz"), [] { frame::ShowOwned<frmViewGruz>(); });
+    shell::SetCommand(QStringLiteral("frmViewGruz"), [] { shell::ShowOwned<frmViewGruz>(); });
     // What the regimes list and the point presentation call on the windows of this
     // folder after the runs or points shown changed; nothing while the window is closed.
-    frmMain::SetCommand(QStringLiteral("frmViewGruz.AccountPrognoz"), [] {
+    shell::SetCommand(QStringLiteral("frmViewGruz.AccountPrognoz"), [] {
         if (frmViewGruz* w = forms::existing<frmViewGruz>()) w->AccountPrognoz();
     });
-    frmMain::SetCommand(QStringLiteral("AccountPrirarMax"), [] {
+    shell::SetCommand(QStringLiteral("AccountPrirarMax"), [] {
         if (gTablePrirarMaxLoaded) AccountPrirarMax();
     });
 }

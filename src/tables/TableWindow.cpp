@@ -8,8 +8,9 @@
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
-#include "frame/WindowUtils.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/WindowUtils.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
 
 namespace tables {
@@ -33,7 +34,7 @@ TableWindow::TableWindow(const Definition& def) : def_(def) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(dbGrid);
     resize(640, 320);
-    setProperty(frame::kFitContents, true);
+    setProperty(shell::kFitContents, true);
 
     dbGrid->Error = [this](const QString& message) {
         forms::MsgBox(message, forms::vbExclamation, def_.caption);
@@ -79,7 +80,7 @@ void TableWindow::PointAtShownRows() {
 }
 
 void TableWindow::AfterRefresh() {
-    frame::SetGridColumns(this);
+    shell::SetGridColumns(this);
     ApplyEditMode();
 }
 
@@ -144,7 +145,7 @@ QSize TableWindow::sizeHint() const {
 void TableWindow::closeEvent(QCloseEvent* e) {
     // A row still being typed is written, not dropped with the window.
     dbGrid->commitPendingRow();
-    frame::SaveFormPosition(this);
+    shell::SaveFormPosition(this);
     QWidget::closeEvent(e);
 }
 
@@ -153,7 +154,7 @@ void TableWindow::showEvent(QShowEvent* e) {
     // The saved rectangle is that of the MDI frame, which exists once shown in it.
     if (positioned_) return;
     positioned_ = true;
-    frame::LoadFormPosition(this);
+    shell::LoadFormPosition(this);
 }
 
 // --- Velocity and frequency tables ------------------------------------------------------

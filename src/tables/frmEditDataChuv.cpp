@@ -10,7 +10,7 @@
 #include "calc/Sensitivity.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
-#include "frame/frmOpis.h"
+#include "shell/MainWindow.h"
 #include "state/State.h"
 #include "tables/frmTableChuv.h"
 
@@ -160,7 +160,8 @@ void frmEditDataChuv::cmdEdit_Click() {
     const frame::JobHeader saved = frame::JobHeader::FromState();
     info_.ToState();
     // A cancelled dialog keeps the description shown so far.
-    if (frmOpis::Ask(this)) info_ = frame::JobHeader::FromState();
+    shell::MainWindow* m = shell::Main();
+    if (m && m->AskJobHeader(this)) info_ = frame::JobHeader::FromState();
     saved.ToState();
     PrintInfo();
 }

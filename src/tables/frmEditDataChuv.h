@@ -8,7 +8,7 @@
 #include <array>
 
 #include "forms/WindowRegistry.h"
-#include "frame/JobOps.h"
+#include "state/JobOps.h"
 
 // Manual entry of a sensitivity coefficient set taken from elsewhere: each saved set
 // becomes a small carrier job of its own (description "Ручной ввод КБЧ") with one hand

@@ -5,7 +5,8 @@
 #include <QVBoxLayout>
 
 #include "forms/DialogButtons.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "state/State.h"
 
 frmEditDirection::frmEditDirection(QWidget* owner) : Form(nullptr, owner) {
@@ -47,7 +48,7 @@ bool frmEditDirection::MoveVectors(int direction) {
     if (direction < 1 || direction > 6 || ForecastRunning() || !gDB) return false;
     gDB->Execute(QStringLiteral("UPDATE Vectors SET Direction=? WHERE Direction=? AND Key=?"),
                  {direction, gDirection, gKey});
-    if (frmMain* m = forms::existing<frmMain>()) m->SetDirection(direction);
+    if (shell::MainWindow* m = shell::Main()) m->SetDirection(direction);
     return true;
 }
 

@@ -6,10 +6,10 @@
 #include "calc/Sensitivity.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
-#include "frame/Commands.h"
-#include "frame/WindowUtils.h"
-#include "frame/frmMain.h"
+#include "shell/MainWindow.h"
+#include "shell/WindowUtils.h"
 #include "tables/Calculations.h"
+#include "tables/frmEditDataChuv.h"
 
 namespace {
 
@@ -80,11 +80,10 @@ frmTableChuv::frmTableChuv()
     connect(dbGrid, &forms::DataGrid::MouseUp, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, const QPoint& pos) { dbGrid_MouseUp(b, pos); });
     connect(datData, &forms::DataControl::Reposition, this, &frmTableChuv::datData_Reposition);
-    if (frmMain* m = forms::existing<frmMain>()) {
-        connect(m, &frmMain::ChildActivated, this, [this](QWidget* child) {
-            if (child == this) SetFilterEnabled(true);
-        });
-    }
+    connect(&shell::ChildEvents::instance(), &shell::ChildEvents::ChildActivated, this,
+            [this](QWidget* child) {
+                if (child == this) SetFilterEnabled(true);
+            });
 
     datData->setDatabase(gDB);
     InitGrid();
@@ -93,8 +92,7 @@ frmTableChuv::frmTableChuv()
 frmTableChuv::~frmTableChuv() = default;
 
 bool frmTableChuv::MainView() const {
-    const frmMain* m = forms::existing<frmMain>();
-    return !m || m->mnuViewTableChuvSpec->isChecked();
+    return gChuvMainView;
 }
 
 QString frmTableChuv::RecordSourceText() const {
@@ -125,7 +123,7 @@ void frmTableChuv::InitGrid() {
     const bool mainView = MainView();
     showColumns(mainView);
     if (mainView) {
-        frame::SetGridColumns(this);
+        shell::SetGridColumns(this);
         dbGrid->setMarqueeStyle(forms::dbgFloatingEditor);
         // Nothing typed here while the forecast holds the scratch key.
         const bool editable = !tables::ForecastRunning();
@@ -155,7 +153,7 @@ void frmTableChuv::InitGrid() {
 }
 
 void frmTableChuv::SetFilterEnabled(bool enable) {
-    frame::EnableFilterCommands(enable && !MainView());
+    if (shell::MainWindow* m = shell::Main()) m->EnableFilterCommands(enable && !MainView());
 }
 
 void frmTableChuv::dbGrid_HeadClick(int col) {
@@ -182,15 +180,13 @@ void frmTableChuv::datData_Reposition() {
 
 void frmTableChuv::dbGrid_MouseUp(Qt::MouseButton button, const QPoint& pos) {
     if (button != Qt::RightButton || MainView()) return;
-    frmMain* m = forms::existing<frmMain>();
+    shell::MainWindow* m = shell::Main();
     if (!m) return;
     dao::Recordset* rs = datData->Recordset();
     const bool hand = rs && !rs->Eof() && !rs->Bof() &&
                       rs->Value("Status").toString() == calc::kStatusManual;
-    m->SetWanted(m->mnuTCAdd, true);
-    m->SetWanted(m->mnuTCEdit, hand);
-    m->SetWanted(m->mnuTCDel, hand);
-    m->mnuTC->popup(dbGrid->mapToGlobal(pos));
+    m->SetSensitivityRowCommands(hand);
+    m->ShowPopup(shell::MainWindow::Popup::Sensitivity, dbGrid->mapToGlobal(pos));
 }
 
 bool frmTableChuv::currentRowIsComputed() const {
@@ -212,12 +208,12 @@ bool frmTableChuv::StampRow(dao::Recordset& rs) {
 
 void frmTableChuv::AddData() {
     gChuvEdit = false;
-    frame::ShowEditDataChuv();
+    frmEditDataChuv::Show();
 }
 
 void frmTableChuv::EditData() {
     gChuvEdit = true;
-    frame::ShowEditDataChuv();
+    frmEditDataChuv::Show();
 }
 
 void frmTableChuv::DeleteData() {

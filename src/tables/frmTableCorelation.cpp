@@ -1,6 +1,6 @@
 #include "tables/frmTableCorelation.h"
 
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 #include "tables/Calculations.h"
 
 frmTableCorelation::frmTableCorelation()
@@ -35,6 +35,6 @@ void frmTableCorelation::InitGrid() {
 }
 
 void frmTableCorelation::AfterRefresh() {
-    frame::SetGridColumns(this);
+    shell::SetGridColumns(this);
     ApplyReadOnly();
 }

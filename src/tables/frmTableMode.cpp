@@ -1,8 +1,9 @@
 #include "tables/frmTableMode.h"
 
 #include "dao/Recordset.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
-#include "frame/frmMain.h"
 
 frmTableMode::frmTableMode()
     : Form(&gTableModeLoaded, Definition{.name = QStringLiteral("frmTableMode"),

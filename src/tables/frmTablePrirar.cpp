@@ -1,6 +1,6 @@
 #include "tables/frmTablePrirar.h"
 
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 #include "tables/Calculations.h"
 
 frmTablePrirar::frmTablePrirar()
@@ -42,6 +42,6 @@ void frmTablePrirar::InitGrid() {
 }
 
 void frmTablePrirar::AfterRefresh() {
-    frame::SetGridColumns(this);
+    shell::SetGridColumns(this);
     ApplyReadOnly();
 }

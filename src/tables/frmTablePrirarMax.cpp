@@ -1,6 +1,6 @@
 #include "tables/frmTablePrirarMax.h"
 
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 #include "tables/Calculations.h"
 
 frmTablePrirarMax::frmTablePrirarMax()
@@ -31,6 +31,6 @@ void frmTablePrirarMax::InitGrid() {
 }
 
 void frmTablePrirarMax::AfterRefresh() {
-    frame::SetGridColumns(this);
+    shell::SetGridColumns(this);
     ApplyReadOnly();
 }

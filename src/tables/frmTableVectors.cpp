@@ -1,6 +1,6 @@
 #include "tables/frmTableVectors.h"
 
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 
 frmTableVectors::frmTableVectors()
     : Form(&gTableVectorsLoaded, Definition{.name = QStringLiteral("frmTableVectors"),
@@ -29,10 +29,10 @@ QString frmTableVectors::RecordSourceText() const {
 }
 
 void frmTableVectors::AfterRefresh() {
-    frame::SetGridColumns(this);
+    shell::SetGridColumns(this);
     // Editable, or grey and read-only while the forecast runs; locks the run number
     // while automatic numbering is on.
-    frame::SetVectorsEditMode();
+    shell::SetVectorsEditMode();
 }
 
 void frmTableVectors::RefreshDependants() { frame::RefreshVectorViews(); }

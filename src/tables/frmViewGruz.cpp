@@ -16,7 +16,8 @@
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 
 namespace {
 
@@ -97,8 +98,7 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
     adjustSize();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     int top = vb::TwipsToPixels(6585);
-    if (frmMain* m = forms::existing<frmMain>(); m && m->Toolbar && m->Toolbar->isVisible())
-        top += m->Toolbar->height();
+    if (shell::MainWindow* m = shell::Main(); m && m->ToolbarVisible()) top += m->ToolbarHeight();
     move(screen.width() - width() - vb::TwipsToPixels(60), top);
 
     if (!rsGruz || !rsVectors || rsGruz->RecordCount() == 0 || rsVectors->RecordCount() < 2) return;
@@ -106,7 +106,10 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
     if (!calc::PrognozRunning()) return;
     weights_ = calc::PrognozWeights();
     // No other direction while the scratch rows stand in this one.
-    directionsOff_ = frmMain::RunCommand(QStringLiteral("EnableDirectionCommands"), 0);
+    if (shell::MainWindow* m = shell::Main()) {
+        m->EnableDirectionCommands(false);
+        directionsOff_ = true;
+    }
     for (QWidget* w : std::initializer_list<QWidget*>{udPlosk, sldF, sldMassa}) w->setEnabled(true);
     udPlosk->setSpecialValueText(QString());
     {
@@ -165,7 +168,8 @@ void frmViewGruz::closeEvent(QCloseEvent* e) {
         struct DirectionsBack {
             bool off;
             ~DirectionsBack() {
-                if (off) frmMain::RunCommand(QStringLiteral("EnableDirectionCommands"), 1);
+                if (!off) return;
+                if (shell::MainWindow* m = shell::Main()) m->EnableDirectionCommands(true);
             }
         } back{directionsOff_};
         directionsOff_ = false;

@@ -1,6 +1,7 @@
 #include "views/ViewCommands.h"
 
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
 #include "views/frmDiagram.h"
 #include "views/frmDiagramScale.h"
@@ -19,39 +20,39 @@ void RedrawDiagramWindows() {
 }
 
 void RegisterCommands() {
-    frmMain::SetCommand(QStringLiteral("frmDiagram"), [] { frame::ShowChild<frmDiagram>(); });
-    frmMain::SetCommand(QStringLiteral("frmFullView"), [] { frmFullView::ShowFull(); });
-    frmMain::SetCommand(QStringLiteral("DrawDiagram"), [] { RedrawDiagramWindows(); });
-    frmMain::SetCommand(QStringLiteral("frmDiagramScale"), [] { frmDiagramScale::ShowModal(); });
-    frmMain::SetCommand(QStringLiteral("frmViewLine"), [] { frame::ShowChild<frmViewLine>(); });
-    frmMain::SetCommand(QStringLiteral("DrawShaftLine"), [] {
+    shell::SetCommand(QStringLiteral("frmDiagram"), [] { shell::ShowChild<frmDiagram>(); });
+    shell::SetCommand(QStringLiteral("frmFullView"), [] { frmFullView::ShowFull(); });
+    shell::SetCommand(QStringLiteral("DrawDiagram"), [] { RedrawDiagramWindows(); });
+    shell::SetCommand(QStringLiteral("frmDiagramScale"), [] { frmDiagramScale::ShowModal(); });
+    shell::SetCommand(QStringLiteral("frmViewLine"), [] { shell::ShowChild<frmViewLine>(); });
+    shell::SetCommand(QStringLiteral("DrawShaftLine"), [] {
         if (frmViewLine* l = forms::existing<frmViewLine>()) l->Redraw();
     });
-    frmMain::SetCommand(QStringLiteral("frmViewVector"), [] { frmViewVector::ShowTool(); });
-    frmMain::SetCommand(QStringLiteral("frmViewMode"), [] { frmViewMode::ShowTool(); });
-    frmMain::SetCommand(QStringLiteral("frmViewMode.ReviewMode"), [](int mode) {
+    shell::SetCommand(QStringLiteral("frmViewVector"), [] { frmViewVector::ShowTool(); });
+    shell::SetCommand(QStringLiteral("frmViewMode"), [] { frmViewMode::ShowTool(); });
+    shell::SetCommand(QStringLiteral("frmViewMode.ReviewMode"), [](int mode) {
         if (frmViewMode* w = forms::existing<frmViewMode>()) w->ReviewMode(mode);
     });
-    frmMain::SetCommand(QStringLiteral("frmViewLine.CopyPicture"), [] {
+    shell::SetCommand(QStringLiteral("frmViewLine.CopyPicture"), [] {
         if (frmViewLine* l = forms::existing<frmViewLine>()) l->CopyPicture();
     });
-    frmMain::SetCommand(QStringLiteral("frmViewGraphik"), [] { frame::ShowChild<frmViewGraphik>(); });
-    frmMain::SetCommand(QStringLiteral("frmViewGraphik.AddData"), [] {
+    shell::SetCommand(QStringLiteral("frmViewGraphik"), [] { shell::ShowChild<frmViewGraphik>(); });
+    shell::SetCommand(QStringLiteral("frmViewGraphik.AddData"), [] {
         if (frmViewGraphik* g = forms::existing<frmViewGraphik>()) g->AddData();
     });
-    frmMain::SetCommand(QStringLiteral("frmViewGraphik.CopyPicture"), [] {
+    shell::SetCommand(QStringLiteral("frmViewGraphik.CopyPicture"), [] {
         if (frmViewGraphik* g = forms::existing<frmViewGraphik>()) g->CopyPicture();
     });
-    frmMain::SetCommand(QStringLiteral("frmViewPicture"), [] { frame::ShowChild<frmViewPicture>(); });
+    shell::SetCommand(QStringLiteral("frmViewPicture"), [] { shell::ShowChild<frmViewPicture>(); });
     const auto picture = [](void (frmViewPicture::*procedure)()) {
         return [procedure] {
             if (frmViewPicture* p = forms::existing<frmViewPicture>()) (p->*procedure)();
         };
     };
-    frmMain::SetCommand(QStringLiteral("OpenPicture"), picture(&frmViewPicture::OpenPicture));
-    frmMain::SetCommand(QStringLiteral("PastePicture"), picture(&frmViewPicture::PastePicture));
-    frmMain::SetCommand(QStringLiteral("CutPicture"), picture(&frmViewPicture::CutPicture));
-    frmMain::SetCommand(QStringLiteral("CopyPicture"), picture(&frmViewPicture::CopyPicture));
+    shell::SetCommand(QStringLiteral("OpenPicture"), picture(&frmViewPicture::OpenPicture));
+    shell::SetCommand(QStringLiteral("PastePicture"), picture(&frmViewPicture::PastePicture));
+    shell::SetCommand(QStringLiteral("CutPicture"), picture(&frmViewPicture::CutPicture));
+    shell::SetCommand(QStringLiteral("CopyPicture"), picture(&frmViewPicture::CopyPicture));
     // The full-screen view has no open flag of its own: the hooks look for both windows.
     frame::SetInitHook(frame::InitOrder::Diagram, nullptr, RedrawDiagramWindows);
     frame::SetRefreshHook(frame::RefreshOrder::Diagram, nullptr, RedrawDiagramWindows);

@@ -9,8 +9,9 @@
 
 #include "dao/Vb.h"
 #include "forms/Surface.h"
-#include "frame/WindowUtils.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/WindowUtils.h"
+#include "shell/Windows.h"
 
 namespace views {
 
@@ -26,7 +27,7 @@ protected:
         if (e->type() == QEvent::Show) {
             auto* window = static_cast<QWidget*>(watched);
             QMetaObject::invokeMethod(
-                window, [window] { frame::KeepInsideArea(window); }, Qt::QueuedConnection);
+                window, [window] { shell::KeepInsideArea(window); }, Qt::QueuedConnection);
             deleteLater();
             watched->removeEventFilter(this);
         }
@@ -40,7 +41,7 @@ void OpenInsideArea(QWidget* window) { window->installEventFilter(new InsideArea
 
 void PaintDiagramBackground(forms::PictureSurface& picture) {
     QImage background(picture.Size(), QImage::Format_RGB32);
-    picture.SetPicture(frame::DrawBackground(background) ? background : QImage());
+    picture.SetPicture(shell::DrawBackground(background) ? background : QImage());
     picture.Cls();
 }
 
@@ -60,7 +61,7 @@ void DrawTooSmall(forms::PictureSurface& picture, QSize area) {
 
 void PlaceAtRightEdge(QWidget* window, int topTwips) {
     int top = vb::TwipsToPixels(topTwips);
-    if (frmMain* m = forms::existing<frmMain>(); m && m->mnuViewToolbar->isChecked()) top += m->Toolbar->height();
+    if (shell::MainWindow* m = shell::Main(); m && m->ToolbarChosen()) top += m->ToolbarHeight();
     const QScreen* s = QGuiApplication::primaryScreen();
     const int screenWidth = s ? s->geometry().width() : 1024;
     window->move(screenWidth - window->frameGeometry().width() - vb::TwipsToPixels(60), top);

@@ -5,8 +5,9 @@
 #include <QVBoxLayout>
 
 #include "dao/Vb.h"
-#include "frame/WindowUtils.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/WindowUtils.h"
+#include "shell/Windows.h"
 #include "views/Diagram.h"
 #include "views/ViewWindow.h"
 
@@ -43,11 +44,11 @@ void frmDiagram::showEvent(QShowEvent* e) {
     // The saved rectangle is that of the MDI frame, which exists once shown in it.
     if (positioned_) return;
     positioned_ = true;
-    frame::LoadFormPosition(this);
+    shell::LoadFormPosition(this);
 }
 
 void frmDiagram::closeEvent(QCloseEvent* e) {
-    frame::SaveFormPosition(this);
+    shell::SaveFormPosition(this);
     QWidget::closeEvent(e);
 }
 
@@ -77,7 +78,8 @@ void frmDiagram::picVectors_MouseDown(Qt::MouseButton button, QPointF at) {
     if (button != Qt::RightButton) return;
     DrawRay();
     rayEnd_ = centre_;
-    if (frmMain* m = forms::existing<frmMain>()) m->mnuDiagram->popup(picVectors->mapToGlobal(at.toPoint()));
+    if (shell::MainWindow* m = shell::Main())
+        m->ShowPopup(shell::MainWindow::Popup::Diagram, picVectors->mapToGlobal(at.toPoint()));
 }
 
 void frmDiagram::picVectors_MouseMove(Qt::MouseButtons held, QPointF at) {

@@ -12,8 +12,9 @@
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
-#include "frame/WindowUtils.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/WindowUtils.h"
+#include "shell/Windows.h"
 #include "state/State.h"
 #include "views/LineSample.h"
 #include "views/ViewCommands.h"
@@ -33,7 +34,7 @@ frmDiagramScale::frmDiagramScale() : Form(nullptr) {
         txtValue[c] = new QLineEdit(this);
         txtValue[c]->setObjectName(QStringLiteral("txtValue%1").arg(c));
         txtValue[c]->setMaximumWidth(90);
-        frame::InstallFilterKey(txtValue[c]);
+        shell::InstallFilterKey(txtValue[c]);
         linView[c] = new views::LineSample(this);
         linView[c]->setObjectName(QStringLiteral("linView%1").arg(c));
         chkView[c] = new QCheckBox(this);
@@ -68,7 +69,7 @@ frmDiagramScale::frmDiagramScale() : Form(nullptr) {
 
 void frmDiagramScale::ShowModal() {
     frmDiagramScale* d = forms::instance<frmDiagramScale>();
-    if (frmMain* m = forms::existing<frmMain>()) d->setParent(m, d->windowFlags() | Qt::Dialog);
+    if (QWidget* m = shell::MainWidget()) d->setParent(m, d->windowFlags() | Qt::Dialog);
     d->exec();
 }
 

@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 
 #include "forms/Clipboard.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
 #include "views/Graphik.h"
 #include "views/ViewWindow.h"
@@ -65,7 +66,7 @@ void frmViewGraphik::mousePressEvent(QMouseEvent* e) {
 }
 
 void frmViewGraphik::popupMenu(QPoint global) {
-    if (frmMain* m = forms::existing<frmMain>()) m->mnuGraphiks->popup(global);
+    if (shell::MainWindow* m = shell::Main()) m->ShowPopup(shell::MainWindow::Popup::Chart, global);
 }
 
 void frmViewGraphik::CopyPicture() {

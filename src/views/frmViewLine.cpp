@@ -10,8 +10,9 @@
 #include "dao/Vb.h"
 #include "forms/Clipboard.h"
 #include "forms/MsgBox.h"
-#include "frame/WindowUtils.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/WindowUtils.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
 #include "views/ShaftLine.h"
 #include "views/ViewWindow.h"
@@ -49,7 +50,8 @@ frmViewLine::frmViewLine() : Form(&gViewLineLoaded) {
     connect(HScroll, &QScrollBar::valueChanged, this, &frmViewLine::HScroll_Change);
     connect(pctViewLine, &forms::PictureBox::MouseDown, this, [this](Qt::MouseButton b, Qt::MouseButtons, QPointF at) {
         if (b != Qt::RightButton) return;
-        if (frmMain* m = forms::existing<frmMain>()) m->mnuLine->popup(pctViewLine->mapToGlobal(at.toPoint()));
+        if (shell::MainWindow* m = shell::Main())
+            m->ShowPopup(shell::MainWindow::Popup::ShaftLine, pctViewLine->mapToGlobal(at.toPoint()));
     });
 
     frame::SetInitHook(frame::InitOrder::ViewLine, &gViewLineLoaded, [this] { InitData(); });
@@ -69,29 +71,23 @@ void frmViewLine::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (positioned_) return;
     positioned_ = true;
-    frame::LoadFormPosition(this);
+    shell::LoadFormPosition(this);
 }
 
 void frmViewLine::closeEvent(QCloseEvent* e) {
-    frame::SaveFormPosition(this);
+    shell::SaveFormPosition(this);
     QWidget::closeEvent(e);
 }
 
 void frmViewLine::InitData() {
-    if (frmMain* m = forms::existing<frmMain>()) {
-        m->mnuLinePZ[0]->setChecked(false);
-        for (int i = 1; i <= 8; ++i) {
-            if (gPointOn[i]) m->mnuLinePZ[i]->setText(gPointName[i]);
-            m->mnuLinePZ[i]->setVisible(gPointOn[i]);
-            m->mnuLinePZ[i]->setChecked(false);
-        }
+    if (shell::MainWindow* m = shell::Main()) {
+        m->ResetShaftLineMenu();
         if (rsConfig && rsType && !rsConfig->Eof() && !rsConfig->Bof()) {
             rsType->FindFirst(QStringLiteral("Code=?"), {rsConfig->Value("Type")});
             if (!rsType->NoMatch()) {
                 const int pz = rsType->Value("PZ").toInt();
                 const int direction = rsType->Value("Direction").toInt() != 0 ? 1 : 0;
-                if (pz >= 0 && pz <= 8) m->mnuLinePZ[pz]->setChecked(true);
-                for (int i = 0; i <= 1; ++i) m->mnuLineDirection[i]->setChecked(i == direction);
+                m->CheckShaftLineMenu(pz, direction);
             }
         }
     }

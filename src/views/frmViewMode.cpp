@@ -12,7 +12,8 @@
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
 #include "views/ViewWindow.h"
 
@@ -31,8 +32,8 @@ frmViewMode::frmViewMode() : Form(&gViewModeLoaded) {
     connect(lstViewMode, &QListWidget::itemChanged, this, &frmViewMode::lstViewMode_ItemCheck);
     connect(lstViewMode, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (lstViewMode->count() == 0) return;
-        if (frmMain* m = forms::existing<frmMain>())
-            m->mnuReviewModes->popup(lstViewMode->viewport()->mapToGlobal(at));
+        if (shell::MainWindow* m = shell::Main())
+            m->ShowPopup(shell::MainWindow::Popup::ReviewModes, lstViewMode->viewport()->mapToGlobal(at));
     });
 
     frame::SetInitHook(frame::InitOrder::ViewMode, &gViewModeLoaded, [this] { AddList(); });
@@ -49,7 +50,7 @@ frmViewMode::~frmViewMode() {
 
 frmViewMode* frmViewMode::ShowTool() {
     const bool opening = !forms::existing<frmViewMode>();
-    frmViewMode* w = frame::ShowOwned<frmViewMode>();
+    frmViewMode* w = shell::ShowOwned<frmViewMode>();
     if (opening) views::PlaceAtRightEdge(w, 3660);
     return w;
 }
@@ -112,7 +113,7 @@ void frmViewMode::ReviewWindows() {
     frame::RunRefreshHook(frame::RefreshOrder::Diagram);
     frame::RunRefreshHook(frame::RefreshOrder::ViewLine);
     frame::RunInitHook(frame::InitOrder::TableVectors);
-    if (gViewGruzLoaded) frmMain::RunCommand(QStringLiteral("frmViewGruz.AccountPrognoz"));
+    if (gViewGruzLoaded) shell::RunCommand(QStringLiteral("frmViewGruz.AccountPrognoz"));
     frame::RunRefreshHook(frame::RefreshOrder::Chuv);
-    if (gViewGraphikLoaded) frmMain::RunCommand(QStringLiteral("frmViewGraphik.AddData"));
+    if (gViewGraphikLoaded) shell::RunCommand(QStringLiteral("frmViewGraphik.AddData"));
 }

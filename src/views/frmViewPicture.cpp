@@ -8,7 +8,8 @@
 #include "forms/Clipboard.h"
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
 #include "views/UnitPicture.h"
 #include "views/ViewWindow.h"
@@ -78,7 +79,7 @@ void frmViewPicture::OpenPicture() {
 void frmViewPicture::PastePicture() {
     // The main window offers Paste to the picture whenever it is open; it changes only
     // when the picture is what the user is working in.
-    frmMain* m = forms::existing<frmMain>();
+    shell::MainWindow* m = shell::Main();
     if (!m || m->CurrentChild() != this) return;
     const QImage pasted = forms::clipboard().GetImage();
     if (pasted.isNull()) return;

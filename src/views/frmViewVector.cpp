@@ -13,8 +13,9 @@
 
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
-#include "frame/WindowUtils.h"
-#include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
+#include "shell/WindowUtils.h"
+#include "shell/Windows.h"
 #include "state/Job.h"
 #include "views/ViewWindow.h"
 #include "views/LineSample.h"
@@ -69,11 +70,11 @@ QWidget* openWindow(const char* name) {
 
 void setGridColumns(std::initializer_list<const char*> windows) {
     for (const char* name : windows)
-        if (QWidget* w = openWindow(name)) frame::SetGridColumns(w);
+        if (QWidget* w = openWindow(name)) shell::SetGridColumns(w);
 }
 
 void refreshChart() {
-    if (gViewGraphikLoaded) frmMain::RunCommand(QStringLiteral("frmViewGraphik.AddData"));
+    if (gViewGraphikLoaded) shell::RunCommand(QStringLiteral("frmViewGraphik.AddData"));
 }
 
 }  // namespace
@@ -122,7 +123,7 @@ frmViewVector::~frmViewVector() {
 
 frmViewVector* frmViewVector::ShowTool() {
     const bool opening = !forms::existing<frmViewVector>();
-    frmViewVector* w = frame::ShowOwned<frmViewVector>();
+    frmViewVector* w = shell::ShowOwned<frmViewVector>();
     if (opening) views::PlaceAtRightEdge(w, 630);
     return w;
 }
@@ -185,7 +186,7 @@ void frmViewVector::chkVector_Click(int i) {
                     "frmTableHighFreq"});
     if (frmViewLine* l = forms::existing<frmViewLine>()) l->InitData();
     setGridColumns({"frmTableCorelation"});
-    if (gTablePrirarMaxLoaded) frmMain::RunCommand(QStringLiteral("AccountPrirarMax"));
+    if (gTablePrirarMaxLoaded) shell::RunCommand(QStringLiteral("AccountPrirarMax"));
     refreshChart();
     SaveStyle();
     gPointOnCount = 0;

@@ -1,5 +1,6 @@
 #include "MergeFixture.h"
-#include "exchange/AddDatabase.h"
+#include "exchange/ExchangeCommands.h"
+#include "frame/AddDatabase.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 #include "frame/frmWait.h"
@@ -17,6 +18,7 @@ protected:
     void SetUp() override {
         MergeFixture::SetUp();
         exchange::RegisterCommands();
+        frame::InstallMerge();
     }
     void TearDown() override {
         MergeFixture::TearDown();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "exchange/AddDatabase.h"
+#include "exchange/ExchangeCommands.h"
 #include "forms/Clipboard.h"
 #include "tables/TablesFixture.h"
 

@@ -2,6 +2,7 @@
 #include <QMdiSubWindow>
 
 #include "MainWindowFixture.h"
+#include "shell/Windows.h"
 #include "frame/Commands.h"
 
 namespace {
@@ -178,7 +179,7 @@ TEST_F(CommandEnabling, CloseAllClosesInItsOrderAndLeavesTheRest) {
     start();
     QStringList& closed = closedLog();
     closed.clear();
-    frame::WindowsClose();  // nothing open: nothing happens
+    shell::WindowsClose();  // nothing open: nothing happens
     EXPECT_TRUE(closed.isEmpty());
 
     static bool noFlag = false;  // the windows outlive the test
@@ -198,7 +199,7 @@ TEST_F(CommandEnabling, CloseAllClosesInItsOrderAndLeavesTheRest) {
     main_->AddChild(gruz)->show();
     gTableGruzLoaded = false;  // a window whose flag is clear is skipped
 
-    frame::WindowsClose();
+    shell::WindowsClose();
     settle();
     EXPECT_EQ(closed, QStringList({"frmTableVectors", "frmTableMode", "frmDiagram", "frmViewGruz",
                                    "frmServisTranslation", "frmTablePrirarMax"}));

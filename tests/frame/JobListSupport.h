@@ -10,7 +10,7 @@
 #include <functional>
 
 #include "FrameFixture.h"
-#include "frame/JobOps.h"
+#include "state/JobOps.h"
 
 // Acts on dialog D when it is on the screen (its exec() runs meanwhile), at most `limit`
 // times, and cancels it when the action left it open, so that no test hangs on a modal loop.

@@ -1,5 +1,5 @@
 #include "JobListSupport.h"
-#include "frame/JobOps.h"
+#include "state/JobOps.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "MainWindowFixture.h"
+#include "shell/Windows.h"
 #include "frame/Commands.h"
 #include "state/Job.h"
 #include "frame/frmList.h"
@@ -229,8 +230,8 @@ TEST_F(MainWindowMenus, WindowCommandsMakeTheWindowOnceAndBringItToTheFront) {
     start();
     activate();
     FakeVectors::made = FakeTool::made = 0;
-    install("frmTableVectors", [](int) { frame::ShowChild<FakeVectors>(); });
-    install("frmViewVector", [](int) { frame::ShowOwned<FakeTool>(); });
+    install("frmTableVectors", [](int) { shell::ShowChild<FakeVectors>(); });
+    install("frmViewVector", [](int) { shell::ShowOwned<FakeTool>(); });
 
     main_->mnuViewTableVectors->trigger();
     ASSERT_TRUE(gTableVectorsLoaded);

@@ -1,6 +1,7 @@
 #include <QPushButton>
 
 #include "MainWindowFixture.h"
+#include "shell/Windows.h"
 #include "frame/Commands.h"
 #include "frame/frmEdit.h"
 
@@ -64,7 +65,7 @@ TEST_F(ReferenceBookTest, EachMenuItemOpensANewEditorOnItsOwnTable) {
     EXPECT_EQ(count("Type", "Каширская ГРЭС"), 0);
     // "Закрыть все" leaves the editors alone.
     main_->mnuWindowClose->setEnabled(true);
-    frame::WindowsClose();
+    shell::WindowsClose();
     EXPECT_TRUE(a->isVisible());
     EXPECT_TRUE(t->isVisible());
 }

@@ -11,7 +11,7 @@
 
 #include "MainWindowFixture.h"
 #include "frame/Commands.h"
-#include "frame/Icons.h"
+#include "shell/Icons.h"
 #include "state/Job.h"
 
 namespace {
@@ -305,26 +305,26 @@ TEST_F(ToolbarTest, EveryButtonHasAPictureOfItsOwnThatScales) {
     for (const ButtonRow& b : kButtons) {
         if (b.kind == ButtonKind::Separator || QString(b.key) == "Direction") continue;
         SCOPED_TRACE(b.key);
-        const frame::CommandPicture p = frame::PictureOfButton(b.key);
+        const shell::CommandPicture p = shell::PictureOfButton(b.key);
         ASSERT_FALSE(p.resource.isEmpty());
         EXPECT_FALSE(seen.contains(p.resource)) << "one picture, one command";
         seen << p.resource;
-        const QIcon own = frame::ResourceIcon(p.resource);
+        const QIcon own = shell::ResourceIcon(p.resource);
         for (const int px : {16, 24, 48, 96}) EXPECT_TRUE(drawsAt(own, px)) << px;
     }
     for (int d = 1; d <= 6; ++d) {
         SCOPED_TRACE(d);
-        const QIcon icon = frame::DirectionIcon(d);
+        const QIcon icon = shell::DirectionIcon(d);
         EXPECT_TRUE(drawsAt(icon, 24));
         EXPECT_TRUE(drawsAt(icon, 64));
         if (d > 1) {
-            EXPECT_NE(icon.pixmap(24).toImage(), frame::DirectionIcon(d - 1).pixmap(24).toImage());
+            EXPECT_NE(icon.pixmap(24).toImage(), shell::DirectionIcon(d - 1).pixmap(24).toImage());
         }
     }
-    EXPECT_TRUE(drawsAt(frame::ProgramIcon(), 16));
-    EXPECT_TRUE(drawsAt(frame::ProgramIcon(), 256));
+    EXPECT_TRUE(drawsAt(shell::ProgramIcon(), 16));
+    EXPECT_TRUE(drawsAt(shell::ProgramIcon(), 256));
     // Every window carries the program's icon, not the toolkit's.
-    EXPECT_EQ(main_->windowIcon().pixmap(32).toImage(), frame::ProgramIcon().pixmap(32).toImage());
+    EXPECT_EQ(main_->windowIcon().pixmap(32).toImage(), shell::ProgramIcon().pixmap(32).toImage());
 }
 
 // The standard commands take the desktop theme's picture where the theme has one; ours
@@ -347,13 +347,13 @@ TEST_F(ToolbarTest, StandardCommandsTakeTheThemesPictureFirst) {
     QIcon::setThemeSearchPaths({themes.path()});
     QIcon::setThemeName("proba");
 
-    const QImage copy = frame::CommandIcon("Copy").pixmap(24).toImage();
+    const QImage copy = shell::CommandIcon("Copy").pixmap(24).toImage();
     EXPECT_EQ(copy.pixelColor(12, 12), QColor(Qt::red)) << "the theme's picture";
-    EXPECT_EQ(frame::CommandIcon("Paste").pixmap(24).toImage(),
-              frame::ResourceIcon("paste").pixmap(24).toImage())
+    EXPECT_EQ(shell::CommandIcon("Paste").pixmap(24).toImage(),
+              shell::ResourceIcon("paste").pixmap(24).toImage())
         << "the theme has none: ours";
-    EXPECT_EQ(frame::CommandIcon("ViewTableVectors").pixmap(24).toImage(),
-              frame::ResourceIcon("table-vectors").pixmap(24).toImage());
+    EXPECT_EQ(shell::CommandIcon("ViewTableVectors").pixmap(24).toImage(),
+              shell::ResourceIcon("table-vectors").pixmap(24).toImage());
 
     QIcon::setThemeName(name);
     QIcon::setThemeSearchPaths(paths);

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 
 #include "TablesFixture.h"
+#include "shell/Windows.h"
 #include "forms/MsgBox.h"
 #include "frame/Commands.h"
 #include "tables/VectorToolWindow.h"
@@ -98,7 +99,7 @@ TEST_F(ServiceWindowsTest, EachToolOpensFromTheServiceMenuAsAFixedWindowOfItsOwn
         for (const ToolWindow& t : kTools) open += w && w->objectName() == t.window;
     EXPECT_EQ(open, 5);
 
-    frame::WindowsClose();
+    shell::WindowsClose();
     settle();
     for (const ToolWindow& t : kTools) {
         SCOPED_TRACE(t.window);

@@ -4,7 +4,7 @@
 #include <QStyle>
 
 #include "TablesFixture.h"
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 #include "state/Job.h"
 
 namespace {

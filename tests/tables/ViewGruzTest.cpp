@@ -4,6 +4,7 @@
 #include <QSpinBox>
 
 #include "TablesFixture.h"
+#include "shell/Windows.h"
 #include "calc/Prognoz.h"
 #include "forms/MsgBox.h"
 #include "frame/Commands.h"
@@ -181,7 +182,7 @@ TEST_F(ViewGruzTest, CloseAllEndsTheForecast) {
     start();
     ASSERT_NE(openForecast(), nullptr);
     ASSERT_EQ(gKey, 0);
-    frame::WindowsClose();
+    shell::WindowsClose();
     settle();
     EXPECT_EQ(forms::existing<frmViewGruz>(), nullptr);
     EXPECT_EQ(gKey, key_);

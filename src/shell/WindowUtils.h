@@ -9,7 +9,7 @@
 class QImage;
 class QWidget;
 
-namespace frame {
+namespace shell {
 
 // A window's tag is its dynamic property "Tag" ("TV", "VD" …): the key under which
 // section "Position" keeps its rectangle and the widths of its grid `dbGrid`
@@ -46,4 +46,4 @@ void InstallFilterKey(QWidget* edit);
 // keeps the image as its background picture and draws its view again.
 bool DrawBackground(QImage& target);
 
-}  // namespace frame
+}  // namespace shell

@@ -1,8 +1,8 @@
-#include "frame/Icons.h"
+#include "shell/Icons.h"
 
 #include <QFile>
 
-namespace frame {
+namespace shell {
 
 QIcon ProgramIcon() { return ResourceIcon(QStringLiteral("korvanta")); }
 
@@ -75,4 +75,4 @@ QIcon DirectionIcon(int direction) {
     return ResourceIcon(QStringLiteral("direction-%1").arg(qBound(1, direction, 6)));
 }
 
-}  // namespace frame
+}  // namespace shell

@@ -6,7 +6,7 @@
 #include <QIcon>
 #include <QString>
 
-namespace frame {
+namespace shell {
 
 // The program's icon, carried by every window.
 QIcon ProgramIcon();
@@ -29,4 +29,4 @@ QIcon CommandIcon(const QString& key);
 // The symbol of measurement direction 1…6.
 QIcon DirectionIcon(int direction);
 
-}  // namespace frame
+}  // namespace shell

@@ -1,4 +1,4 @@
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 
 #include <QImage>
 #include <QKeyEvent>
@@ -16,7 +16,7 @@
 #include "state/Settings.h"
 #include "state/State.h"
 
-namespace frame {
+namespace shell {
 
 namespace {
 
@@ -223,4 +223,4 @@ bool DrawBackground(QImage& target) {
     return true;
 }
 
-}  // namespace frame
+}  // namespace shell

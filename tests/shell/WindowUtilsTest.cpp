@@ -8,7 +8,7 @@
 #include "FrameFixture.h"
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
-#include "frame/WindowUtils.h"
+#include "shell/WindowUtils.h"
 
 namespace {
 
@@ -148,7 +148,7 @@ TEST_P(FormPosition, RestoresWhatParsesAndStopsAtTheFirstFieldThatDoesNot) {
     gSafeTable = c.safeTable;
     if (c.stored) settings::SaveSetting(settings::kPosition, "TV", c.stored);
     TaggedWindow w(c.columns);
-    frame::LoadFormPosition(&w.window);
+    shell::LoadFormPosition(&w.window);
     EXPECT_EQ(w.window.geometry(), c.rect);
     if (!w.grid) return;
     QList<double> expected = c.widths.isEmpty() ? w.designWidths : c.widths;
@@ -170,17 +170,17 @@ TEST_F(WindowUtils, SavesRectangleWidthsAndRowHeightInTwips) {
     w.grid->Columns()[2].setVisible(false);  // a hidden column keeps its width
     w.grid->Columns()[2].setWidth(600);
     w.grid->setRowHeight(300);
-    frame::SaveFormPosition(&w.window);
+    shell::SaveFormPosition(&w.window);
     EXPECT_EQ(settings::GetSetting(settings::kPosition, "TV"),
               "150:300:4500:3000:1500:750:600:300");
 
     TaggedWindow diagram(-1, "VD");
-    frame::SaveFormPosition(&diagram.window);
+    shell::SaveFormPosition(&diagram.window);
     EXPECT_EQ(settings::GetSetting(settings::kPosition, "VD"), "150:300:4500:3000")
         << "four fields, no grid";
 
     TaggedWindow untagged(1, "");
-    frame::SaveFormPosition(&untagged.window);
+    shell::SaveFormPosition(&untagged.window);
     EXPECT_EQ(storedKeys().filter("Position/").size(), 2);
 }
 
@@ -194,10 +194,10 @@ TEST_F(WindowUtils, MdiChildComesBackWhereItWasLeft) {
     QMdiSubWindow* sub = area.addSubWindow(w);
     sub->setGeometry(40, 30, 320, 240);
     sub->show();
-    frame::SaveFormPosition(w);
+    shell::SaveFormPosition(w);
     EXPECT_EQ(settings::GetSetting(settings::kPosition, "VD"), "600:450:4800:3600");
     sub->setGeometry(0, 0, 100, 100);
-    frame::LoadFormPosition(w);
+    shell::LoadFormPosition(w);
     EXPECT_EQ(sub->geometry(), QRect(40, 30, 320, 240));
 }
 
@@ -208,14 +208,14 @@ TEST_F(WindowUtils, SetGridColumnsNamesAndHidesThePointColumnsOnly) {
     gPointOn[1] = true;
     gPointName[2] = "Опора 2";
     gPointOn[2] = false;
-    frame::SetGridColumns(&w.window);
+    shell::SetGridColumns(&w.window);
     QStringList got;
     for (int c = 0; c < w.grid->Columns().Count(); ++c)
         got << w.grid->Columns()[c].Caption() + (w.grid->Columns()[c].Visible() ? "" : "-");
     EXPECT_EQ(got, QStringList(
                        {"N", "Опора 1(A)", "Опора 1(Ф)", "Опора 1", "Опора 2(A)-", "Опора 2(Ф)-"}));
     QWidget noGrid;
-    frame::SetGridColumns(&noGrid);  // nothing to do, nothing fails
+    shell::SetGridColumns(&noGrid);  // nothing to do, nothing fails
 }
 
 struct VectorsWindow : forms::Form<VectorsWindow, QWidget> {
@@ -247,7 +247,7 @@ TEST_F(WindowUtils, VectorsGridIsGreyAndReadOnlyWhileTheForecastRuns) {
     QObject::connect(w->datData, &forms::DataControl::Refreshed, &listener, [&] { ++refreshed; });
 
     gViewGruzLoaded = true;
-    frame::SetVectorsEditMode();
+    shell::SetVectorsEditMode();
     forms::DataGrid* g = w->dbGrid;
     EXPECT_EQ(g->palette().color(QPalette::Base), QColor(192, 192, 192));
     EXPECT_EQ(g->MarqueeStyle(), forms::dbgHighlightRow);
@@ -258,7 +258,7 @@ TEST_F(WindowUtils, VectorsGridIsGreyAndReadOnlyWhileTheForecastRuns) {
     for (const bool autoN : {true, false}) {
         gViewGruzLoaded = false;
         gAutoN = autoN;
-        frame::SetVectorsEditMode();
+        shell::SetVectorsEditMode();
         EXPECT_EQ(g->palette().color(QPalette::Base),
                   QApplication::palette(g).color(QPalette::Base));
         EXPECT_EQ(g->MarqueeStyle(), forms::dbgFloatingEditor);
@@ -267,19 +267,19 @@ TEST_F(WindowUtils, VectorsGridIsGreyAndReadOnlyWhileTheForecastRuns) {
         EXPECT_FALSE(g->Columns()[1].Locked() || g->Columns()[2].Locked());
     }
     w->close();
-    frame::SetVectorsEditMode();  // closed: nothing to do
+    shell::SetVectorsEditMode();  // closed: nothing to do
 }
 
 TEST(FilterKey, DigitsCommaAndControlKeysPass) {
     const std::pair<int, int> cases[] = {
         {'5', '5'}, {'0', '0'}, {'9', '9'}, {',', ','}, {'.', 0}, {'-', 0},    {' ', 0}, {8, 8},
         {13, 13},   {1, 1},     {26, 26},   {27, 0},    {'a', 0}, {0x0431, 0}, {'+', 0}, {'E', 0}};
-    for (const auto& [key, kept] : cases) EXPECT_EQ(frame::FilterKey(key), kept) << key;
+    for (const auto& [key, kept] : cases) EXPECT_EQ(shell::FilterKey(key), kept) << key;
 }
 
 TEST(FilterKey, TypedTextKeepsDigitsAndEveryComma) {
     QLineEdit edit;
-    frame::InstallFilterKey(&edit);
+    shell::InstallFilterKey(&edit);
     QTest::keyClicks(&edit, "1,2.3-4,,5x ");
     QKeyEvent cyrillic(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("б"));
     QApplication::sendEvent(&edit, &cyrillic);
@@ -305,7 +305,7 @@ TEST(DrawBackground, EdgesCarryTheTopColourAndTheMiddleTheMean) {
     GradientGuard g;
     QImage img(40, 100, QImage::Format_RGB32);
     img.fill(Qt::black);
-    ASSERT_TRUE(frame::DrawBackground(img));
+    ASSERT_TRUE(shell::DrawBackground(img));
     EXPECT_EQ(row(img, 0), QColor(103, 111, 131));
     EXPECT_EQ(row(img, 50), QColor(179, 183, 193));
     EXPECT_EQ(row(img, 99), QColor(105, 112, 132))
@@ -321,7 +321,7 @@ TEST(DrawBackground, OddHeightDrawsHalfFromEachEdge) {
     GradientGuard g;
     QImage img(10, 101, QImage::Format_RGB32);
     img.fill(Qt::black);
-    ASSERT_TRUE(frame::DrawBackground(img));
+    ASSERT_TRUE(shell::DrawBackground(img));
     // 51 steps: rows 0…50 from the top, 100…51 from the bottom.
     EXPECT_EQ(row(img, 50), row(img, 51));
     EXPECT_NE(row(img, 49), row(img, 51));
@@ -335,7 +335,7 @@ TEST(DrawBackground, ColoursRoundHalfToEven) {
     gColorBackBottomG = 3;
     gColorBackBottomB = 10;
     QImage img(4, 4, QImage::Format_RGB32);
-    ASSERT_TRUE(frame::DrawBackground(img));
+    ASSERT_TRUE(shell::DrawBackground(img));
     // Steps of 0.25, 0.75 and 2.5: 0.5 rounds to 0 and 2.5 to 2.
     EXPECT_EQ(row(img, 1), QColor(0, 1, 2));
     EXPECT_EQ(row(img, 2), QColor(0, 2, 5));
@@ -347,12 +347,12 @@ TEST(DrawBackground, NothingOnAShallowDisplayOrAnEmptyPicture) {
     QImage img(10, 10, QImage::Format_RGB32);
     img.fill(Qt::black);
     gColorDepth = 16;
-    EXPECT_FALSE(frame::DrawBackground(img));
+    EXPECT_FALSE(shell::DrawBackground(img));
     EXPECT_EQ(row(img, 0), QColor(Qt::black));
     gColorDepth = 24;
     QImage empty;
-    EXPECT_FALSE(frame::DrawBackground(empty));
-    EXPECT_TRUE(frame::DrawBackground(img));
+    EXPECT_FALSE(shell::DrawBackground(empty));
+    EXPECT_TRUE(shell::DrawBackground(img));
 }
 
 }  // namespace

@@ -4,15 +4,14 @@
 
 class frmList;
 
-namespace exchange {
+namespace frame {
 
 // The job list's merge: run by the wait window with the file chosen under "Добавить".
 // Closes the wait window, tells the user what came of it and rebuilds the list; the open
 // job is left exactly as it was.
 void AddDatabase(frmList& list, const QString& path);
 
-// Puts the merge behind the job list's "Добавить", copy and paste behind the main
-// window's Edit menu and the export dialog behind File > "Экспорт", once at start-up.
-void RegisterCommands();
+// Puts the merge behind the job list's "Добавить", once at start-up.
+void InstallMerge();
 
-}  // namespace exchange
+}  // namespace frame

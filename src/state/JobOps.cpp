@@ -1,4 +1,4 @@
-#include "frame/JobOps.h"
+#include "state/JobOps.h"
 
 #include <QStringList>
 #include <QTime>

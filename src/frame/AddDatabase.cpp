@@ -1,16 +1,12 @@
-#include "exchange/AddDatabase.h"
+#include "frame/AddDatabase.h"
 
-#include "exchange/Copy.h"
 #include "exchange/Merge.h"
-#include "exchange/Paste.h"
-#include "exchange/frmExport.h"
-#include "frame/frmMain.h"
 #include "forms/MsgBox.h"
 #include "frame/frmList.h"
 #include "frame/frmWait.h"
 #include "state/State.h"
 
-namespace exchange {
+namespace frame {
 
 namespace {
 
@@ -27,11 +23,11 @@ void requeryBook(RecordsetPtr& book) {
 
 void AddDatabase(frmList& list, const QString& path) {
     const QString title = QStringLiteral("Добавление");
-    MergeResult result;
+    exchange::MergeResult result;
     QString refused;
     try {
-        result = MergeDatabase(path, *gDB);
-    } catch (const MergeRefused& e) {
+        result = exchange::MergeDatabase(path, *gDB);
+    } catch (const exchange::MergeRefused& e) {
         refused = e.message();
     } catch (const dao::Error& e) {
         // The one transaction was not stored: the database is as it was.
@@ -53,16 +49,9 @@ void AddDatabase(frmList& list, const QString& path) {
     // The list behind the message already shows what was added.
     list.SortTable();
     list.EnabledButton();
-    forms::MsgBox(MergeMessage(result), forms::vbInformation, title);
+    forms::MsgBox(exchange::MergeMessage(result), forms::vbInformation, title);
 }
 
-void RegisterCommands() {
-    frmList::SetMergeHandler(&AddDatabase);
-    frmMain::SetCommand(QStringLiteral("mnuEditCopy"), std::function<void()>(&mnuEditCopy_Click));
-    frmMain::SetCommand(QStringLiteral("PasteData"), std::function<void()>(&PasteData));
-    frmMain::SetCommand(QStringLiteral("frmExport"), std::function<void()>([] {
-                            frmExport::ShowModal(forms::existing<frmMain>());
-                        }));
-}
+void InstallMerge() { frmList::SetMergeHandler(&AddDatabase); }
 
-}  // namespace exchange
+}  // namespace frame
