@@ -101,9 +101,6 @@ public:
             fail(QStringLiteral("Файл записан в более новом формате базы данных, чем Jet 4 (формат "
                                 "прежней версии программы), и не может быть прочитан. Сохраните "
                                 "его в формате Access 2000 и добавьте работы из этой копии."));
-        if (hasPassword(head, kind_))
-            fail(QStringLiteral("База данных защищена паролем. Снимите пароль в программе, которой "
-                                "он был поставлен, и добавьте работы из файла без пароля."));
         const qint64 page = kind_ == JetKind::Jet3 ? 2048 : 4096;
         if (size_ < 3 * page || size_ % page != 0) fail(damaged(QStringLiteral("файл обрезан")));
         pages_ = static_cast<guint32>(size_ / page);
@@ -115,6 +112,10 @@ public:
         mdb_set_bind_size(mdb_.get(), 256 * 1024);
         if (!mdb_read_catalog(mdb_.get(), MDB_TABLE) || mdb_->num_catalog == 0)
             fail(damaged(QStringLiteral("список таблиц не читается")));
+        // Asked only of a file that reads as one: a damaged head says nothing.
+        if (hasPassword(head, kind_))
+            fail(QStringLiteral("База данных защищена паролем. Снимите пароль в программе, которой "
+                                "он был поставлен, и добавьте работы из файла без пароля."));
     }
 
     QStringList tables() const {
