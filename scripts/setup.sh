@@ -16,7 +16,7 @@ packages=(
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libxlsxwriter-dev libzip-dev
-  mdbtools-dev libmdb3 libwmf-dev libwmf-0.2-7 libemf2svg-dev libemf2svg1
+  mdbtools-dev libmdb3 libwmf-dev libwmf-0.2-7 fonts-urw-base35 libemf2svg-dev libemf2svg1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
 )
