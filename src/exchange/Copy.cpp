@@ -8,10 +8,8 @@
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "forms/RecordsetModel.h"
-#include "shell/CommandRegistry.h"
-#include "shell/Windows.h"
-#include "views/Diagram.h"
-#include "views/frmDiagram.h"
+#include "shell/ChildWindow.h"
+#include "shell/MainWindow.h"
 
 namespace exchange {
 
@@ -25,20 +23,6 @@ const QString kChuvAllCaption = QStringLiteral("Таблица чувствит�
 
 QString valueText(const dao::Recordset& rows, const QString& field) {
     return forms::cellEditText(rows.Value(field), rows.Type(field));
-}
-
-// The diagram drawn on its bare picture goes to the clipboard; then the window gets
-// its background and drawing back.
-void copyDiagram() {
-    frmDiagram* w = forms::existing<frmDiagram>();
-    if (!w) return;
-    forms::PictureSurface& pic = w->picVectors->surface();
-    pic.SetPicture(QImage());
-    pic.Cls();
-    views::DrawDiagram(pic);
-    forms::clipboard().SetImage(pic.Image());
-    views::PaintDiagramBackground(pic);
-    w->Redraw();
 }
 
 }  // namespace
@@ -119,20 +103,8 @@ void mnuEditCopy_Click() {
     const QString caption = child->windowTitle();
     // Whatever fails, the command says nothing and the clipboard keeps what it has.
     try {
-        if (caption == u"Векторная диаграмма") {
-            copyDiagram();
-            return;
-        }
-        // The other views copy themselves through the procedures their windows install.
-        static const std::pair<const char16_t*, const char*> views[] = {
-            {u"Линия вала", "frmViewLine.CopyPicture"},
-            {u"График", "frmViewGraphik.CopyPicture"},
-            {u"Схема агрегата", "CopyPicture"}};
-        for (const auto& [view, command] : views)
-            if (caption == QStringView(view)) {
-                shell::RunCommand(QString::fromLatin1(command));
-                return;
-            }
+        // The drawing windows copy their pictures themselves.
+        if (shell::ChildWindow* c = shell::AsChildWindow(child); c && c->CopyPicture()) return;
         if (caption == kChuvAllCaption) {
             const auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData"));
             if (!data || !gDB) return;

@@ -49,16 +49,14 @@
 //   BuildPrintForm (arg)        1: preview, 0: print the active child window
 //   PasteData, PastePicture     paste into the active table / the unit picture
 //   OpenPicture, CutPicture     the unit picture's File > Open and Edit > Cut
-//   CopyPicture, frmViewLine.CopyPicture, frmViewGraphik.CopyPicture
-//                               Copy of the unit picture / shaft line / chart: put the
-//                               view's picture on forms::clipboard() (the shaft line
-//                               drawn on its bare picture, then its background and
-//                               drawing back). The clipboard is already empty
 //   ShowEditDataChuv            the manual sensitivity entry window
 //   DrawDiagram, DrawShaftLine  redraw the open diagram / shaft-line window
 //   frmViewGraphik.AddData      rebuild the open chart from the chosen source
 //   frmViewMode.ReviewMode (arg) 0 every regime off, 1 every one on
 //   frmTableChuv.AddData, frmTableChuv.EditData, frmTableChuv.DeleteData
+//
+// The drawing windows copy their own pictures (shell::ChildWindow), and the windows of
+// one folder reach those of another through shell::Links, not through these names.
 //
 // A module's installing function has to be called once at start-up (a static
 // library drops an object file that nothing calls into). The assistant clears

@@ -1,6 +1,7 @@
 #include "tables/TableCommands.h"
 
 #include "shell/CommandRegistry.h"
+#include "shell/Links.h"
 #include "shell/Windows.h"
 #include "tables/Calculations.h"
 #include "tables/frmEditDirection.h"
@@ -98,12 +99,12 @@ void RegisterCommands() {
     shell::SetCommand(QStringLiteral("frmViewGruz"), [] { shell::ShowOwned<frmViewGruz>(); });
     // What the regimes list and the point presentation call on the windows of this
     // folder after the runs or points shown changed; nothing while the window is closed.
-    shell::SetCommand(QStringLiteral("frmViewGruz.AccountPrognoz"), [] {
+    shell::Links().AccountPrognoz = [] {
         if (frmViewGruz* w = forms::existing<frmViewGruz>()) w->AccountPrognoz();
-    });
-    shell::SetCommand(QStringLiteral("AccountPrirarMax"), [] {
+    };
+    shell::Links().AccountPrirarMax = [] {
         if (gTablePrirarMaxLoaded) AccountPrirarMax();
-    });
+    };
 }
 
 }  // namespace tables

@@ -33,15 +33,9 @@ void RegisterCommands() {
     shell::SetCommand(QStringLiteral("frmViewMode.ReviewMode"), [](int mode) {
         if (frmViewMode* w = forms::existing<frmViewMode>()) w->ReviewMode(mode);
     });
-    shell::SetCommand(QStringLiteral("frmViewLine.CopyPicture"), [] {
-        if (frmViewLine* l = forms::existing<frmViewLine>()) l->CopyPicture();
-    });
     shell::SetCommand(QStringLiteral("frmViewGraphik"), [] { shell::ShowChild<frmViewGraphik>(); });
     shell::SetCommand(QStringLiteral("frmViewGraphik.AddData"), [] {
         if (frmViewGraphik* g = forms::existing<frmViewGraphik>()) g->AddData();
-    });
-    shell::SetCommand(QStringLiteral("frmViewGraphik.CopyPicture"), [] {
-        if (frmViewGraphik* g = forms::existing<frmViewGraphik>()) g->CopyPicture();
     });
     shell::SetCommand(QStringLiteral("frmViewPicture"), [] { shell::ShowChild<frmViewPicture>(); });
     const auto picture = [](void (frmViewPicture::*procedure)()) {
@@ -52,7 +46,6 @@ void RegisterCommands() {
     shell::SetCommand(QStringLiteral("OpenPicture"), picture(&frmViewPicture::OpenPicture));
     shell::SetCommand(QStringLiteral("PastePicture"), picture(&frmViewPicture::PastePicture));
     shell::SetCommand(QStringLiteral("CutPicture"), picture(&frmViewPicture::CutPicture));
-    shell::SetCommand(QStringLiteral("CopyPicture"), picture(&frmViewPicture::CopyPicture));
     // The full-screen view has no open flag of its own: the hooks look for both windows.
     frame::SetInitHook(frame::InitOrder::Diagram, nullptr, RedrawDiagramWindows);
     frame::SetRefreshHook(frame::RefreshOrder::Diagram, nullptr, RedrawDiagramWindows);

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "dao/Vb.h"
+#include "forms/Clipboard.h"
 #include "shell/CommandRegistry.h"
 #include "shell/WindowUtils.h"
 #include "shell/Windows.h"
@@ -105,4 +106,15 @@ void frmDiagram::DrawRay() {
     pic.DrawStyle = style;
     pic.DrawMode = forms::vbCopyPen;
     pic.Refresh();
+}
+
+bool frmDiagram::CopyPicture() {
+    forms::PictureSurface& pic = picVectors->surface();
+    pic.SetPicture(QImage());
+    pic.Cls();
+    views::DrawDiagram(pic);
+    forms::clipboard().SetImage(pic.Image());
+    views::PaintDiagramBackground(pic);
+    Redraw();
+    return true;
 }

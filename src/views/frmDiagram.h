@@ -12,12 +12,16 @@
 
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
+#include "shell/ChildWindow.h"
 #include "state/State.h"
 #include "views/ViewWindow.h"  // the background every diagram picture is drawn over
 
-class frmDiagram : public forms::Form<frmDiagram, QWidget> {
+class frmDiagram : public forms::Form<frmDiagram, QWidget>, public shell::ChildWindow {
     Q_OBJECT
 public:
+    // Edit > Copy: the diagram drawn on its bare picture onto the clipboard; then the
+    // window gets its background and drawing back.
+    bool CopyPicture() override;
     frmDiagram();
 
     // Draws the diagram again on the picture as it is (the ray is forgotten).

@@ -69,7 +69,7 @@ void frmViewGraphik::popupMenu(QPoint global) {
     if (shell::MainWindow* m = shell::Main()) m->ShowPopup(shell::MainWindow::Popup::Chart, global);
 }
 
-void frmViewGraphik::CopyPicture() {
-    if (!MSChart1->isVisible()) return;
-    forms::clipboard().SetImage(MSChart1->grab().toImage());
+bool frmViewGraphik::CopyPicture() {
+    if (MSChart1->isVisible()) forms::clipboard().SetImage(MSChart1->grab().toImage());
+    return true;
 }

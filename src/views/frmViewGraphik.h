@@ -7,11 +7,12 @@
 #include <QWidget>
 
 #include "forms/WindowRegistry.h"
+#include "shell/ChildWindow.h"
 #include "state/State.h"
 
 class QChartView;
 
-class frmViewGraphik : public forms::Form<frmViewGraphik, QWidget> {
+class frmViewGraphik : public forms::Form<frmViewGraphik, QWidget>, public shell::ChildWindow {
     Q_OBJECT
 public:
     frmViewGraphik();
@@ -20,7 +21,7 @@ public:
     // Rebuilds the chart from the chosen table.
     void AddData();
     // The chart as shown (legend hidden) goes to the clipboard.
-    void CopyPicture();
+    bool CopyPicture() override;
 
     QChartView* MSChart1;
 

@@ -129,11 +129,12 @@ void frmViewLine::Redraw() {
     });
 }
 
-void frmViewLine::CopyPicture() {
+bool frmViewLine::CopyPicture() {
     forms::PictureSurface& pic = pctViewLine->surface();
     pic.SetPicture(QImage());
     views::DrawShaftLine(pic, HScroll->value());
     forms::clipboard().SetImage(pic.Image());
     views::PaintDiagramBackground(pic);
     Redraw();
+    return true;
 }

@@ -10,11 +10,12 @@
 
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
+#include "shell/ChildWindow.h"
 #include "state/State.h"
 
 class QScrollBar;
 
-class frmViewLine : public forms::Form<frmViewLine, QWidget> {
+class frmViewLine : public forms::Form<frmViewLine, QWidget>, public shell::ChildWindow {
     Q_OBJECT
 public:
     frmViewLine();
@@ -26,7 +27,7 @@ public:
     void Redraw();
     // The shaft line drawn on its bare picture goes to the clipboard; the window then
     // gets its background and drawing back.
-    void CopyPicture();
+    bool CopyPicture() override;
 
     forms::PictureBox* pctViewLine;
     QScrollBar* HScroll;

@@ -13,9 +13,11 @@
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "shell/CommandRegistry.h"
+#include "shell/Links.h"
 #include "shell/Windows.h"
 #include "state/Job.h"
 #include "views/ViewWindow.h"
+#include "views/frmViewGraphik.h"
 
 frmViewMode::frmViewMode() : Form(&gViewModeLoaded) {
     setObjectName(QStringLiteral("frmViewMode"));
@@ -113,7 +115,8 @@ void frmViewMode::ReviewWindows() {
     frame::RunRefreshHook(frame::RefreshOrder::Diagram);
     frame::RunRefreshHook(frame::RefreshOrder::ViewLine);
     frame::RunInitHook(frame::InitOrder::TableVectors);
-    if (gViewGruzLoaded) shell::RunCommand(QStringLiteral("frmViewGruz.AccountPrognoz"));
+    if (gViewGruzLoaded) shell::Call(shell::Links().AccountPrognoz);
     frame::RunRefreshHook(frame::RefreshOrder::Chuv);
-    if (gViewGraphikLoaded) shell::RunCommand(QStringLiteral("frmViewGraphik.AddData"));
+    if (frmViewGraphik* chart = forms::existing<frmViewGraphik>(); chart && gViewGraphikLoaded)
+        chart->AddData();
 }

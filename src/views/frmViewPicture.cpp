@@ -125,6 +125,7 @@ void frmViewPicture::PastePicture() {
     if (views::SaveUnitPicture(views::OpenJobType(), picture)) Init();
 }
 
-void frmViewPicture::CopyPicture() {
+bool frmViewPicture::CopyPicture() {
     if (!image_.isNull()) forms::clipboard().SetImage(image_);
+    return true;
 }

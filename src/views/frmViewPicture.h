@@ -9,9 +9,10 @@
 #include <QWidget>
 
 #include "forms/WindowRegistry.h"
+#include "shell/ChildWindow.h"
 #include "state/State.h"
 
-class frmViewPicture : public forms::Form<frmViewPicture, QWidget> {
+class frmViewPicture : public forms::Form<frmViewPicture, QWidget>, public shell::ChildWindow {
     Q_OBJECT
 public:
     frmViewPicture();
@@ -21,7 +22,7 @@ public:
     void Init();
     void OpenPicture();
     void PastePicture();
-    void CopyPicture();
+    bool CopyPicture() override;
     void CutPicture() {}
 
     // What the window shows (null: no picture).

@@ -14,12 +14,14 @@
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "shell/CommandRegistry.h"
+#include "shell/Links.h"
 #include "shell/WindowUtils.h"
 #include "shell/Windows.h"
 #include "state/Job.h"
 #include "views/ViewWindow.h"
 #include "views/LineSample.h"
 #include "views/ViewCommands.h"
+#include "views/frmViewGraphik.h"
 #include "views/frmStyleVector.h"
 #include "views/frmViewLine.h"
 
@@ -74,7 +76,8 @@ void setGridColumns(std::initializer_list<const char*> windows) {
 }
 
 void refreshChart() {
-    if (gViewGraphikLoaded) shell::RunCommand(QStringLiteral("frmViewGraphik.AddData"));
+    if (frmViewGraphik* chart = forms::existing<frmViewGraphik>(); chart && gViewGraphikLoaded)
+        chart->AddData();
 }
 
 }  // namespace
@@ -186,7 +189,7 @@ void frmViewVector::chkVector_Click(int i) {
                     "frmTableHighFreq"});
     if (frmViewLine* l = forms::existing<frmViewLine>()) l->InitData();
     setGridColumns({"frmTableCorelation"});
-    if (gTablePrirarMaxLoaded) shell::RunCommand(QStringLiteral("AccountPrirarMax"));
+    if (gTablePrirarMaxLoaded) shell::Call(shell::Links().AccountPrirarMax);
     refreshChart();
     SaveStyle();
     gPointOnCount = 0;

@@ -1,6 +1,7 @@
 #include "ClipboardFixture.h"
 #include "exchange/Copy.h"
 #include "exchange/Paste.h"
+#include "shell/ChildWindow.h"
 #include "views/ViewCommands.h"
 #include "views/frmDiagram.h"
 #include "dao/Vb.h"
@@ -100,28 +101,37 @@ TEST_F(CopyTest, CorrelationAndMaximumIncrementsCopyTheirScratchTables) {
     }
 }
 
-TEST_F(CopyTest, TheOtherViewsCopyThroughTheProceduresTheirWindowsInstall) {
+// A drawing window as the copy sees it: one that copies its own picture, or not.
+class PictureWindow : public QWidget, public shell::ChildWindow {
+public:
+    explicit PictureWindow(forms::ScopedMemoryClipboard& clip, bool copies) : clip_(clip), copies_(copies) {}
+    bool CopyPicture() override {
+        if (!copies_) return false;
+        emptyFirst = !clip_->GetText().has_value();
+        clip_->SetImage(QImage(3, 3, QImage::Format_RGB32));
+        return true;
+    }
+    bool emptyFirst = false;
+
+private:
+    forms::ScopedMemoryClipboard& clip_;
+    bool copies_;
+};
+
+TEST_F(CopyTest, TheOtherViewsCopyThemselvesWhateverTheirCaption) {
     start();
-    const std::pair<const char*, const char*> views[] = {
-        {"Линия вала", "frmViewLine.CopyPicture"},
-        {"График", "frmViewGraphik.CopyPicture"},
-        {"Схема агрегата", "CopyPicture"}};
-    for (const auto& [caption, command] : views) {
+    for (const char* caption : {"Линия вала", "График", "Схема агрегата", "Окно без таблицы"}) {
         SCOPED_TRACE(caption);
-        bool emptyFirst = false;
-        install(command, [&] {
-            emptyFirst = !clip_->GetText().has_value();
-            clip_->SetImage(QImage(3, 3, QImage::Format_RGB32));
-        });
-        addChild(caption);
+        auto* w = new PictureWindow(clip_, true);
+        addChild(caption, w);
         clip_->SetText("было");
         exchange::mnuEditCopy_Click();
-        EXPECT_TRUE(emptyFirst);
+        EXPECT_TRUE(w->emptyFirst);
         EXPECT_FALSE(clip_->GetImage().isNull());
-        frmMain::ClearCommand(command);
+        addChild(caption, new PictureWindow(clip_, false));
         clip_->SetText("было");
         exchange::mnuEditCopy_Click();
-        EXPECT_FALSE(clip_->GetText().has_value()) << "nothing installed: nothing copied";
+        EXPECT_FALSE(clip_->GetText().has_value()) << "no picture of its own: nothing copied";
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <tuple>
 
+#include "shell/Links.h"
 #include "../tables/TablesFixture.h"
 #include "state/Job.h"
 #include "views/LineSample.h"
@@ -276,7 +277,7 @@ TEST_F(PresentationTest, PointShownFollowsInTheMaximumIncrements) {
         prepare("INSERT INTO Vectors (N, A1, A2, A3, View, Direction, Key) VALUES (?, ?, ?, 1, 1, 1, ?)",
                 {n, a1, a2, key_});
     start();
-    ASSERT_TRUE(frmMain::HasCommand("AccountPrirarMax"));
+    ASSERT_TRUE(shell::Links().AccountPrirarMax);
     main_->findChild<QAction*>("mnuViewTablePrirarMax")->trigger();
     QApplication::processEvents();
     frmTablePrirarMax* table = forms::existing<frmTablePrirarMax>();
@@ -308,7 +309,7 @@ TEST_F(PresentationTest, RunsShownDuringTheForecastReachTheForecast) {
                 {n, 10.0 * n, 20 * n, key_});
     prepare("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (2, '1', 200, 30, '', ?)", {key_});
     start();
-    ASSERT_TRUE(frmMain::HasCommand("frmViewGruz.AccountPrognoz"));
+    ASSERT_TRUE(shell::Links().AccountPrognoz);
     frmViewGruz* forecast = openFrom<frmViewGruz>("mnuViewPrognoz");
     ASSERT_NE(forecast, nullptr);
     ASSERT_EQ(gKey, 0);

@@ -1,0 +1,23 @@
+#pragma once
+
+// What a child window of the MDI area does for the main window's commands itself, as
+// Qt's MDI example has its children do: a command asks the current child through this
+// interface instead of recognising the child by its caption.
+
+class QWidget;
+
+namespace shell {
+
+class ChildWindow {
+public:
+    virtual ~ChildWindow() = default;
+
+    // Edit > Copy of a drawing window: its picture onto the clipboard, which the command
+    // has already emptied. False for a window that has no picture to copy.
+    virtual bool CopyPicture() { return false; }
+};
+
+// The child-window interface of `window`, or nullptr when it has none.
+ChildWindow* AsChildWindow(QWidget* window);
+
+}  // namespace shell
