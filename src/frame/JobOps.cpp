@@ -1,6 +1,7 @@
 #include "frame/JobOps.h"
 
 #include <QHash>
+#include <QStringBuilder>
 #include <QStringList>
 #include <QTime>
 #include <algorithm>
@@ -163,7 +164,7 @@ private:
 };
 
 QString jobText(const QString& date, const QString& remark, const QString& men) {
-    return date + " " + remark + " (" + men + ")";
+    return date % u' ' % remark % u" (" % men % u')';
 }
 
 }  // namespace
