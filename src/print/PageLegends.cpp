@@ -84,7 +84,9 @@ int pointLegend(forms::Surface& t, int x0, int y, const Units& u, int widthFacto
         t.ForeColor = gPointColor[i];
         t.MoveTo(x0, y);
         t.LineTo(x0 + u(67), y);
-        t.TextOut(x0 + u(70), y - u(7), elided(t, gPointName[i], right - x0 - u(70)));
+        // A sheet with no room beside the ring at all keeps the names whole.
+        const int room = right - x0 - u(70);
+        t.TextOut(x0 + u(70), y - u(7), room > u(10) ? elided(t, gPointName[i], room) : gPointName[i]);
         y += u(17);
     }
     return y;
