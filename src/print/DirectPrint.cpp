@@ -153,8 +153,9 @@ void DrawGraphikPage(forms::Surface& Target, double pageWidthTwips, double pageH
         const int columns = std::max(1, widthPx / std::max(1, static_cast<int>(std::ceil(widest)) + gap));
         const int rowsHeld = std::max(1, static_cast<int>(H * perTwip / 3 / step));
         const int rows = std::min(rowsHeld, static_cast<int>((regimes.size() + columns - 1) / columns));
-        H = whole(H - static_cast<double>(rows) * step / perTwip);
-        const int top = static_cast<int>(whole(H * perTwip));
+        // The chart is painted W / 300 twips down from the top: the list starts below it.
+        H = whole(H - static_cast<double>(rows) * step / perTwip - W / 300.0 - 15.0);
+        const int top = static_cast<int>(whole((H + W / 300.0 + 15.0) * perTwip));
         listed = FlowLines(Target, regimes, 0, QRect(0, top, widthPx, (rows - 1) * step + 1), step, gap, true);
     }
 
