@@ -161,6 +161,22 @@ TEST_F(StartupTest, WarnsWithTheExactTextsWhenThereIsNoPrinter) {
     EXPECT_EQ(boxes.last().flags & 0x70, forms::vbExclamation);
 }
 
+// A machine without a system printer still prints, to a PDF file: no warning, and
+// printing, preview and printer set-up stay available.
+TEST_F(StartupTest, NoWarningWhilePrintingToAFileIsPossible) {
+    forms::clearPrinterOverride();
+    if (forms::hasSystemPrinter()) GTEST_SKIP() << "this machine has a printer of its own";
+    settings::SaveLong(settings::kConfig, "LastOpenWorkKey", addJob("Балансировка ротора"));
+    ASSERT_TRUE(frame::StartProgram());
+    for (const auto& box : user_->calls(forms::ScriptedInteraction::Kind::MessageBox))
+        EXPECT_FALSE(box.text.contains("принтер")) << box.text.toStdString();
+    auto* main = forms::existing<frmMain>();
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->mnuFilePrint->isEnabled());
+    EXPECT_TRUE(main->mnuFilePrintView->isEnabled());
+    EXPECT_TRUE(main->mnuFilePrinter->isEnabled());
+}
+
 struct LeftLock {
     const char* name;
     QByteArray content;
