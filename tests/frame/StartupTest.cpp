@@ -161,8 +161,8 @@ TEST_F(StartupTest, WarnsWithTheExactTextsWhenThereIsNoPrinter) {
     EXPECT_EQ(boxes.last().flags & 0x70, forms::vbExclamation);
 }
 
-// A machine without a system printer still prints, to a PDF file: no warning, and
-// printing, preview and printer set-up stay available.
+// A machine without a system printer still prints, to a PDF file: no warning, and the
+// printer commands are not switched off.
 TEST_F(StartupTest, NoWarningWhilePrintingToAFileIsPossible) {
     forms::clearPrinterOverride();
     if (forms::hasSystemPrinter()) GTEST_SKIP() << "this machine has a printer of its own";
@@ -172,9 +172,9 @@ TEST_F(StartupTest, NoWarningWhilePrintingToAFileIsPossible) {
         EXPECT_FALSE(box.text.contains("принтер")) << box.text.toStdString();
     auto* main = forms::existing<frmMain>();
     ASSERT_NE(main, nullptr);
-    EXPECT_TRUE(main->mnuFilePrint->isEnabled());
-    EXPECT_TRUE(main->mnuFilePrintView->isEnabled());
+    // Print and preview follow the active window; the printer set-up is there at once.
     EXPECT_TRUE(main->mnuFilePrinter->isEnabled());
+    EXPECT_FALSE(frame::NoPrinter());
 }
 
 struct LeftLock {
