@@ -9,8 +9,8 @@
 namespace shell {
 
 inline const QString kProductName = QStringLiteral("Корванта");
-// The maker's line on the splash window, the About box and the printed reports: a
-// value of the build.
-inline const QString kMakerName = QString::fromUtf8(korvanta::kMakerLaboratory);
+// The maker's organisation line, one value of the build for the splash window, the
+// About box, the printed reports and the exported documents.
+inline const QString kMakerName = QString::fromUtf8(korvanta::kMakerOrganisation);
 
 }  // namespace shell

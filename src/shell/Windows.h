@@ -14,6 +14,12 @@ namespace shell {
 // The property a child window sets (true) to open at its size hint, inside the MDI area.
 inline constexpr char kFitContents[] = "FitContents";
 
+// The main window as the owner of a dialog; nullptr without one.
+inline QWidget* MainWidget() {
+    MainWindow* m = Main();
+    return m ? m->Widget() : nullptr;
+}
+
 // Brings the open window W to the front, or loads it and shows it as a child window
 // inside the main window's MDI area.
 template <class W>
@@ -38,16 +44,12 @@ W* ShowOwned() {
         return open;
     }
     W* w = forms::instance<W>();
-    if (MainWindow* m = Main()) w->setParent(m->Widget(), w->windowFlags() | Qt::Window);
+    QWidget* owner = MainWidget();
+    if (owner) w->setParent(owner, w->windowFlags() | Qt::Window);
+    forms::placeNewWindow(w, owner);
     w->show();
     forms::bringToFront(w);
     return w;
-}
-
-// The main window as the owner of a dialog; nullptr without one.
-inline QWidget* MainWidget() {
-    MainWindow* m = Main();
-    return m ? m->Widget() : nullptr;
 }
 
 // Closes the child and tool windows that "Закрыть все" closes, in its order.

@@ -53,13 +53,7 @@ void RegisterCommands() {
     shell::SetCommand(QStringLiteral("frmTableGruz"), [] { shell::ShowChild<frmTableGruz>(); });
     // An open increments table shows the variant just checked.
     shell::SetCommand(QStringLiteral("frmTablePrirar"), [] { showAndInit<frmTablePrirar>(); });
-    shell::SetCommand(QStringLiteral("frmZakazPrirar"), [] {
-        const bool wasOpen = forms::existing<frmZakazPrirar>() != nullptr;
-        frmZakazPrirar* w = shell::ShowOwned<frmZakazPrirar>();
-        // A small tool window: first shown in the middle of the frame, not in a corner.
-        if (QWidget* m = shell::MainWidget(); m && !wasOpen)
-            w->move(m->geometry().center() - w->rect().center());
-    });
+    shell::SetCommand(QStringLiteral("frmZakazPrirar"), [] { shell::ShowOwned<frmZakazPrirar>(); });
     shell::SetCommand(QStringLiteral("frmTablePrirarMax"), [] { showAndInit<frmTablePrirarMax>(); });
     shell::SetCommand(QStringLiteral("frmTableCorelation"), [] { showAndInit<frmTableCorelation>(); });
     // An open sensitivity table re-initialises when the view changed (arg 1).
