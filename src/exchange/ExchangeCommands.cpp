@@ -13,9 +13,8 @@ namespace exchange {
 void RegisterCommands() {
     shell::SetCommand(QStringLiteral("mnuEditCopy"), std::function<void()>(&mnuEditCopy_Click));
     shell::SetCommand(QStringLiteral("PasteData"), std::function<void()>(&PasteData));
-    shell::SetCommand(QStringLiteral("frmExport"), std::function<void()>([] {
-                          frmExport::ShowModal(shell::MainWidget());
-                      }));
+    shell::SetCommand(QStringLiteral("frmExport"),
+                      std::function<void()>([] { frmExport::ShowModal(shell::MainWidget()); }));
 }
 
 }  // namespace exchange

@@ -84,8 +84,8 @@ void CascadeWindows(QMdiArea* area) {
     const QRect r = area->viewport()->rect();
     const int n = static_cast<int>(windows.size());
     const QMdiSubWindow* first = windows.front();
-    const int step = std::max(
-        16, first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first) + 4);
+    const int step =
+        std::max(16, first->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, first) + 4);
     // At least two thirds of the area each way; the offsets start over when the
     // windows would have to shrink below that.
     const int width = std::max(r.width() - (n - 1) * step, r.width() * 2 / 3);
