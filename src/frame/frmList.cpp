@@ -433,7 +433,8 @@ void frmList::cmdDel_Click() {
     try {
         frame::DeleteJob(key);
     } catch (const dao::Error& e) {
-        forms::MsgBox(e.message(), forms::vbCritical, title);
+        forms::MsgBox(QStringLiteral("Работа не удалена, база данных не изменена.\r\n") + e.message(),
+                      forms::vbCritical, title);
     }
     QApplication::processEvents();
     SortTable();
@@ -447,7 +448,8 @@ void frmList::cmdCopy_Click() {
     try {
         frame::CopyJob(key);
     } catch (const dao::Error& e) {
-        forms::MsgBox(e.message(), forms::vbCritical, title);
+        forms::MsgBox(QStringLiteral("Работа не скопирована, база данных не изменена.\r\n") + e.message(),
+                      forms::vbCritical, title);
         return;
     }
     QApplication::processEvents();
