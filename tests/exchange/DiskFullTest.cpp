@@ -240,8 +240,9 @@ TEST_P(DiskFullTest, AtEveryWriteNothingIsStoredTheUserIsToldAndTheRetryWorks) {
         EXPECT_FALSE(gDB->TransactionLost());
         if (k == 1 || k == middle || k >= writes - 1) {
             // Space is free again: the very next try works.
-            ++retried;
-            EXPECT_EQ(op.run(), std::nullopt) << "the retry after a full disk";
+            const std::optional<QString> again = op.run();
+            EXPECT_EQ(again, std::nullopt) << "the retry after a full disk";
+            if (!again) ++retried;
             EXPECT_NE(contents(*gDB), before);
             op.finish();
             snapshot.restore(*gDB);
@@ -251,8 +252,8 @@ TEST_P(DiskFullTest, AtEveryWriteNothingIsStoredTheUserIsToldAndTheRetryWorks) {
     EXPECT_GT(retried, 0);
     std::cout << "[ disk full ] " << op.name << ": " << writes << " writes; the disk filled at " << failedAt
               << " of them (last at write " << lastFailing << "), " << lost
-              << " times the engine gave up the whole transaction; every time nothing was stored; " << retried
-              << " retries with space free all worked\n";
+              << " times the engine gave up the whole transaction; " << retried
+              << " retries with space free (after the first, a middle and the last failing write) worked\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, DiskFullTest,
