@@ -4,7 +4,8 @@
 #   setup.sh           what the program needs to be built (its test programs included)
 #                      and run: the run and build commands use this
 #   setup.sh --tests   that, and what only the test run needs besides: the PDF and zip
-#                      tools that read the program's output, and the office suite's
+#                      tools that read the program's output, mdb-export that the old
+#                      engine's files are checked against, and the office suite's
 #                      spreadsheet and word processor (without their recommendations)
 #                      that open the exported files: the test command uses this
 set -euo pipefail
@@ -15,12 +16,13 @@ packages=(
   libgl-dev libqt6opengl6-dev libxkbcommon-dev libvulkan-dev
   libsqlite3-dev libsqlitecpp-dev sqlite3
   libxlsxwriter-dev libzip-dev
+  mdbtools-dev libmdb3 libwmf-dev libwmf-0.2-7 fonts-urw-base35 libemf2svg-dev libemf2svg1
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
 )
 
 test_packages=(
-  poppler-utils unzip
+  poppler-utils unzip mdbtools
   libreoffice-calc-nogui libreoffice-writer-nogui
 )
 

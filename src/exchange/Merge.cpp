@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -20,6 +21,8 @@
 #include "dao/Recordset.h"
 #include "dao/Statement.h"
 #include "exchange/Export.h"
+#include "exchange/JetFile.h"
+#include "exchange/MergeSource.h"
 
 namespace exchange {
 
@@ -57,8 +60,8 @@ std::vector<ColumnInfo> columnsOf(dao::Database& db, const QString& table) {
 // Column names compare without case, as the engine compares them.
 class ColumnSet {
 public:
-    ColumnSet(dao::Database& db, const QString& table) {
-        for (const ColumnInfo& c : columnsOf(db, table)) names_.insert(c.name.toUpper());
+    ColumnSet(MergeSource& src, const QString& table) {
+        for (const QString& c : src.columns(table)) names_.insert(c.toUpper());
     }
     bool has(const QString& name) const { return names_.contains(name.toUpper()); }
     bool empty() const { return names_.isEmpty(); }
@@ -263,17 +266,17 @@ const QHash<QString, QString> kDirectionOne = {{kDirection, QStringLiteral("1")}
 // The rows of one data table of a job, from the source to the target under the new key.
 class DataCopy {
 public:
-    DataCopy(dao::Database& src, dao::Database& dst, const QString& table,
+    DataCopy(MergeSource& src, dao::Database& dst, const QString& table,
              const std::vector<FieldMap>& fields, bool manualOnly) {
         const ColumnSet have(src, table);
         if (have.empty() || !have.has("Key") || (manualOnly && !have.has("Status"))) return;
-        QStringList selected = {"rowid"}, targets;
+        QStringList selected, targets;
         for (const FieldMap& f : fields) {
             const auto it = std::find_if(f.from.begin(), f.from.end(),
                                          [&](const QString& c) { return have.has(c); });
             if (it != f.from.end()) {
                 from_.push_back(static_cast<int>(selected.size()));
-                selected << bracketed(*it);
+                selected << *it;
             } else if (f.fixed.isValid() || f.target == kDirection) {
                 from_.push_back(-1);
             } else {
@@ -283,37 +286,36 @@ public:
             targets << f.target;
         }
         targets << "Key";
-        QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE [Key]=?")
-                          .arg(selected.join(QLatin1Char(',')), bracketed(table));
+        QStringList equal = {"Key"};
         if (manualOnly) {
-            sql += QStringLiteral(" AND [Status]=?");
+            equal << "Status";
             status_ = kManualStatus;
         }
-        select_ = std::make_unique<dao::Statement>(src, sql + QStringLiteral(" ORDER BY rowid"));
+        select_ = src.rows(table, selected, equal);
         insert_ = std::make_unique<Inserter>(dst, table, targets, kDirectionOne);
     }
 
     void copy(const QVariant& sourceKey, qint64 newKey) {
         if (!select_) return;
-        select_->Reset(status_.isValid() ? dao::Params{sourceKey, status_} : dao::Params{sourceKey});
+        select_->start(status_.isValid() ? dao::Params{sourceKey, status_} : dao::Params{sourceKey});
         const QVariant key(newKey);
         const int last = static_cast<int>(from_.size());
-        while (select_->Step()) {
+        while (select_->next()) {
             for (int i = 0; i < last; ++i)
-                insert_->set(i, from_[i] >= 0 ? select_->Value(from_[i]) : fixed_[i]);
+                insert_->set(i, from_[i] >= 0 ? select_->value(from_[i]) : fixed_[i]);
             insert_->set(last, key);
             insert_->store();
         }
-        select_->Reset();
+        select_->stop();
     }
 
     void reset() {
-        if (select_) select_->Reset();
+        if (select_) select_->stop();
         if (insert_) insert_->reset();
     }
 
 private:
-    std::unique_ptr<dao::Statement> select_;
+    std::unique_ptr<SourceRows> select_;
     std::unique_ptr<Inserter> insert_;
     std::vector<int> from_;  // column of the source query per target field, -1 for none
     std::vector<QVariant> fixed_;
@@ -325,14 +327,13 @@ private:
 // forgotten with it.
 class ReferenceMap {
 public:
-    ReferenceMap(dao::Database& src, dao::Database& dst, const QString& book,
+    ReferenceMap(MergeSource& src, dao::Database& dst, const QString& book,
                  const QStringList& carried = {}) {
         const ColumnSet have(src, book);
         QStringList columns = {"Name"};
         for (const QString& c : carried)
             if (have.has(c)) columns << c;
-        read_ = std::make_unique<dao::Statement>(
-            src, QStringLiteral("SELECT %1 FROM %2 WHERE [Code]=?").arg(bracketedList(columns), bracketed(book)));
+        read_ = src.rows(book, columns, {"Code"});
         find_ = std::make_unique<dao::Statement>(
             dst, QStringLiteral("SELECT [Code] FROM %1 WHERE [Name]=? ORDER BY [Code] LIMIT 1").arg(bracketed(book)));
         add_ = std::make_unique<Inserter>(dst, book, columns);
@@ -347,11 +348,11 @@ public:
         if (const auto it = kept_.constFind(code); it != kept_.constEnd()) return *it;
         if (const auto it = pending_.constFind(code); it != pending_.constEnd()) return *it;
 
-        read_->Reset({code});
-        const bool found = read_->Step();
+        read_->start({code});
+        const bool found = read_->next();
         if (found)
-            for (size_t i = 0; i < values_.size(); ++i) values_[i] = read_->Value(static_cast<int>(i));
-        read_->Reset();
+            for (size_t i = 0; i < values_.size(); ++i) values_[i] = read_->value(static_cast<int>(i));
+        read_->stop();
         if (!found || dao::IsNull(values_[0])) return std::nullopt;
         values_[0] = values_[0].toString();
 
@@ -373,13 +374,14 @@ public:
     }
     void drop() { pending_.clear(); }
     void reset() {
-        read_->Reset();
+        read_->stop();
         find_->Reset();
         add_->reset();
     }
 
 private:
-    std::unique_ptr<dao::Statement> read_, find_;
+    std::unique_ptr<SourceRows> read_;
+    std::unique_ptr<dao::Statement> find_;
     std::unique_ptr<Inserter> add_;
     std::vector<QVariant> values_;
     QHash<qint64, qint64> kept_, pending_;
@@ -390,7 +392,7 @@ const QStringList kJobHeader = {"Key", "Remark", "Men", "Stancia", "Agregat", "T
 
 class JobMerge {
 public:
-    JobMerge(dao::Database& src, dao::Database& dst) : books_{{{src, dst, "Men"},
+    JobMerge(MergeSource& src, dao::Database& dst) : books_{{{src, dst, "Men"},
                                                                {src, dst, "Stancia"},
                                                                {src, dst, "Agregat"},
                                                                {src, dst, "Type",
@@ -400,8 +402,7 @@ public:
         QStringList columns = kJobHeader;
         for (const ColumnInfo& c : columnsOf(dst, "Config"))
             if (!kJobHeader.contains(c.name, Qt::CaseInsensitive) && have.has(c.name)) columns << c.name;
-        jobs_ = std::make_unique<dao::Statement>(
-            src, QStringLiteral("SELECT %1 FROM [Config] ORDER BY rowid").arg(bracketedList(columns)));
+        jobs_ = src.rows("Config", columns);
         insertJob_ = std::make_unique<Inserter>(dst, "Config", columns.mid(1),
                                                 QHash<QString, QString>{{"Remark", "''"}});
         row_.resize(columns.size() - 1);
@@ -427,7 +428,8 @@ public:
     MergeResult run(dao::Database& dst) {
         MergeResult r;
         dao::Database::Transaction all(dst);
-        while (jobs_->Step()) {
+        jobs_->start({});
+        while (jobs_->next()) {
             ++r.viewed;
             QString why;
             Outcome o = Outcome::Failed;
@@ -452,7 +454,7 @@ public:
             if (o == Outcome::Added) ++r.added;
             if (o == Outcome::Failed && ++r.failed == 1) r.failure = why;
         }
-        jobs_->Reset();
+        jobs_->stop();
         all.commit();
         return r;
     }
@@ -461,20 +463,20 @@ private:
     enum class Outcome { Added, Duplicate, Failed };
 
     Outcome mergeOne(QString* why) {
-        const QVariant key = jobs_->Value(0);
-        const QVariant remarkValue = converted(dao::FieldType::Text, jobs_->Value(1));
+        const QVariant key = jobs_->value(0);
+        const QVariant remarkValue = converted(dao::FieldType::Text, jobs_->value(1));
         const QString remark = dao::IsNull(remarkValue) ? QString() : remarkValue.toString();
         // A description is named by its start: the message stays readable.
         remark_ = remark.size() > 40 ? remark.left(40) + QStringLiteral("…") : remark;
         const QString named = QStringLiteral("«%1»: ").arg(remark_);
-        const QString date = storedDate(jobs_->Value(6));
+        const QString date = storedDate(jobs_->value(6));
         if (date.isEmpty()) {
             *why = named + QStringLiteral("у работы нет даты.");
             return Outcome::Failed;
         }
         std::array<qint64, 4> codes{};
         for (int i = 0; i < 4; ++i) {
-            const auto code = books_[i].map(jobs_->Value(2 + i));
+            const auto code = books_[i].map(jobs_->value(2 + i));
             if (!code) {
                 *why = named + QStringLiteral("работа ссылается на запись справочника %1, которой нет в файле.")
                                    .arg(QString::fromUtf16(kBookNames[i]));
@@ -495,7 +497,7 @@ private:
         row_[0] = remark;
         for (int i = 0; i < 4; ++i) row_[1 + i] = codes[i];
         row_[5] = date;
-        for (size_t i = 6; i < row_.size(); ++i) row_[i] = jobs_->Value(static_cast<int>(i) + 1);
+        for (size_t i = 6; i < row_.size(); ++i) row_[i] = jobs_->value(static_cast<int>(i) + 1);
         insertJob_->insert(row_);
         const qint64 newKey = insertJob_->lastId();
         headers_.insert(headerKey(codes, date));
@@ -516,7 +518,8 @@ private:
     }
 
     std::array<ReferenceMap, 4> books_;
-    std::unique_ptr<dao::Statement> jobs_, duplicate_;
+    std::unique_ptr<SourceRows> jobs_;
+    std::unique_ptr<dao::Statement> duplicate_;
     std::unique_ptr<Inserter> insertJob_;
     static QString headerKey(const std::array<qint64, 4>& codes, const QString& date) {
         return QStringLiteral("%1|%2|%3|%4|%5").arg(codes[0]).arg(codes[1]).arg(codes[2]).arg(codes[3]).arg(date);
@@ -557,7 +560,7 @@ struct SourceHolder {
     throw MergeRefused(why + QStringLiteral("\r\n(") + path + QLatin1Char(')'));
 }
 
-void requireColumns(dao::Database& db, const QString& table, const QStringList& columns,
+void requireColumns(MergeSource& db, const QString& table, const QStringList& columns,
                     const QString& path) {
     const ColumnSet have(db, table);
     if (have.empty())
@@ -569,28 +572,7 @@ void requireColumns(dao::Database& db, const QString& table, const QStringList& 
                    path);
 }
 
-}  // namespace
-
-std::shared_ptr<dao::Database> OpenMergeSource(const QString& path, const QString& ownPath) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) refuse(QStringLiteral("Файл не найден."), path);
-    if (sameFile(path, ownPath))
-        refuse(QStringLiteral("Это файл базы данных, с которой работает программа: его работы "
-                              "уже в списке. Выберите файл другой базы данных."),
-               path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("Файл не удаётся прочитать: %1").arg(file.errorString()), path);
-    const QByteArray head = file.read(32);
-    file.close();
-    const QByteArray engine = head.mid(4, 15);
-    if (engine == "Standard Jet DB" || engine == "Standard ACE DB")
-        refuse(QStringLiteral("Файл записан в формате прежней версии программы (база данных Jet), "
-                              "который эта версия не читает. Добавлять работы можно только из "
-                              "базы данных этой программы."),
-               path);
-    if (!head.startsWith(QByteArrayLiteral("SQLite format 3")))
-        refuse(QStringLiteral("Файл не является базой данных программы."), path);
-
+std::shared_ptr<dao::Database> openOwnFormat(const QString& path) {
     // A journal left by a writer that did not finish: the file alone is not what that
     // program last stored, and reading it would need the journal rolled back into it.
     if (startsWithJournalHeader(path + QStringLiteral("-journal")))
@@ -628,22 +610,59 @@ std::shared_ptr<dao::Database> OpenMergeSource(const QString& path, const QStrin
     } catch (const dao::Error& e) {
         refuse(QStringLiteral("Базу данных не удаётся прочитать: %1").arg(e.message()), path);
     }
-    std::shared_ptr<dao::Database> db(holder, holder->db.get());
-    requireColumns(*db, "Config", kJobHeader, path);
-    for (const char* book : {"Men", "Stancia", "Agregat", "Type"})
-        requireColumns(*db, QLatin1String(book), {"Code", "Name"}, path);
-    return db;
+    // The copy read, when there is one, goes with the connection.
+    return std::shared_ptr<dao::Database>(holder, holder->db.get());
 }
 
-MergeResult MergeJobs(dao::Database& source, dao::Database& target) {
+// The tables the merge reads; an old engine's file is read whole before anything is
+// written, so a damaged one is refused with nothing merged.
+const QStringList kSourceTables = {"Config", "Men",  "Stancia", "Agregat", "Type",    "Vectors",
+                                   "Gruz",   "Mode", "Chuv",    "Speed",   "LowFreq", "HighFreq"};
+
+std::unique_ptr<MergeSource> openJetSource(const QString& path) {
+    try {
+        return MemorySource(ReadJetTables(path, kSourceTables));
+    } catch (const dao::Error& e) {
+        refuse(e.message(), path);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<MergeSource> OpenMergeSource(const QString& path, const QString& ownPath) {
+    if (path.isEmpty() || !QFileInfo(path).isFile()) refuse(QStringLiteral("Файл не найден."), path);
+    if (sameFile(path, ownPath))
+        refuse(QStringLiteral("Это файл базы данных, с которой работает программа: его работы "
+                              "уже в списке. Выберите файл другой базы данных."),
+               path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        refuse(QStringLiteral("Файл не удаётся прочитать: %1").arg(file.errorString()), path);
+    const QByteArray head = file.read(32);
+    file.close();
+    std::unique_ptr<MergeSource> source;
+    if (JetKindOf(head) != JetKind::None) {
+        source = openJetSource(path);
+    } else if (!head.startsWith(QByteArrayLiteral("SQLite format 3"))) {
+        refuse(QStringLiteral("Файл не является базой данных программы."), path);
+    } else {
+        source = DatabaseSource(openOwnFormat(path));
+    }
+    requireColumns(*source, "Config", kJobHeader, path);
+    for (const char* book : {"Men", "Stancia", "Agregat", "Type"})
+        requireColumns(*source, QLatin1String(book), {"Code", "Name"}, path);
+    return source;
+}
+
+MergeResult MergeJobs(MergeSource& source, dao::Database& target) {
     JobMerge merge(source, target);
     return merge.run(target);
 }
 
 MergeResult MergeDatabase(const QString& path, dao::Database& target) {
-    std::shared_ptr<dao::Database> source = OpenMergeSource(path, target.path());
+    std::unique_ptr<MergeSource> source = OpenMergeSource(path, target.path());
     MergeResult r = MergeJobs(*source, target);
-    source->Close();
+    source->close();
     return r;
 }
 

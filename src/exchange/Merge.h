@@ -9,6 +9,7 @@
 
 #include "dao/Database.h"
 #include "dao/Types.h"
+#include "exchange/MergeSource.h"
 
 namespace exchange {
 
@@ -25,9 +26,10 @@ struct MergeResult {
     QString failure;  // why the first of those failed
 };
 
-// Opens `path` read-only and checks it: not the file `ownPath`, an SQLite file, undamaged,
-// with the job table and the four reference books. Raises MergeRefused.
-std::shared_ptr<dao::Database> OpenMergeSource(const QString& path, const QString& ownPath);
+// Opens `path` read-only and checks it: not the file `ownPath`, a file of this program or
+// of the old engine (Jet 3 or Jet 4, read whole at once), undamaged, with the job table and
+// the four reference books. Raises MergeRefused.
+std::unique_ptr<MergeSource> OpenMergeSource(const QString& path, const QString& ownPath);
 
 // Merges every job of `source` into `target` in one transaction, each job under a savepoint
 // of its own. A job is skipped when `target` already holds one with the same description,
@@ -35,7 +37,7 @@ std::shared_ptr<dao::Database> OpenMergeSource(const QString& path, const QStrin
 // without regard to case; the older column layouts of the regimes and the per-point scalar
 // tables are read into the current columns. Raises dao::Error, with nothing changed, when
 // the transaction as a whole cannot be stored.
-MergeResult MergeJobs(dao::Database& source, dao::Database& target);
+MergeResult MergeJobs(MergeSource& source, dao::Database& target);
 
 // Both of the above, with the target's own file refused as a source.
 MergeResult MergeDatabase(const QString& path, dao::Database& target);

@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <memory>
+
+#include "forms/Dialogs.h"
 
 namespace forms {
 
@@ -55,15 +59,32 @@ QPrinter& printer() {
 }
 
 bool hasPrinter() {
-    switch (state().mode) {
-        case Mode::NoPrinter:
-            return false;
-        case Mode::PdfFile:
-            return true;
-        case Mode::System:
-            break;
-    }
-    return !QPrinterInfo::availablePrinterNames().isEmpty();
+    // Here a PDF file is always a printer, system printer or not.
+    return state().mode != Mode::NoPrinter;
+}
+
+bool hasSystemPrinter() {
+    return state().mode == Mode::System && !QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+bool BeginPrintJob() {
+    State& s = state();
+    if (s.mode == Mode::NoPrinter) return false;
+    QPrinter& p = printer();
+    if (s.mode == Mode::PdfFile || p.outputFormat() != QPrinter::PdfFormat) return true;
+    // The printer is a file: every printout asks where it goes, starting from the last.
+    QString suggested = p.outputFileName();
+    if (suggested.isEmpty())
+        suggested = QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                        .filePath(QStringLiteral("Korvanta.pdf"));
+    const QFileInfo at(suggested);
+    QString file = ShowSave(QStringLiteral("Печать в файл PDF"),
+                            QStringLiteral("Документ PDF (*.pdf)|*.pdf"), at.absolutePath(),
+                            at.fileName());
+    if (file.isEmpty()) return false;
+    if (QFileInfo(file).suffix().isEmpty()) file += QStringLiteral(".pdf");
+    p.setOutputFileName(file);
+    return true;
 }
 
 QString defaultPrinterName() {
@@ -78,7 +99,7 @@ QString defaultPrinterName() {
     const QString name = QPrinterInfo::defaultPrinterName();
     if (!name.isEmpty()) return name;
     const QStringList all = QPrinterInfo::availablePrinterNames();
-    return all.isEmpty() ? QString() : all.front();
+    return all.isEmpty() ? QString::fromLatin1(kPdfPrinterName) : all.front();
 }
 
 QString printerDeviceName() {

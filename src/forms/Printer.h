@@ -20,10 +20,19 @@ inline constexpr char kPdfPrinterName[] = "PDF";
 // Made on first use (needs the application object); lives until the application ends.
 QPrinter& printer();
 
-// True when a printer is installed, or while the output goes to a PDF file.
+// True unless the machine was made to look as if it could not print: without a system
+// printer the printer is a PDF file.
 bool hasPrinter();
-// The system's default printer, "" when none.
+// True when the system has a printer of its own (not counting the PDF file).
+bool hasSystemPrinter();
+// The system's default printer; "PDF" while the printer is a PDF file, "" when the
+// machine cannot print.
 QString defaultPrinterName();
+
+// Called before every printout: while the printer is a PDF file of the user's, asks
+// for the file's name (the last one offered). False when the user cancelled or the
+// machine cannot print; nothing is printed then.
+bool BeginPrintJob();
 
 // The device name of the program's printer: the one chosen in the printer dialog, else
 // the default one.

@@ -23,6 +23,8 @@ QString kindName(ScriptedInteraction::Kind kind) {
             return QStringLiteral("printer dialog");
         case ScriptedInteraction::Kind::OpenUrl:
             return QStringLiteral("desktop viewer");
+        case ScriptedInteraction::Kind::PasteSpecial:
+            return QStringLiteral("paste-special dialog");
     }
     return {};
 }
@@ -66,6 +68,13 @@ ScriptedInteraction& ScriptedInteraction::answerPrinter(bool accepted, int orien
 ScriptedInteraction& ScriptedInteraction::answerUrl(bool opened) {
     Answer a{Kind::OpenUrl};
     a.accepted = opened;
+    return push(std::move(a));
+}
+
+ScriptedInteraction& ScriptedInteraction::answerPasteSpecial(PasteSpecialChoice::Kind kind, const QString& file) {
+    Answer a{Kind::PasteSpecial};
+    a.paste = kind;
+    a.text = file;
     return push(std::move(a));
 }
 
@@ -158,6 +167,17 @@ bool ScriptedInteraction::openUrl(const QUrl& url) {
     record(Kind::OpenUrl).text = url.toString();
     const auto answer = take(Kind::OpenUrl);
     return answer ? answer->accepted : true;
+}
+
+PasteSpecialChoice ScriptedInteraction::pasteSpecial(const PasteSpecialRequest& request) {
+    Call& call = record(Kind::PasteSpecial);
+    call.title = request.title;
+    call.text = request.source;
+    call.defaultText = request.linkFile;
+    call.filter = request.filter;
+    const auto answer = take(Kind::PasteSpecial);
+    if (!answer) return {};
+    return {answer->paste, answer->text};
 }
 
 ScopedScriptedInteraction::ScopedScriptedInteraction() {

@@ -16,7 +16,7 @@ namespace forms {
 
 class ScriptedInteraction : public UserInteraction {
   public:
-    enum class Kind { MessageBox, InputBox, OpenFile, SaveFile, Color, Printer, OpenUrl };
+    enum class Kind { MessageBox, InputBox, OpenFile, SaveFile, Color, Printer, OpenUrl, PasteSpecial };
 
     struct Call {
         explicit Call(Kind k) : kind(k) {}
@@ -24,7 +24,7 @@ class ScriptedInteraction : public UserInteraction {
         QString text;  // message, prompt, or the address handed over
         QString title;
         int flags = 0;        // message box flags
-        QString defaultText;  // input box default, or a file dialog's file name
+        QString defaultText;  // input box default, a file dialog's file name, the file offered for a link
         QString filter;       // file dialogs, Qt's form
         QString folder;       // file dialogs
         int32_t color = 0;    // colour dialog: the initial colour
@@ -40,6 +40,7 @@ class ScriptedInteraction : public UserInteraction {
     // Accepting may also turn the sheet (1 portrait, 2 landscape; 0 keeps it).
     ScriptedInteraction& answerPrinter(bool accepted, int orientation = 0);
     ScriptedInteraction& answerUrl(bool opened);
+    ScriptedInteraction& answerPasteSpecial(PasteSpecialChoice::Kind kind, const QString& file = {});
 
     const QList<Call>& calls() const { return calls_; }
     QList<Call> calls(Kind kind) const;
@@ -57,6 +58,7 @@ class ScriptedInteraction : public UserInteraction {
     std::optional<int32_t> chooseColor(int32_t initial) override;
     bool printerDialog(QPrinter& printer) override;
     bool openUrl(const QUrl& url) override;
+    PasteSpecialChoice pasteSpecial(const PasteSpecialRequest& request) override;
 
   private:
     struct Answer {
@@ -67,6 +69,7 @@ class ScriptedInteraction : public UserInteraction {
         std::optional<int32_t> color;
         bool accepted = false;
         int orientation = 0;
+        PasteSpecialChoice::Kind paste = PasteSpecialChoice::Cancel;
     };
 
     ScriptedInteraction& push(Answer answer);

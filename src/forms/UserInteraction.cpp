@@ -1,6 +1,13 @@
 #include "forms/UserInteraction.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDir>
@@ -128,6 +135,59 @@ bool QtInteraction::printerDialog(QPrinter& printer) {
     }
     QPrintDialog dialog(&printer, dialogParent());
     return dialog.exec() == QDialog::Accepted;
+}
+
+PasteSpecialChoice QtInteraction::pasteSpecial(const PasteSpecialRequest& request) {
+    if (headless()) {
+        logDismissed("paste-special dialog", request.title, request.source);
+        return {};
+    }
+    QDialog dialog(dialogParent());
+    dialog.setWindowTitle(titleOrAppName(request.title));
+    auto* grid = new QGridLayout(&dialog);
+    auto* source = new QLabel(QStringLiteral("Источник: ") +
+                              (request.source.isEmpty() ? QStringLiteral("в буфере обмена нет рисунка") : request.source));
+    auto* embed = new QRadioButton(QStringLiteral("&Вставить"));
+    embed->setObjectName(QStringLiteral("optPaste"));
+    auto* link = new QRadioButton(QStringLiteral("&Связать"));
+    link->setObjectName(QStringLiteral("optPasteLink"));
+    auto* file = new QLineEdit(request.linkFile);
+    file->setObjectName(QStringLiteral("txtLinkFile"));
+    auto* browse = new QPushButton(QStringLiteral("&Обзор…"));
+    auto* result = new QLabel;
+    result->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(buttonText(vbOK));
+    buttons->button(QDialogButtonBox::Cancel)->setText(buttonText(vbCancel));
+    grid->addWidget(source, 0, 0, 1, 3);
+    grid->addWidget(embed, 1, 0, 1, 3);
+    grid->addWidget(link, 2, 0);
+    grid->addWidget(file, 2, 1);
+    grid->addWidget(browse, 2, 2);
+    grid->addWidget(result, 3, 0, 1, 3);
+    grid->addWidget(buttons, 4, 0, 1, 3);
+    embed->setEnabled(!request.source.isEmpty());
+    (request.source.isEmpty() ? link : embed)->setChecked(true);
+    const auto update = [&] {
+        file->setEnabled(link->isChecked());
+        browse->setEnabled(link->isChecked());
+        result->setText(embed->isChecked()
+                            ? QStringLiteral("Рисунок из буфера обмена сохраняется в базе данных вместе с типом агрегата.")
+                            : QStringLiteral("Рисунок берётся из файла: изменения файла видны в окне."));
+        buttons->button(QDialogButtonBox::Ok)->setEnabled(embed->isChecked() || QFileInfo(file->text()).isFile());
+    };
+    QObject::connect(embed, &QRadioButton::toggled, &dialog, update);
+    QObject::connect(file, &QLineEdit::textChanged, &dialog, update);
+    QObject::connect(browse, &QPushButton::clicked, &dialog, [&] {
+        const QString chosen = openFile({request.title, request.filter, QFileInfo(file->text()).absolutePath(), {}});
+        if (!chosen.isEmpty()) file->setText(chosen);
+    });
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    update();
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (embed->isChecked()) return {PasteSpecialChoice::Embed, {}};
+    return {PasteSpecialChoice::Link, file->text()};
 }
 
 bool QtInteraction::openUrl(const QUrl& url) {

@@ -22,6 +22,20 @@ struct FileRequest {
     QString fileName;
 };
 
+// The paste-special dialog of a picture: what the clipboard holds is embedded, or a
+// picture file is linked.
+struct PasteSpecialRequest {
+    QString title;
+    QString source;    // what the clipboard holds, in words; "" when nothing can be embedded
+    QString linkFile;  // a file the clipboard names, offered for linking; may be ""
+    QString filter;    // of the file dialog that picks another file to link, Qt's form
+};
+struct PasteSpecialChoice {
+    enum Kind { Cancel, Embed, Link };
+    Kind kind = Cancel;
+    QString file;  // Link: the file chosen
+};
+
 class UserInteraction {
   public:
     virtual ~UserInteraction() = default;
@@ -41,6 +55,7 @@ class UserInteraction {
     virtual bool printerDialog(QPrinter& printer) = 0;
     // Hands a file or address to the desktop's default program. True when it started.
     virtual bool openUrl(const QUrl& url) = 0;
+    virtual PasteSpecialChoice pasteSpecial(const PasteSpecialRequest& request) = 0;
 };
 
 // The responder in force: the installed one, else the Qt dialogs.
@@ -62,6 +77,7 @@ class QtInteraction : public UserInteraction {
     std::optional<int32_t> chooseColor(int32_t initial) override;
     bool printerDialog(QPrinter& printer) override;
     bool openUrl(const QUrl& url) override;
+    PasteSpecialChoice pasteSpecial(const PasteSpecialRequest& request) override;
 
     // True when no dialog can be shown to a person here.
     static bool headless();

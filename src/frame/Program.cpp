@@ -125,8 +125,10 @@ void CheckDatabaseFile(const QString& path) {
         const QByteArray head = f.read(32);
         if (head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB")
             throw dao::Error(QStringLiteral("Файл %1 записан в формате прежней версии программы, а эта версия "
-                                            "работает только со своим форматом. Возьмите чистый файл из поставки "
-                                            "программы.")
+                                            "хранит свои данные только в своём формате. Чтобы перенести работы "
+                                            "из него, переложите этот файл в другую папку, положите на его место "
+                                            "файл Korvanta.mdb из поставки программы, запустите программу и в "
+                                            "списке работ нажмите «Добавить», выбрав старый файл.")
                                  .arg(path));
     }
     // The engine keeps its journal beside the file itself (behind a link too): without

@@ -10,6 +10,7 @@
 
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
+#include "forms/Printer.h"
 #include "forms/Surface.h"
 #include "print/PageLegends.h"
 #include "state/State.h"
@@ -44,6 +45,7 @@ void tellFailure() {
 // One printer document drawn by `draw`; false when the printer refused it or the
 // drawing failed part way (the document is ended either way).
 bool printDocument(bool direct, const std::function<void(forms::PrinterSurface&)>& draw) {
+    if (forms::hasPrinter() && !forms::BeginPrintJob()) return false;
     bool failed = false;
     try {
         std::optional<PrintingDirect> flag;

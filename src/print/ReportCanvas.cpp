@@ -12,6 +12,7 @@ QFont twipsFont(const ReportFont& font) {
     f.setPixelSize(RoundTwips(font.points * 20.0));
     f.setBold(font.bold);
     f.setItalic(font.italic);
+    f.setStretch(font.stretch);
     f.setStyleHint(QFont::SansSerif);
     // Hinting snaps glyphs to the pixel grid of a screen; at twips it would only skew widths.
     f.setHintingPreference(QFont::PreferNoHinting);

@@ -8,12 +8,16 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
 #include "dao/Types.h"
 
 namespace print {
+
+// Room between two labels set side by side, in twips.
+inline constexpr double kPackGap = 120.0;
 
 enum class ControlKind { Label, TextBox, Shape };
 enum class Align { Left, Right, Center };
@@ -31,6 +35,7 @@ struct ReportFont {
     double points = 8.25;
     bool bold = false;
     bool italic = false;
+    int stretch = 100;  // percent of the face's normal width
 
     bool operator==(const ReportFont&) const = default;
 };
@@ -69,6 +74,9 @@ struct ReportDesign {
     ReportBand detail{QStringLiteral("Section1"), 0, {}};
     ReportBand pageFooter{QStringLiteral("Section3"), 0, {}};
     ReportBand reportFooter{QStringLiteral("Section5"), 0, {}};
+    // Labels of the report header set side by side, as wide as their texts, ending at
+    // the table's right edge (the printing time and date).
+    QStringList packRight;
 
     // The control of that name in any band; raises std::out_of_range when absent, since
     // a layout step that names a control the design lacks is a fault of the program.

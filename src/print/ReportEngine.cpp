@@ -6,145 +6,76 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "print/TextFit.h"
 
 namespace print {
 
 namespace {
 
-// Text cut at the end until it fits the width; a cell's neighbours are not written over.
-QString fitted(const QString& text, double width, const ReportCanvas& canvas) {
-    if (canvas.textWidth(text) <= width) return text;
-    QString t = text;
-    while (!t.isEmpty() && canvas.textWidth(t) > width) t.chop(1);
-    return t;
-}
+// The texts of the report header and the page footer hang from the top of their boxes,
+// so a title and the time beside it stand on one line; in the table's cells a text is
+// centred between the cell's lines and kept clear of them.
+struct BandStyle {
+    bool cells = false;
+};
 
-double lineHeight(const ReportFont& f) { return f.points * 20.0 * 1.12; }
-
-// Pieces a caption may break after: a blank, a comma or a slash ("Qосп,т/час").
-QStringList pieces(const QString& text) {
-    QStringList out;
-    QString piece;
-    for (const QChar c : text) {
-        piece += c;
-        if (c == u' ' || c == u',' || c == u'/') {
-            out << piece;
-            piece.clear();
-        }
-    }
-    if (!piece.isEmpty()) out << piece;
-    return out;
-}
-
-// The caption broken into lines no wider than `width`; a piece too wide for a line of
-// its own is broken between letters.
-QStringList breakLines(const QString& text, double width, const ReportCanvas& canvas) {
-    QStringList lines;
-    QString line;
-    for (const QString& piece : pieces(text)) {
-        if (canvas.textWidth((line + piece).trimmed()) <= width) {
-            line += piece;
-            continue;
-        }
-        if (!line.trimmed().isEmpty()) lines << line.trimmed();
-        line.clear();
-        for (const QChar c : piece) {
-            if (!line.isEmpty() && canvas.textWidth((line + c).trimmed()) > width) {
-                lines << line.trimmed();
-                line.clear();
-            }
-            line += c;
-        }
-    }
-    if (!line.trimmed().isEmpty()) lines << line.trimmed();
-    return lines;
-}
-
-// A label's caption in as many lines as its height holds, in a smaller size when it
-// needs more (down to 5 pt); what still does not fit is cut.
-QStringList wrapped(const QString& text, const ReportControl& c, ReportFont& font,
-                    ReportCanvas& canvas) {
-    for (;;) {
-        canvas.setFont(font);
-        if (canvas.textWidth(text) <= c.width) return {text};
-        const int maxLines = std::max(1, static_cast<int>(c.height / lineHeight(font)));
-        const QStringList lines = breakLines(text, c.width, canvas);
-        if (lines.size() <= maxLines) return lines;
-        if (font.points <= 5.0) {
-            if (maxLines == 1) return {fitted(text, c.width, canvas)};
-            return lines.mid(0, maxLines);
-        }
-        font.points = std::max(5.0, font.points - 0.25);
-    }
-}
-
-// A value wider than its box is drawn in a smaller size rather than cut or spilled over
-// its neighbour: a cut or overlapped number would read as another number.
-ReportFont fittedFont(const ReportFont& font, const QString& text, double width,
-                      ReportCanvas& canvas) {
-    const double w = canvas.textWidth(text);
-    if (w <= width || width <= 0) return font;
-    ReportFont smaller = font;
-    smaller.points = std::max(5.0, std::floor(font.points * width / w * 4.0) / 4.0);
-    return smaller;
-}
+double padding(const BandStyle& style) { return style.cells ? kCellPadding : 0.0; }
 
 void drawLines(const ReportControl& c, const ReportFont& font, const QStringList& lines,
-               const std::vector<double>& widths, double x0, double y0, ReportCanvas& canvas) {
-    const double lh = lineHeight(font);
-    // Centred in the box's height: a cell and its text share one geometry.
-    double y = y0 + c.top + std::max(0.0, (c.height - lh * lines.size()) / 2.0);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        double x = x0 + c.left;
+               double x0, double y0, const BandStyle& style, ReportCanvas& canvas) {
+    const double lh = LineHeight(font);
+    const double pad = padding(style);
+    double y = y0 + c.top;
+    if (style.cells) y += std::max(0.0, (c.height - lh * lines.size()) / 2.0);
+    for (const QString& line : lines) {
+        const double w = canvas.textWidth(line);
+        double x = x0 + c.left + pad;
         if (c.align == Align::Right)
-            x += c.width - widths[static_cast<size_t>(i)];
+            x = x0 + c.left + c.width - pad - w;
         else if (c.align == Align::Center)
-            x += (c.width - widths[static_cast<size_t>(i)]) / 2.0;
-        canvas.text(x, y, lines[i], c.fore);
+            x = x0 + c.left + (c.width - w) / 2.0;
+        canvas.text(x, y, line, c.fore);
         y += lh;
     }
 }
 
-void drawValue(const ReportControl& c, const QString& text, double x0, double y0,
-               ReportCanvas& canvas) {
-    if (text.isEmpty()) return;
-    canvas.setFont(c.font);
-    double w = canvas.textWidth(text);
-    ReportFont font = c.font;
-    if (w > c.width && c.width > 0) {
-        font = fittedFont(font, text, c.width, canvas);
-        canvas.setFont(font);
-        w = canvas.textWidth(text);
-    }
-    drawLines(c, font, {text}, {w}, x0, y0, canvas);
+// A box's room for text once it is kept clear of its cell.
+double innerWidth(const ReportControl& c, const BandStyle& style) {
+    return c.width - 2.0 * padding(style);
 }
 
 void drawCaption(const ReportControl& c, const QString& text, double x0, double y0,
-                 ReportCanvas& canvas) {
+                 const BandStyle& style, ReportCanvas& canvas) {
     if (text.isEmpty()) return;
-    ReportFont font = c.font;
-    canvas.setFont(font);
-    // Labels keep within their box; the date and page codes are shown whole.
-    const QStringList lines =
-        c.caption.contains(u'%') ? QStringList{text} : wrapped(text, c, font, canvas);
-    std::vector<double> widths;
-    for (const QString& line : lines) widths.push_back(canvas.textWidth(line));
-    drawLines(c, font, lines, widths, x0, y0, canvas);
+    const double w = innerWidth(c, style);
+    // The page codes are numbers: never broken over lines.
+    const bool wrap = !c.caption.contains(u'%');
+    const ReportFont font = FitFont(c.font, {text}, w, c.height, wrap, canvas);
+    drawLines(c, font, FitLines(text, font, w, c.height, wrap, canvas), x0, y0, style, canvas);
+}
+
+// Texts wrap in a box that holds several lines at the smallest size; numbers never do.
+bool wraps(const ReportControl& c, dao::FieldType type) {
+    ReportFont smallest = c.font;
+    smallest.points = kMinPoints;
+    return type == dao::FieldType::Text && c.height >= 2.0 * LineHeight(smallest);
 }
 
 struct BandContext {
     const ReportData* data = nullptr;
-    const std::vector<QVariant>* row = nullptr;
-    const std::vector<int>* fieldOf = nullptr;  // per control of the detail band
+    int row = -1;
+    const ColumnFonts* columns = nullptr;  // per control of the detail band
     int page = 1, pages = 1;
     QDateTime now;
+    const QStringList* packed = nullptr;  // header labels drawn by drawPacked instead
 };
 
 void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
-              ReportCanvas& canvas) {
+              const BandStyle& style, ReportCanvas& canvas) {
     for (size_t k = 0; k < band.controls.size(); ++k) {
         const ReportControl& c = band.controls[k];
         if (!c.visible) continue;
@@ -154,23 +85,96 @@ void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
                 canvas.frameRect(box);
                 break;
             case ControlKind::Label:
+                if (ctx.packed && ctx.packed->contains(c.name)) break;
                 if (c.back.isValid()) canvas.fillRect(box, c.back);
                 drawCaption(c, ExpandCaption(c.caption, ctx.page, ctx.pages, ctx.now), x0, y0,
-                            canvas);
+                            style, canvas);
                 break;
             case ControlKind::TextBox: {
-                if (!ctx.row || !ctx.fieldOf) break;
-                const int i = (*ctx.fieldOf)[k];
-                if (i < 0) break;
-                drawValue(c, FormatValue((*ctx.row)[static_cast<size_t>(i)], ctx.data->types[static_cast<size_t>(i)], c.format),
-                          x0, y0, canvas);
+                if (ctx.row < 0 || !ctx.columns) break;
+                const ColumnFonts::Column& col = ctx.columns->columns[k];
+                if (col.field < 0) break;
+                const QString& text = col.texts[static_cast<size_t>(ctx.row)];
+                if (text.isEmpty()) break;
+                canvas.setFont(col.font);
+                drawLines(c, col.font,
+                          FitLines(text, col.font, innerWidth(c, style), c.height, col.wrap, canvas),
+                          x0, y0, style, canvas);
                 break;
             }
         }
     }
 }
 
+// The right end of the table: the outermost cell of the page header and detail bands.
+int tableRight(const ReportDesign& d) {
+    int right = 0;
+    for (const ReportBand* band : {&d.pageHeader, &d.detail})
+        for (const ReportControl& c : band->controls)
+            if (c.visible && c.kind == ControlKind::Shape) right = std::max(right, c.right());
+    return right;
+}
+
+// Labels set side by side from the table's right edge leftwards, each as wide as its
+// text: the printing time and the long date, whose length changes with the month.
+void drawPacked(const ReportDesign& d, int x0, int y0, const BandContext& ctx,
+                ReportCanvas& canvas) {
+    int edge = tableRight(d);
+    if (edge <= 0) edge = d.control(d.packRight.back()).right();
+    double right = x0 + edge;
+    for (auto name = d.packRight.crbegin(); name != d.packRight.crend(); ++name) {
+        if (!d.hasControl(*name)) continue;
+        const ReportControl& c = d.control(*name);
+        if (!c.visible) continue;
+        const QString text = ExpandCaption(c.caption, ctx.page, ctx.pages, ctx.now);
+        canvas.setFont(c.font);
+        const double w = canvas.textWidth(text);
+        canvas.text(right - w, y0 + c.top, text, c.fore);
+        right -= w + kPackGap;
+    }
+}
+
+// The few widest of a column's texts: they alone decide its size on a single line.
+QStringList widest(const QStringList& texts, const ReportFont& font, ReportCanvas& canvas) {
+    canvas.setFont(font);
+    std::vector<std::pair<double, qsizetype>> widths;
+    widths.reserve(static_cast<size_t>(texts.size()));
+    for (qsizetype i = 0; i < texts.size(); ++i) widths.emplace_back(canvas.textWidth(texts[i]), i);
+    const size_t keep = std::min<size_t>(3, widths.size());
+    std::partial_sort(widths.begin(), widths.begin() + static_cast<std::ptrdiff_t>(keep), widths.end(),
+                      [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList out;
+    for (size_t i = 0; i < keep; ++i) out << texts[widths[i].second];
+    return out;
+}
+
 }  // namespace
+
+ColumnFonts FitColumns(const ReportDesign& design, const ReportData& data, ReportCanvas& canvas) {
+    ColumnFonts out;
+    const BandStyle style{true};
+    out.columns.resize(design.detail.controls.size());
+    for (size_t k = 0; k < design.detail.controls.size(); ++k) {
+        const ReportControl& c = design.detail.controls[k];
+        ColumnFonts::Column& col = out.columns[k];
+        col.font = c.font;
+        if (c.kind != ControlKind::TextBox) continue;
+        col.field = data.fieldIndex(c.dataField);
+        if (col.field < 0) continue;
+        const auto f = static_cast<size_t>(col.field);
+        col.wrap = wraps(c, data.types[f]);
+        QStringList texts;
+        texts.reserve(static_cast<qsizetype>(data.rows.size()));
+        for (const auto& row : data.rows) texts << FormatValue(row[f], data.types[f], c.format);
+        if (c.visible) {
+            // Only the widest values decide a single-line column; measuring each once.
+            col.font = FitFont(c.font, col.wrap ? texts : widest(texts, c.font, canvas),
+                               innerWidth(c, style), c.height, col.wrap, canvas);
+        }
+        col.texts = std::vector<QString>(texts.begin(), texts.end());
+    }
+    return out;
+}
 
 int ReportData::fieldIndex(const QString& name) const {
     for (int i = 0; i < fields.size(); ++i)
@@ -241,33 +245,35 @@ QSize PaperTwips(const QPagedPaintDevice& device) {
 
 void RenderPage(const ReportDesign& design, const ReportData& data, const PagePlan& plan,
                 int page, int pages, const QDateTime& now, ReportCanvas& canvas,
-                int paperHeight) {
+                int paperHeight, const ColumnFonts* columns) {
+    std::optional<ColumnFonts> own;
+    if (!columns) columns = &own.emplace(FitColumns(design, data, canvas));
     BandContext ctx;
     ctx.data = &data;
     ctx.page = page;
     ctx.pages = pages;
     ctx.now = now;
-    // Fields found once per page, not once per row.
-    std::vector<int> fieldOf;
-    for (const ReportControl& c : design.detail.controls)
-        fieldOf.push_back(c.kind == ControlKind::TextBox ? data.fieldIndex(c.dataField) : -1);
-    ctx.fieldOf = &fieldOf;
+    ctx.columns = columns;
+    const BandStyle loose{false}, cells{true};
     const int x = design.margin;
     int y = design.margin;
     if (plan.reportHeader) {
-        drawBand(design.reportHeader, x, y, ctx, canvas);
+        ctx.packed = &design.packRight;
+        drawBand(design.reportHeader, x, y, ctx, loose, canvas);
+        if (!design.packRight.isEmpty()) drawPacked(design, x, y, ctx, canvas);
+        ctx.packed = nullptr;
         y += design.reportHeader.height;
     }
-    drawBand(design.pageHeader, x, y, ctx, canvas);
+    drawBand(design.pageHeader, x, y, ctx, cells, canvas);
     y += design.pageHeader.height;
     for (int r = plan.firstRow; r < plan.firstRow + plan.rowCount; ++r) {
-        ctx.row = &data.rows[static_cast<size_t>(r)];
-        drawBand(design.detail, x, y, ctx, canvas);
+        ctx.row = r;
+        drawBand(design.detail, x, y, ctx, cells, canvas);
         y += design.detail.height;
     }
-    ctx.row = nullptr;
+    ctx.row = -1;
     drawBand(design.pageFooter, x, paperHeight - design.margin - design.pageFooter.height, ctx,
-             canvas);
+             loose, canvas);
 }
 
 bool PrintPages(const ReportDesign& design, const ReportData& data, QPagedPaintDevice& device,
@@ -287,14 +293,16 @@ bool PrintPages(const ReportDesign& design, const ReportData& data, QPagedPaintD
     const double dpi = device.logicalDpiX();
     const QPointF origin = -device.pageLayout().paintRectPixels(static_cast<int>(dpi)).topLeft();
     const int pages = static_cast<int>(plan.size());
+    std::optional<ColumnFonts> columns;
     for (int i = 0; i < pages; ++i) {
         if (i > 0 && !device.newPage()) {
             painter.end();
             return fail();
         }
         PainterCanvas canvas(painter, dpi * page.scale, origin, 10);
+        if (!columns) columns = FitColumns(design, data, canvas);
         RenderPage(design, data, plan[static_cast<size_t>(i)], i + 1, pages, now, canvas,
-                   page.paper.height());
+                   page.paper.height(), &*columns);
     }
     if (!painter.end()) return fail();
     return true;
@@ -309,6 +317,8 @@ namespace print {
 
 bool PrintReport(const ReportDesign& design, const ReportData& data) {
     QString error;
+    // A cancelled choice of the PDF file is no failure to tell.
+    if (forms::hasPrinter() && !forms::BeginPrintJob()) return false;
     if (forms::hasPrinter() && PrintPages(design, data, forms::printer(), &error)) return true;
     if (error.isEmpty()) error = QStringLiteral("Печать не выполнена: принтер недоступен.");
     forms::MsgBox(error, forms::vbExclamation, QStringLiteral("Печать"));

@@ -61,12 +61,27 @@ PageSetup PageSetupFor(const ReportDesign& design, const QSize& paperTwips);
 // The paper of a device in twips.
 QSize PaperTwips(const QPagedPaintDevice& device);
 
+// The one font of every text box of the detail band, chosen from the widest of its
+// values over all rows so that a column prints in one size on every page, and the
+// values as text (per detail control, per row).
+struct ColumnFonts {
+    struct Column {
+        int field = -1;  // -1: not a text box, or a field the rows lack
+        ReportFont font;
+        bool wrap = false;  // a text that breaks over the lines its box holds
+        std::vector<QString> texts;
+    };
+    std::vector<Column> columns;
+};
+ColumnFonts FitColumns(const ReportDesign& design, const ReportData& data, ReportCanvas& canvas);
+
 // Draws page `page` (1-based) of `pages` onto the canvas, whose origin is the paper's
 // top-left corner; the page footer stands at the bottom margin of a paper
-// `paperHeight` twips high.
+// `paperHeight` twips high. `columns` comes from FitColumns for these rows; without it
+// the page works them out itself.
 void RenderPage(const ReportDesign& design, const ReportData& data, const PagePlan& plan,
                 int page, int pages, const QDateTime& now, ReportCanvas& canvas,
-                int paperHeight);
+                int paperHeight, const ColumnFonts* columns = nullptr);
 
 // Every page onto a paged device (printer or PDF writer). False, with a message fit
 // for the user in *error, when the device cannot be drawn on.

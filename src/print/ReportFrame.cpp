@@ -69,6 +69,7 @@ void AddHeader(ReportDesign& d, const HeaderDesign& h) {
     c.push_back(placedLabel("lblTime", QStringLiteral("%T"), h.time));
     c.push_back(placedLabel("lblDate", QStringLiteral("%D"), h.date));
     if (h.direction) c.push_back(placedLabel("lblDirection", QString(), *h.direction));
+    d.packRight = {QStringLiteral("lblTime"), QStringLiteral("lblDate")};
 }
 
 void AddFooter(ReportDesign& d, const FooterDesign& f) {

@@ -122,8 +122,9 @@ QImage frmReportPreview::PageImage(int page, int percent) const {
     {
         print::PainterCanvas canvas(painter, dpi * setup_.scale, QPointF(0, 0), 0);
         const int i = std::clamp(page, 1, PageCount()) - 1;
+        if (!columns_) columns_ = print::FitColumns(design_, data_, canvas);
         print::RenderPage(design_, data_, plan_[static_cast<size_t>(i)], i + 1, PageCount(), now_,
-                          canvas, setup_.paper.height());
+                          canvas, setup_.paper.height(), &*columns_);
     }
     return img;
 }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDialog>
+#include <optional>
 #include <vector>
 
 #include "forms/WindowRegistry.h"
@@ -54,6 +55,8 @@ private:
     QSize paper_;
     print::PageSetup setup_;
     QDateTime now_;
+    // Worked out on the first page drawn, so each column keeps one size on every page.
+    mutable std::optional<print::ColumnFonts> columns_;
     int page_ = 1;
     int zoom_ = 100;
 };

@@ -5,10 +5,12 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QSvgRenderer>
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "state/State.h"
+#include "views/Metafile.h"
 
 namespace views {
 
@@ -18,7 +20,22 @@ const QByteArray kMagic = QByteArrayLiteral("KVPICT1\n");
 // Far above any scheme of a unit; keeps a wrong choice from filling the database.
 constexpr qint64 kLargestFile = 64LL * 1024 * 1024;
 
+// A metafile's drawing at its own size, on white as the old program showed it.
+QImage rasterised(const QByteArray& svg, QSize size) {
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return {};
+    if (size.isEmpty()) size = renderer.defaultSize();
+    if (size.isEmpty()) return {};
+    size = size.boundedTo(QSize(8000, 8000));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
 QImage decode(const QByteArray& bytes) {
+    if (MetafileKindOf(bytes) != MetafileKind::None) return rasterised(MetafileToSvg(bytes), MetafileSize(bytes));
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
@@ -38,6 +55,13 @@ QImage UnitPicture::image() const {
         if (readableNow(path, now)) return decode(now);
     }
     return decode(bytes);
+}
+
+QByteArray UnitPicture::svg() const {
+    if (kind == Kind::None) return {};
+    QByteArray now;
+    const QByteArray& shown = kind == Kind::Linked && readableNow(path, now) ? now : bytes;
+    return MetafileKindOf(shown) == MetafileKind::None ? QByteArray() : MetafileToSvg(shown);
 }
 
 QByteArray EncodeUnitPicture(const UnitPicture& picture) {
@@ -89,9 +113,6 @@ QString ReadPictureFile(const QString& path, QByteArray& bytes) {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) return QStringLiteral("Файл не найден или не является файлом.");
     if (info.size() > kLargestFile) return QStringLiteral("Файл слишком велик для рисунка.");
-    const QString suffix = info.suffix().toLower();
-    if (suffix == u"wmf" || suffix == u"emf")
-        return QStringLiteral("Метафайлы (*.wmf;*.emf) в этой программе не отображаются.");
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("Файл не удаётся прочитать.");
     QByteArray data = f.read(kLargestFile + 1);
@@ -101,9 +122,22 @@ QString ReadPictureFile(const QString& path, QByteArray& bytes) {
     return {};
 }
 
-void RenderUnitPicture(QPainter& painter, const QRectF& target, const QImage& picture) {
+void RenderUnitPicture(QPainter& painter, const QRectF& target, const QImage& picture, const QByteArray& svg) {
     if (picture.isNull() || target.isEmpty()) return;
     QSizeF size = picture.size();
+    if (!svg.isEmpty()) {
+        // Drawn anew at the size shown: lines stay sharp however large the window.
+        QSvgRenderer renderer(svg);
+        if (renderer.isValid()) {
+            size.scale(target.size(), Qt::KeepAspectRatio);
+            const QRectF box(target.center() - QPointF(size.width() / 2, size.height() / 2), size);
+            painter.save();
+            painter.fillRect(box, Qt::white);
+            renderer.render(&painter, box);
+            painter.restore();
+            return;
+        }
+    }
     size.scale(target.size(), Qt::KeepAspectRatio);
     const QRectF box(target.center() - QPointF(size.width() / 2, size.height() / 2), size);
     painter.save();

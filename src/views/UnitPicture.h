@@ -25,6 +25,8 @@ struct UnitPicture {
     // The picture to show: a linked file as it is now, when it can still be read,
     // else the bytes kept.
     QImage image() const;
+    // A metafile's drawing as SVG (what image() shows, as vectors); empty for other pictures.
+    QByteArray svg() const;
 };
 
 QByteArray EncodeUnitPicture(const UnitPicture& picture);
@@ -38,10 +40,11 @@ bool SaveUnitPicture(const QVariant& typeCode, const UnitPicture& picture);
 QVariant OpenJobType();
 
 // Reads a picture file for linking: a regular, readable file of a sane size in a format
-// this program can decode. Returns "" and fills `bytes`, or the reason it is refused.
+// this program can decode (the image formats of Qt, WMF and EMF). Returns "" and fills `bytes`, or the reason it is refused.
 QString ReadPictureFile(const QString& path, QByteArray& bytes);
 
 // The picture scaled to fit `target` with its proportions, centred; nothing without one.
-void RenderUnitPicture(QPainter& painter, const QRectF& target, const QImage& picture);
+// A metafile is drawn from its SVG as vectors.
+void RenderUnitPicture(QPainter& painter, const QRectF& target, const QImage& picture, const QByteArray& svg = {});
 
 }  // namespace views

@@ -1,9 +1,9 @@
 #pragma once
 
 // "Схема агрегата": the picture of the open job's unit type, shared by every job of
-// that type. File > Open links a picture file, Edit > Paste embeds the clipboard's
-// picture while this window is the active one, Edit > Copy puts it on the clipboard;
-// Edit > Cut does nothing.
+// that type. File > Open links a picture file (metafiles too), Edit > Paste, whenever
+// this window is open, asks whether to embed the clipboard's picture or link a file,
+// Edit > Copy puts it on the clipboard; Edit > Cut does nothing.
 
 #include <QImage>
 #include <QWidget>
@@ -34,4 +34,5 @@ protected:
 
 private:
     QImage image_;
+    QByteArray svg_;  // a metafile's drawing, drawn as vectors at the window's size
 };

@@ -119,7 +119,9 @@ TEST_F(AddDatabaseTest, ARefusedOrEmptyFileClosesTheWaitWindowAndChangesNothing)
 
     add(*l, jet);
     EXPECT_EQ(forms::existing<frmWait>(), nullptr);
-    EXPECT_TRUE(user_->last().text.contains("Jet")) << user_->last().text.toStdString();
+    EXPECT_TRUE(user_->last().text.startsWith("Файл базы данных прежней версии программы повреждён"))
+        << user_->last().text.toStdString();
+    EXPECT_TRUE(user_->last().text.endsWith("(" + jet + ")"));
     EXPECT_EQ(user_->last().title, "Добавление");
     EXPECT_EQ(user_->last().flags, forms::vbExclamation);
 

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <functional>
 
 #include "MergeFixture.h"
@@ -460,6 +461,15 @@ std::function<QString(MergeFixture&, const QString&)> sourceAfter(const QString&
     };
 }
 
+// A copy of the Jet 4 sample file, changed by `spoil`.
+std::function<QString(MergeFixture&, const QString&)> oldFile(std::function<void(QByteArray&)> spoil = {}) {
+    return [spoil](MergeFixture&, const QString& d) {
+        QByteArray bytes = MergeRefusalTest::bytesOf(QStringLiteral(KORVANTA_JET_SAMPLES "/testV2000.mdb"));
+        if (spoil) spoil(bytes);
+        return writeFile(d + "/old.mdb", bytes);
+    };
+}
+
 TEST_P(MergeRefusalTest, NothingChangesAndTheUserIsToldWhy) {
     addJobRow(kPusk);
     const QString path = GetParam().make(*this, dir_.path());
@@ -491,7 +501,20 @@ INSTANTIATE_TEST_SUITE_P(
                     return writeFile(d + "/old.mdb", QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) +
                                                           QByteArray(2048, '\x11'));
                 },
-                "Jet"},
+                "более новом формате"},
+        // Files of the old engine: a sample of the format without the program's tables, and
+        // that sample spoilt in the ways a copy or a disk spoils files.
+        BadFile{"JetWithoutTheProgramsTables", oldFile(), "нет таблицы Config"},
+        BadFile{"JetCutAtAPage", oldFile([](QByteArray& b) { b.truncate(4096 * 12); }), "повреждён"},
+        BadFile{"JetCutInsideAPage", oldFile([](QByteArray& b) { b.truncate(4096 * 12 + 1000); }), "обрезан"},
+        BadFile{"JetRandomAfterTheHeader", oldFile([](QByteArray& b) {
+                    QRandomGenerator random(33);
+                    for (qsizetype i = 4096; i < b.size(); ++i) b[i] = static_cast<char>(random.bounded(256));
+                }),
+                "повреждён"},
+        BadFile{"JetNewerFormat", oldFile([](QByteArray& b) { b[0x14] = 2; }), "более новом формате"},
+        BadFile{"JetWithAPassword", oldFile([](QByteArray& b) { b[0x42] = static_cast<char>(b[0x42] ^ 0x41); }),
+                "защищена паролем"},
         BadFile{"ProgramsOwnFile", [](MergeFixture&, const QString& d) { return d + "/Korvanta.mdb"; },
                 "с которой работает программа"},
         BadFile{"ProgramsOwnFileThroughALink",

@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                     writeFile(d.dbPath(), old);
                     return nothingHeld();
                 },
-                "формате прежней версии"},
+                "в списке работ нажмите «Добавить», выбрав старый файл"},
         BadFile{"TablesMissing",
                 [](testsupport::ProgramDir& d) {
                     QFile::remove(d.dbPath());

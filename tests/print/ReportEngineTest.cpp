@@ -8,6 +8,7 @@
 #include "ReportSupport.h"
 #include "print/ReportEngine.h"
 #include "print/Reports.h"
+#include "print/TextFit.h"
 
 using namespace print;
 using dao::FieldType;
@@ -172,14 +173,14 @@ TEST(Pages, ValuesAreFormattedAndRightAlignedInTheirCells) {
     EXPECT_TRUE(t.contains("1,20"));   // A2 of run 1
     EXPECT_TRUE(t.contains("101"));    // F1
     EXPECT_FALSE(t.contains("201"));   // F2 is Null: nothing printed
-    // A right-aligned value ends 100 twips before its cell's right edge.
+    // A right-aligned value ends 100 twips before its cell's right edge, kept clear of its box's.
     RecordingCanvas probe;
     probe.setFont(reportFont());
     const DrawnText* a = pages[0].find("1" + nb + "234,57");
     ASSERT_NE(a, nullptr);
     const ReportControl& cell = d.control("shpDA1");
     probe.setFont(a->font);
-    EXPECT_NEAR(a->x + probe.textWidth(a->text), 500 + cell.right() - 100, 1);
+    EXPECT_NEAR(a->x + probe.textWidth(a->text), 500 + cell.right() - 100 - kCellPadding, 1);
     // Too wide for its 539-twip box at the report font: smaller, but whole and inside its cell.
     EXPECT_LT(a->font.points, reportFont().points);
     EXPECT_GE(a->x, 500 + cell.left);

@@ -1,4 +1,5 @@
 #include <QChartView>
+#include <QUrl>
 
 #include "../tables/TablesFixture.h"
 #include "forms/Clipboard.h"
@@ -81,16 +82,22 @@ TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
     openJob(other);
     EXPECT_TRUE(w->Picture().isNull());
 
-    // Pasting replaces it only while the picture window is the active one.
+    // Paste reaches the picture whenever its window is open, another window active or
+    // not: the paste-special dialog asks, and Cancel keeps the picture.
+    using Paste = forms::PasteSpecialChoice;
+    using Kind = forms::ScriptedInteraction::Kind;
     openJob(key_);
     clipboard_->SetImage(QImage(pictureFile("blue.png", Qt::blue)));
     forms::bringToFront(open(kVectors));
     QApplication::processEvents();
+    user_->answerPasteSpecial(Paste::Cancel);
     main_->mnuEditPaste_Click();
+    ASSERT_EQ(user_->calls(Kind::PasteSpecial).size(), 1);
+    EXPECT_EQ(user_->calls(Kind::PasteSpecial)[0].title, "Специальная вставка");
+    EXPECT_EQ(user_->calls(Kind::PasteSpecial)[0].text, "рисунок 40 × 20 точек");
     EXPECT_EQ(w->Picture().pixelColor(5, 5), QColor(Qt::red));
-    forms::bringToFront(w);
-    QApplication::processEvents();
-    frmMain::RunCommand("PastePicture");
+    user_->answerPasteSpecial(Paste::Embed);
+    main_->mnuEditPaste_Click();
     EXPECT_EQ(w->Picture().pixelColor(5, 5), QColor(Qt::blue));
 
     // Cut does nothing; Copy puts the picture on the clipboard.
@@ -109,7 +116,158 @@ TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
     EXPECT_EQ(stored.kind, views::UnitPicture::Kind::Embedded);
     EXPECT_EQ(stored.image().pixelColor(5, 5), QColor(Qt::blue));
     db->Close();
+
+    // A file the clipboard names is offered for linking; linked, it is what shows.
+    const QString green = pictureFile("green.png", Qt::green);
+    clipboard_->SetText(QUrl::fromLocalFile(green).toString());
+    user_->answerPasteSpecial(Paste::Link, green);
+    frmMain::RunCommand("PastePicture");
+    EXPECT_EQ(user_->calls(Kind::PasteSpecial).back().defaultText, green);
+    EXPECT_EQ(user_->calls(Kind::PasteSpecial).back().text, "") << "no picture on the clipboard to embed";
+    EXPECT_EQ(w->Picture().pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_EQ(views::LoadUnitPicture(rsConfig->Value("Type")).kind, views::UnitPicture::Kind::Linked);
 }
+
+// --- Metafiles, written record by record ---------------------------------------------
+
+void put16(QByteArray& b, int v) { b.append(static_cast<char>(v & 0xff)).append(static_cast<char>((v >> 8) & 0xff)); }
+void put32(QByteArray& b, qint64 v) {
+    put16(b, static_cast<int>(v & 0xffff));
+    put16(b, static_cast<int>((v >> 16) & 0xffff));
+}
+qint64 colorref(QColor c) { return c.red() | c.green() << 8 | c.blue() << 16; }
+
+// A placeable WMF of 1 × 0.5 inch (96 × 48 pixels): the left half `left`, the right half
+// `right`, drawn without outline.
+QByteArray makeWmf(QColor left, QColor right) {
+    QByteArray records;
+    const auto record = [&](int function, std::initializer_list<int> words, std::initializer_list<qint64> longs = {}) {
+        put32(records, 3 + static_cast<qint64>(words.size()) + 2 * static_cast<qint64>(longs.size()));
+        put16(records, function);
+        for (int w : words) put16(records, w);
+        for (qint64 l : longs) put32(records, l);
+    };
+    const auto brush = [&](QColor c) {  // style solid, colour, hatch
+        put32(records, 7);
+        put16(records, 0x02FC);
+        put16(records, 0);
+        put32(records, colorref(c));
+        put16(records, 0);
+    };
+    record(0x0103, {8});             // SetMapMode MM_ANISOTROPIC
+    record(0x020B, {0, 0});          // SetWindowOrg
+    record(0x020C, {720, 1440});     // SetWindowExt (y, x)
+    put32(records, 8);               // CreatePenIndirect: no line
+    put16(records, 0x02FA);
+    put16(records, 5);
+    put16(records, 0);
+    put16(records, 0);
+    put32(records, 0);
+    record(0x012D, {0});             // SelectObject pen
+    brush(left);
+    record(0x012D, {1});
+    record(0x041B, {720, 720, 0, 0});     // Rectangle bottom, right, top, left
+    brush(right);
+    record(0x012D, {2});
+    record(0x041B, {720, 1440, 0, 720});
+    record(0x0000, {});              // end of file
+
+    QByteArray header;
+    put32(header, 0x9AC6CDD7);
+    for (int w : {0, 0, 0, 1440, 720, 1440}) put16(header, w);  // handle, box, units per inch
+    put32(header, 0);
+    int sum = 0;
+    for (int i = 0; i < 20; i += 2) sum ^= static_cast<quint8>(header[i]) | static_cast<quint8>(header[i + 1]) << 8;
+    put16(header, sum);
+    put16(header, 1);  // in memory
+    put16(header, 9);
+    put16(header, 0x0300);
+    put32(header, (18 + records.size()) / 2);
+    put16(header, 3);   // objects
+    put32(header, 8);   // largest record, in words
+    put16(header, 0);
+    return header + records;
+}
+
+// An EMF of 100 × 50 pixels: the left half `left`, the right half `right`.
+QByteArray makeEmf(QColor left, QColor right) {
+    QByteArray records;
+    const auto record = [&](int type, std::initializer_list<qint64> values) {
+        put32(records, type);
+        put32(records, 8 + 4 * static_cast<qint64>(values.size()));
+        for (qint64 v : values) put32(records, v);
+    };
+    record(37, {0x80000008});                        // SelectObject: the stock pen that draws nothing
+    record(39, {1, 0, colorref(left), 0});           // CreateBrushIndirect
+    record(37, {1});
+    record(43, {0, 0, 50, 50});                      // Rectangle
+    record(39, {2, 0, colorref(right), 0});
+    record(37, {2});
+    record(43, {50, 0, 100, 50});
+    record(14, {0, 16, 20});                         // end of file
+    QByteArray header;
+    const qint64 bytes = 108 + records.size();
+    put32(header, 1);
+    put32(header, 108);
+    for (qint64 v : {0, 0, 99, 49}) put32(header, v);          // bounds, pixels
+    for (qint64 v : {0, 0, 2646, 1323}) put32(header, v);      // frame, 0.01 mm
+    put32(header, 0x464D4520);
+    put32(header, 0x10000);
+    put32(header, bytes);
+    put32(header, 9);  // records, the header among them
+    put16(header, 3);
+    put16(header, 0);
+    for (qint64 v : {0, 0, 0}) put32(header, v);               // no description, no palette
+    for (qint64 v : {1024, 768, 271, 203}) put32(header, v);   // device in pixels and millimetres
+    for (qint64 v : {0, 0, 0, 270933, 203200}) put32(header, v);
+    return header + records;
+}
+
+struct MetafileCase {
+    const char* name;
+    const char* file;
+    QByteArray (*make)(QColor, QColor);
+    QSize size;
+};
+
+class MetafileTest : public ViewWindowsTest, public ::testing::WithParamInterface<MetafileCase> {};
+
+TEST_P(MetafileTest, AMetafileShowsWithItsSizeAndColoursAsVectors) {
+    const MetafileCase& c = GetParam();
+    const QString path = dir_.file(c.file);
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.make(QColor(255, 0, 0), QColor(0, 0, 255)));
+    }
+    start();
+    main_->mnuViewPicture->trigger();
+    QApplication::processEvents();
+    frmViewPicture* w = forms::existing<frmViewPicture>();
+    ASSERT_NE(w, nullptr);
+    user_->answerOpen(path);
+    main_->mnuFileOpen->trigger();
+    EXPECT_TRUE(messages().isEmpty()) << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
+    const QImage& shown = w->Picture();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), c.size);
+    const int y = c.size.height() / 2;
+    EXPECT_EQ(shown.pixelColor(c.size.width() / 4, y), QColor(255, 0, 0));
+    EXPECT_EQ(shown.pixelColor(c.size.width() * 3 / 4, y), QColor(0, 0, 255));
+
+    // The window draws it anew at its own size: twice as large, the halves stay clean.
+    w->OLE1->resize(c.size * 4);
+    const QImage drawn = w->OLE1->grab().toImage();
+    const QPoint middle(drawn.width() / 2, drawn.height() / 2);
+    const int half = drawn.width() / 2 < drawn.height() ? drawn.width() / 2 : drawn.height();
+    EXPECT_EQ(drawn.pixelColor(middle - QPoint(half / 4, 0)), QColor(255, 0, 0));
+    EXPECT_EQ(drawn.pixelColor(middle + QPoint(half / 4, 0)), QColor(0, 0, 255));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MetafileTest,
+                         ::testing::Values(MetafileCase{"Wmf", "scheme.wmf", &makeWmf, QSize(96, 48)},
+                                           MetafileCase{"Emf", "scheme.emf", &makeEmf, QSize(100, 50)}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(UnitPictureTest, StoredFormRoundTrips) {
     views::UnitPicture linked;

@@ -1,0 +1,32 @@
+#pragma once
+
+// Database files of the old engine (Jet 3, Jet 4: "*.mdb" of the previous version of
+// the program), read through libmdb of mdbtools. The file is opened for reading only
+// and never locked, so the old program can go on using it.
+//
+// Values arrive typed: Byte, Integer and Long as integers, Single as the very float
+// (held in a double), Double, Currency and Decimal as doubles, Date/Time as a date with
+// its time of day, Text and Memo as text, Yes/No as bool, OLE object and binary columns
+// as bytes; Null as the empty variant.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "exchange/MergeSource.h"
+
+namespace exchange {
+
+enum class JetKind { None, Jet3, Jet4, Newer };
+
+// What the first bytes of a file say it is.
+JetKind JetKindOf(const QByteArray& head);
+
+// The named tables that the file has (all its own tables when `names` is empty), read
+// whole; a name the file lacks is left out. Raises dao::Error, its message a Russian
+// sentence without the path, when the file is damaged, protected by a password or of a
+// newer format.
+std::vector<MemoryTable> ReadJetTables(const QString& path, const QStringList& names = {});
+
+}  // namespace exchange

@@ -1,0 +1,243 @@
+// Every report and printed view of a realistic job (long names, values in the
+// thousands, 30 runs) printed to PDF and read back word by word: no two words overlap,
+// none prints under 6 pt, none leaves the page.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPrinter>
+#include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "ReportSupport.h"
+#include "forms/Printer.h"
+#include "frame/JobListSupport.h"
+#include "print/DirectPrint.h"
+#include "print/PrintDispatch.h"
+#include "print/ReportEngine.h"
+#include "print/Reports.h"
+#include "tables/TablesFixture.h"
+#include "views/ViewCommands.h"
+
+namespace {
+
+using namespace print;
+
+struct Word {
+    QRectF box;
+    QString text;
+};
+struct Page {
+    QSizeF size;
+    std::vector<Word> words;
+};
+
+// The words of every page with their boxes in points, by pdftotext -bbox.
+std::vector<Page> wordBoxes(const QString& pdf) {
+    std::vector<Page> pages;
+    const QString exe = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (exe.isEmpty()) return pages;
+    QProcess p;
+    p.start(exe, {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString xml = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression page(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.-]+)" yMin="([\d.-]+)" xMax="([\d.-]+)" yMax="([\d.-]+)">([^<]*)</word>)re");
+    for (const QString& line : xml.split(u'\n')) {
+        if (const auto m = page.match(line); m.hasMatch()) {
+            pages.push_back({QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()), {}});
+        } else if (const auto w = word.match(line); w.hasMatch() && !pages.empty()) {
+            const double x0 = w.captured(1).toDouble(), y0 = w.captured(2).toDouble();
+            pages.back().words.push_back(
+                {QRectF(QPointF(x0, y0), QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())),
+                 w.captured(5)});
+        }
+    }
+    return pages;
+}
+
+// A word's box is its font's ascent and descent: 1.117 of its size in the sans face.
+constexpr double kBoxPerPoint = 1.117;
+// 6 pt, less what the PDF's rounding of sizes and boxes takes.
+constexpr double kMinPointsForTest = 5.95;
+
+// Every fault a reader would see on the pages of `pdf`, one line each.
+QStringList unreadable(const QString& pdf, const QString& what, bool drawing = false) {
+    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+    // KORVANTA_KEEP_PAGES names a folder that keeps the files, to look at the pages.
+    if (const QString keep = qEnvironmentVariable("KORVANTA_KEEP_PAGES"); !keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath(QString(what).replace(' ', '-') + ".pdf"));
+    QStringList faults;
+    const std::vector<Page> pages = wordBoxes(pdf);
+    if (pages.empty()) faults << what + ": no pages";
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const Page& page = pages[p];
+        const QString where = QStringLiteral("%1 p.%2: ").arg(what).arg(p + 1);
+        const QRectF sheet(QPointF(0, 0), page.size);
+        for (size_t i = 0; i < page.words.size(); ++i) {
+            const Word& a = page.words[i];
+            if (a.box.height() / kBoxPerPoint < kMinPointsForTest)
+                faults << where + QStringLiteral("\"%1\" at %2 pt").arg(a.text).arg(a.box.height() / kBoxPerPoint, 0, 'f', 1);
+            if (!sheet.contains(a.box)) faults << where + QStringLiteral("\"%1\" off the page").arg(a.text);
+            for (size_t j = i + 1; j < page.words.size(); ++j) {
+                const Word& b = page.words[j];
+                const QRectF both = a.box & b.box;
+                // A word's box holds its face's whole ascent and descent: the boxes of
+                // close lines may cross a little where no letters meet.
+                if (both.width() <= 0.3 || both.height() <= 0.15 * std::min(a.box.height(), b.box.height()))
+                    continue;
+                // The run numbers at the vectors' ends crowd where the vectors do.
+                if (drawing && number.match(a.text).hasMatch() && number.match(b.text).hasMatch())
+                    continue;
+                faults << where + QStringLiteral("\"%1\" over \"%2\"").arg(a.text, page.words[j].text);
+            }
+        }
+    }
+    return faults;
+}
+
+}  // namespace
+
+namespace {
+
+// --- The nine reports --------------------------------------------------------------------
+
+// Realistic rows for whatever fields a design shows: long names, values in thousands.
+ReportData realisticRows(const ReportDesign& d, int count) {
+    ReportData data;
+    QStringList fields;
+    for (const ReportControl& c : d.detail.controls)
+        if (c.kind == ControlKind::TextBox && !fields.contains(c.dataField)) fields << c.dataField;
+    static const QStringList kTexts = {
+        "Костромская ГРЭС", "ТГ-3 (турбогенератор третьей очереди)", "К-300-240-2 ЛМЗ",
+        "Балансировка после капитального ремонта ротора высокого давления",
+        "Константинопольский Александр Владимирович", "Номинальная нагрузка 300 МВт, вакуум ухудшен"};
+    for (const QString& f : fields) {
+        data.fields << f;
+        static const QRegularExpression number(R"(^([AFP]\d|Param\d+|N|M|Massa|A|F)$)");
+        const bool text = !number.match(f).hasMatch();
+        data.types.push_back(text ? dao::FieldType::Text : dao::FieldType::Double);
+    }
+    for (int r = 0; r < count; ++r) {
+        std::vector<QVariant> row;
+        for (int i = 0; i < data.fields.size(); ++i) {
+            const QString& f = data.fields[i];
+            if (data.types[static_cast<size_t>(i)] == dao::FieldType::Text)
+                row.push_back(f.startsWith("Name") ? QString("Подшипник генератора №%1").arg(r % 8 + 1)
+                                                    : kTexts[(r + i) % kTexts.size()]);
+            else if (f == "N" || f == "M")
+                row.push_back(r + 1 + (f == "M" ? 12 : 0));
+            else if (f.startsWith('F'))
+                row.push_back((r * 37 + i * 11) % 360);
+            else
+                row.push_back(std::vector<double>{248.28, 1143.39, 536.01, 2750.4, 9.5}[static_cast<size_t>((r + i) % 5)]);
+        }
+        data.rows.push_back(std::move(row));
+    }
+    return data;
+}
+
+ReportContext realisticContext(int orientation) {
+    ReportContext c = pointContext(0xFF, orientation);
+    c.remark = "Балансировка ротора генератора после капитального ремонта, пуск после ремонта";
+    c.directionName = "Неопределенное";
+    for (int i = 1; i <= 8; ++i) c.pointName[i] = QString("Подшипник генератора №%1").arg(i);
+    return c;
+}
+
+TEST(PrintedPages, EveryReportReadsWordByWord) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    QTemporaryDir dir;
+    QStringList faults;
+    for (const char* name : {"rptVectors", "rptPrirar", "rptChuv", "rptGruz", "rptTable", "rptMode",
+                             "rptCorelation", "rptChuvAll", "rptPrirarMax"}) {
+        for (int orientation : {forms::vbPRORPortrait, forms::vbPRORLandscape}) {
+            if (IsLandscapeReport(name) && orientation == forms::vbPRORPortrait) continue;
+            const ReportDesign d = BuildReport(name, realisticContext(orientation), CorelationTitle(2));
+            const QString file = dir.filePath(QString("%1-%2.pdf").arg(name).arg(orientation));
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(file);
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setPageOrientation(orientation == forms::vbPRORPortrait ? QPageLayout::Portrait
+                                                                             : QPageLayout::Landscape);
+            QString error;
+            ASSERT_TRUE(PrintPages(d, realisticRows(d, 30), printer, &error)) << error.toStdString();
+            faults << unreadable(file, QString("%1 %2").arg(name).arg(orientation == 1 ? "portrait" : "landscape"));
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join('\n').toStdString() << "\n("
+                                  << faults.size() << " faults)";
+}
+
+// --- The printed views -------------------------------------------------------------------
+
+class PrintedViews : public TablesFixture {
+protected:
+    void SetUp() override {
+        TablesFixture::SetUp();
+        print::RegisterCommands();
+        views::RegisterCommands();
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        prepare("UPDATE Config SET Name1='Подшипник генератора №1 (передний)', Name2='Подшипник №2 ЦВД', "
+                "Name3='Подшипник №3 ЦСД', Name4='Подшипник №4 ЦНД', Name5='Подшипник №5', "
+                "Name6='Подшипник №6', Name7='Подшипник генератора №7', Name8='Возбудитель №8', "
+                "Visible1=1, Visible2=1, Visible3=1, Visible4=1, Visible5=1, Visible6=1, Visible7=1, "
+                "Visible8=1 WHERE Key=?",
+                {key_});
+    }
+    void TearDown() override {
+        forms::setPrinterOrientation(forms::vbPRORPortrait);
+        frmMain::ClearCommand("BuildPrintForm");
+        TablesFixture::TearDown();
+    }
+    void runs(int count) {
+        for (int n = 1; n <= count; ++n) {
+            QString sql = "INSERT INTO Vectors (N, View, Direction, Key";
+            QString values = "VALUES (?, 1, 1, ?";
+            dao::Params params{n, key_};
+            for (int p = 1; p <= 8; ++p) {
+                sql += QString(", A%1, F%1").arg(p);
+                values += ", ?, ?";
+                params.push_back(40.0 + (n * 7 + p * 13) % 60);
+                params.push_back((n * 23 + p * 41) % 360);
+            }
+            prepare(sql + ") " + values + ")", params);
+            prepare("INSERT INTO Mode (N, Mode, Param1, Key) VALUES (?, ?, 1143.39, ?)",
+                    {n, QString("Нагрузка %1 МВт, вакуум %2 кПа").arg(n * 10).arg(90 + n % 7), key_});
+        }
+    }
+};
+
+TEST_F(PrintedViews, DiagramShaftLineAndChartReadWordByWord) {
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    runs(30);
+    start();
+    QStringList faults;
+    const QString pdf = dir_.file("print.pdf");
+    const struct {
+        const char* what;
+        const char* window;
+        void (*print)();
+    } kViews[] = {{"diagram", "mnuViewDiagram", print::PrintDiagram},
+                  {"shaft line", "mnuViewLine", print::PrintShaftLine},
+                  {"chart", "mnuViewGraphik", print::PrintGraphik}};
+    for (const auto& v : kViews) {
+        main_->findChild<QAction*>(v.window)->trigger();
+        QApplication::processEvents();
+        for (int orientation : {forms::vbPRORPortrait, forms::vbPRORLandscape}) {
+            forms::setPrinterOrientation(orientation);
+            QFile::remove(pdf);
+            v.print();
+            faults << unreadable(pdf, QString("%1 %2").arg(v.what).arg(orientation == 1 ? "portrait" : "landscape"), true);
+        }
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join('\n').toStdString() << "\n("
+                                  << faults.size() << " faults)";
+}
+
+}  // namespace
