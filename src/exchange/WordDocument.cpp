@@ -145,8 +145,10 @@ void WordDocument::WordBuildData(const TableData& table) {
 
 namespace {
 
-// Left and right cell margins of the table style, in twips.
-constexpr int kCellMargins = 2 * 108;
+// Left and right cell margins of the table style, and the narrow ones of a wide table,
+// in twips each.
+constexpr int kCellMargin = 108;
+constexpr int kNarrowCellMargin = 29;
 constexpr double kSmallestSize = 6;
 
 // Widest whole text and widest unbreakable piece (a word; a number is one piece) of a
@@ -207,9 +209,10 @@ DocTableLayout LayOutTable(const DocTable& t, double textWidthCm) {
     std::vector<ColumnNeed> need = columnNeeds(t, scale);
     auto least = [&] {
         double sum = 0;
-        for (const ColumnNeed& n : need) sum += n.piece + kCellMargins;
+        for (const ColumnNeed& n : need) sum += n.piece + 2 * out.cellMargin;
         return sum;
     };
+    if (least() > width) out.cellMargin = kNarrowCellMargin;
     // Half points are what the file can say; step down until the pieces fit.
     while (least() > width && out.fontSize - 0.5 >= kSmallestSize) {
         out.fontSize -= 0.5;
@@ -221,7 +224,7 @@ DocTableLayout LayOutTable(const DocTable& t, double textWidthCm) {
     std::vector<double> w(columns);
     double used = 0, wanted = 0;
     for (size_t c = 0; c < columns; ++c) {
-        w[c] = need[c].piece + kCellMargins;
+        w[c] = need[c].piece + 2 * out.cellMargin;
         used += w[c];
         wanted += std::max(0.0, need[c].whole - need[c].piece);
     }
@@ -476,6 +479,15 @@ private:
         x_.writeEndElement();
         x_.writeEmptyElement(kW, QStringLiteral("tblLayout"));
         x_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("fixed"));
+        if (layout.cellMargin != kCellMargin) {
+            x_.writeStartElement(kW, QStringLiteral("tblCellMar"));
+            for (const char* side : {"left", "right"}) {
+                x_.writeEmptyElement(kW, QLatin1String(side));
+                x_.writeAttribute(kW, QStringLiteral("w"), QString::number(layout.cellMargin));
+                x_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
+            }
+            x_.writeEndElement();
+        }
         x_.writeEndElement();
         x_.writeStartElement(kW, QStringLiteral("tblGrid"));
         for (int w : layout.widths) {

@@ -73,7 +73,7 @@ TEST_P(WordWideTables, EveryNumberFitsItsCellOnOneLine) {
         total += layout.widths[k];
         for (size_t r = 1; r < table->rows.size(); ++r) {
             const exchange::DocCell& cell = table->rows[r][k];
-            EXPECT_GE(layout.widths[k] - 216, twipsOf(cell.text, layout.fontSize, cell.style.font))
+            EXPECT_GE(layout.widths[k] - 2 * layout.cellMargin, twipsOf(cell.text, layout.fontSize, cell.style.font))
                 << "column " << k << ": " << cell.text.toStdString();
         }
     }
