@@ -273,10 +273,10 @@ void frmList::buildTree() {
     const QIcon unitIcon = st->standardIcon(QStyle::SP_DirIcon);
     const QIcon jobIcon = st->standardIcon(QStyle::SP_FileIcon);
     try {
-        rsTemp = frame::OpenJobTree();
-        std::vector<frame::TreeStationNode> stations = frame::GroupJobTree(*rsTemp);
-        // The rows are in the nodes now: not held twice while the items are made.
-        rsTemp.reset();
+        // The list's rows are the tree's: sorted here rather than queried again.
+        const dao::Recordset* rows = datConfig->Recordset();
+        std::vector<frame::TreeStationNode> stations =
+            rows ? frame::JobTreeOfList(*rows) : std::vector<frame::TreeStationNode>{};
         // Made apart and put in at once: the view takes them in one step, not one by one.
         QList<QTreeWidgetItem*> top;
         top.reserve(static_cast<qsizetype>(stations.size()));
@@ -300,7 +300,6 @@ void frmList::buildTree() {
         }
         TreeView->addTopLevelItems(top);
     } catch (const dao::Error& e) {
-        rsTemp.reset();
         forms::MsgBox(e.message(), forms::vbCritical, windowTitle());
     }
 }

@@ -213,9 +213,14 @@ protected:
     }
 };
 
-TEST_F(PrintedViews, DiagramShaftLineAndChartReadWordByWord) {
+class PrintedViewsOfRuns : public PrintedViews, public ::testing::WithParamInterface<int> {};
+
+// 30 runs: the list beside the drawing; 100: the list goes on over a following page.
+INSTANTIATE_TEST_SUITE_P(Runs, PrintedViewsOfRuns, ::testing::Values(30, 100));
+
+TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";
-    runs(30);
+    runs(GetParam());
     start();
     QStringList faults;
     const QString pdf = dir_.file("print.pdf");
@@ -233,7 +238,7 @@ TEST_F(PrintedViews, DiagramShaftLineAndChartReadWordByWord) {
             forms::setPrinterOrientation(orientation);
             QFile::remove(pdf);
             v.print();
-            faults << unreadable(pdf, QString("%1 %2").arg(v.what).arg(orientation == 1 ? "portrait" : "landscape"), true);
+            faults << unreadable(pdf, QString("%1 %2 %3").arg(v.what).arg(orientation == 1 ? "portrait" : "landscape").arg(GetParam()), true);
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join('\n').toStdString() << "\n("
