@@ -190,6 +190,10 @@ protected:
                 "Visible8=1, Remark='Балансировка ротора генератора после капитального ремонта, пуск после ремонта' "
                 "WHERE Key=?",
                 {key_});
+        // Bearing spans, so that the shaft line has a plot under its heading.
+        prepare("UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "
+                "WHERE Code=(SELECT Type FROM Config WHERE Key=?)",
+                {key_});
     }
     void TearDown() override {
         forms::setPrinterOrientation(forms::vbPRORPortrait);
