@@ -9,6 +9,7 @@
 #include "calc/FieldNumbers.h"
 #include "calc/Increments.h"
 #include "calc/PolarState.h"
+#include "calc/Sensitivity.h"
 #include "calc/VectorMath.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -98,13 +99,16 @@ void insertScratchRow(dao::Database& db, const QString& table, QStringList field
                values);
 }
 
+// The row shows the step's coefficients as every coefficient is shown; the step
+// itself keeps them as computed, so the predicted runs do not move by a rounding.
 void insertChuv(dao::Database& db, const Step& s, const QVariant& plane, const QString& status) {
     QStringList fields = {QStringLiteral("N"), QStringLiteral("P")};
     dao::Params values = {s.n, plane};
     for (int i = 1; i <= 8; ++i) {
+        const Coefficient c = NormalCoefficient(s.ka[i], s.kf[i]);
         fields << fieldName("A", i) << fieldName("F", i);
-        values.push_back(s.ka[i]);
-        values.push_back(s.kf[i]);
+        values.push_back(c.a);
+        values.push_back(c.f);
     }
     fields << QStringLiteral("Status");
     values.push_back(status);

@@ -202,11 +202,20 @@ bool hasTime(const QTime& t) {
     return t.isValid() && (t.hour() != 0 || t.minute() != 0 || t.second() != 0);
 }
 
+// Digits written straight into the text: lists and trees format thousands of dates.
+QChar* putDigits(QChar* p, int v, int n) {
+    for (int i = n - 1; i >= 0; --i, v /= 10) p[i] = QChar(u'0' + v % 10);
+    return p + n;
+}
+
 QString timeText(const QTime& t) {
-    return QStringLiteral("%1:%2:%3")
-        .arg(t.hour(), 2, 10, QLatin1Char('0'))
-        .arg(t.minute(), 2, 10, QLatin1Char('0'))
-        .arg(t.second(), 2, 10, QLatin1Char('0'));
+    QString s(8, Qt::Uninitialized);
+    QChar* p = putDigits(s.data(), t.hour(), 2);
+    *p++ = u':';
+    p = putDigits(p, t.minute(), 2);
+    *p++ = u':';
+    putDigits(p, t.second(), 2);
+    return s;
 }
 
 }  // namespace
@@ -363,6 +372,15 @@ QString BoolText(bool v) { return v ? QStringLiteral("True") : QStringLiteral("F
 
 QString DateOnlyText(const QDate& v) {
     if (!v.isValid()) return QString();
+    if (v.year() >= 0 && v.year() <= 9999) {
+        QString s(10, Qt::Uninitialized);
+        QChar* p = putDigits(s.data(), v.day(), 2);
+        *p++ = u'.';
+        p = putDigits(p, v.month(), 2);
+        *p++ = u'.';
+        putDigits(p, v.year(), 4);
+        return s;
+    }
     return QStringLiteral("%1.%2.%3")
         .arg(v.day(), 2, 10, QLatin1Char('0'))
         .arg(v.month(), 2, 10, QLatin1Char('0'))

@@ -173,7 +173,9 @@ bool ExportToWord(const QList<ExportEntry>& entries) {
                 gPrintCaption = kDiagramEntry;
                 // The user sees the page first and may print it; what goes into the
                 // document is the page made afresh, without the user's zoom.
-                frmViewPrint::ShowModal(QApplication::activeModalWidget());
+                frmViewPrint::ShowModal(
+                    QApplication::activeModalWidget(),
+                    QStringLiteral("Экспорт в Word продолжится после закрытия этого окна"));
                 doc.Picture(DiagramPage());
             } else if (tables::TableWindow* w = EntryWindow(e.text)) {
                 doc.WordBuildData(WindowTable(*w));

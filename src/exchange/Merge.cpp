@@ -584,7 +584,7 @@ MergeResult MergeDatabase(const QString& path, dao::Database& target) {
 QString MergeMessage(const MergeResult& r) {
     QString text = QStringLiteral("Просмотрено %1 работ.\r\n").arg(r.viewed);
     text += r.added > 0 ? QStringLiteral("Успешно добавлено %1 новых работ.").arg(r.added)
-                        : QStringLiteral("Ни добавлено ни одной работы.");
+                        : QStringLiteral("Не добавлено ни одной работы.");
     if (r.failed > 0)
         text += QStringLiteral("\r\nНе удалось добавить работ: %1. Первая из них — %2")
                     .arg(r.failed)

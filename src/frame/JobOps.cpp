@@ -1,8 +1,14 @@
 #include "frame/JobOps.h"
 
+#include <QHash>
+#include <QStringBuilder>
 #include <QStringList>
 #include <QTime>
+#include <algorithm>
+#include <limits>
+#include <tuple>
 
+#include "dao/JetSql.h"
 #include "dao/Vb.h"
 #include "state/Job.h"
 
@@ -133,29 +139,122 @@ QString JobTreeSql() {
 
 RecordsetPtr OpenJobTree() { return gDB->OpenRecordset(JobTreeSql(), filterParams()); }
 
-std::vector<TreeStationNode> GroupJobTree(dao::Recordset& rows) {
-    std::vector<TreeStationNode> tree;
-    QString prevStation, prevUnit;
-    if (rows.RecordCount() == 0) return tree;
-    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext()) {
-        const QString station = rows.Value("Stancia").toString();
-        const QString unit = rows.Value("Agregat").toString();
-        if (tree.empty() || station != prevStation) {
-            prevStation = station;
-            tree.push_back({station, {}});
+namespace {
+
+// Adds one row, already in the tree's order, to the tree being grouped.
+class TreeGrouper {
+public:
+    void add(const QString& station, const QString& unit, const QString& type, int key, QString jobText) {
+        if (tree_.empty() || station != prevStation_) {
+            prevStation_ = station;
+            tree_.push_back({station, {}});
         }
         // A new station starts new units, even one named like the last.
-        if (tree.back().units.empty() || unit != prevUnit) {
-            prevUnit = unit;
-            tree.back().units.push_back(
-                {unit, unit + " (" + rows.Value("TypeAgr").toString() + ")", {}});
+        if (tree_.back().units.empty() || unit != prevUnit_) {
+            prevUnit_ = unit;
+            tree_.back().units.push_back({unit, unit + " (" + type + ")", {}});
         }
-        tree.back().units.back().jobs.push_back(
-            {rows.Value("Key").toInt(), vb::DateText(rows.Value("DateWork").toDateTime()) + " " +
-                                            rows.Value("Remark").toString() + " (" +
-                                            rows.Value("Men").toString() + ")"});
+        tree_.back().units.back().jobs.push_back({key, std::move(jobText)});
     }
-    return tree;
+    std::vector<TreeStationNode> take() { return std::move(tree_); }
+
+private:
+    std::vector<TreeStationNode> tree_;
+    QString prevStation_, prevUnit_;
+};
+
+QString jobText(const QString& date, const QString& remark, const QString& men) {
+    return date % u' ' % remark % u" (" % men % u')';
+}
+
+}  // namespace
+
+std::vector<TreeStationNode> GroupJobTree(dao::Recordset& rows) {
+    TreeGrouper tree;
+    if (rows.RecordCount() == 0) return tree.take();
+    for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
+        tree.add(rows.Value("Stancia").toString(), rows.Value("Agregat").toString(),
+                 rows.Value("TypeAgr").toString(), rows.Value("Key").toInt(),
+                 jobText(vb::DateText(rows.Value("DateWork").toDateTime()), rows.Value("Remark").toString(),
+                         rows.Value("Men").toString()));
+    return tree.take();
+}
+
+std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list) {
+    TreeGrouper tree;
+    if (list.RecordCount() == 0) return tree.take();
+    struct Row {
+        int station = 0, unit = 0;  // ranks of the names in the text columns' order
+        bool dated = false;         // a job without a date comes first, as Null does
+        qint64 when = 0;
+        int key = 0;
+        QString stationName, unitName, type, remark, men;
+        QDateTime date;
+    };
+    // Each distinct name is compared with the others once, not at every step of the
+    // sort: names that compare equal (letter case) share a rank; Null comes first.
+    QHash<QString, int> nameIds;
+    std::vector<QString> names;
+    const auto nameId = [&](const QVariant& v) {
+        if (dao::IsNull(v)) return -1;
+        const QString s = v.toString();
+        const auto it = nameIds.constFind(s);
+        if (it != nameIds.cend()) return it.value();
+        names.push_back(s);
+        return *nameIds.insert(s, static_cast<int>(names.size()) - 1);
+    };
+    const int fKey = list.FieldIndex(QStringLiteral("Key")), fDate = list.FieldIndex(QStringLiteral("Date")),
+              fStation = list.FieldIndex(QStringLiteral("Stancia")),
+              fUnit = list.FieldIndex(QStringLiteral("Agregat")), fType = list.FieldIndex(QStringLiteral("TypeAgr")),
+              fRemark = list.FieldIndex(QStringLiteral("Remark")), fMen = list.FieldIndex(QStringLiteral("Men"));
+    std::vector<Row> rows;
+    rows.reserve(static_cast<std::size_t>(list.RecordCount()));
+    auto walker = list.Clone();
+    for (walker->MoveFirst(); !walker->Eof(); walker->MoveNext()) {
+        Row r;
+        const QVariant station = walker->Value(fStation), unit = walker->Value(fUnit);
+        r.station = nameId(station);
+        r.unit = nameId(unit);
+        r.stationName = station.toString();
+        r.unitName = unit.toString();
+        r.date = walker->Value(fDate).toDateTime();
+        r.dated = r.date.isValid();
+        // The stored text of a date orders as its day and its time of day do.
+        if (r.dated)
+            r.when = r.date.date().toJulianDay() * 86400000 + r.date.time().msecsSinceStartOfDay();
+        r.key = walker->Value(fKey).toInt();
+        r.type = walker->Value(fType).toString();
+        r.remark = walker->Value(fRemark).toString();
+        r.men = walker->Value(fMen).toString();
+        rows.push_back(std::move(r));
+    }
+    std::vector<int> order(names.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return dao::jet::CompareText(names[a], names[b]) < 0; });
+    std::vector<int> rank(names.size());
+    for (std::size_t i = 0, r = 0; i < order.size(); ++i) {
+        if (i > 0 && dao::jet::CompareText(names[order[i - 1]], names[order[i]]) != 0) ++r;
+        rank[order[i]] = static_cast<int>(r);
+    }
+    const auto rankOf = [&](int id) { return id < 0 ? -1 : rank[id]; };
+    for (Row& r : rows) {
+        r.station = rankOf(r.station);
+        r.unit = rankOf(r.unit);
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
+        return std::tie(a.station, a.unit, a.dated, a.when, a.key) <
+               std::tie(b.station, b.unit, b.dated, b.when, b.key);
+    });
+    // Jobs share their days: each day is written once.
+    QHash<qint64, QString> dayTexts;
+    for (Row& r : rows) {
+        const qint64 day = r.dated ? r.when : std::numeric_limits<qint64>::min();
+        auto it = dayTexts.find(day);
+        if (it == dayTexts.end()) it = dayTexts.insert(day, vb::DateText(r.date));
+        tree.add(r.stationName, r.unitName, r.type, r.key, jobText(it.value(), r.remark, r.men));
+    }
+    return tree.take();
 }
 
 JobHeader JobHeader::FromState() {

@@ -61,6 +61,12 @@ struct TreeStationNode {
 // node whenever the unit name changes or a new station begins. Names compare exactly (case
 // counts), although the query sorts without regard to case.
 std::vector<TreeStationNode> GroupJobTree(dao::Recordset& rows);
+// The same tree made from the list's own rows (JobListSql, in any sort): they are the
+// tree's rows, so they are put in the tree's order here instead of being queried again.
+// The order is the tree query's: station and unit names as the text columns compare
+// (without case), then the date, then the job's key (the order the engine meets equal
+// rows in).
+std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list);
 
 // --- Job header ----------------------------------------------------------------
 

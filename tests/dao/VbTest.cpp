@@ -375,6 +375,8 @@ TEST(DateText, ShortFormWithTimeOnlyWhenPresent) {
         EXPECT_EQ(utf8(vb::DateText(c.v)), c.text) << utf8(c.v.toString(Qt::ISODate));
     EXPECT_EQ(utf8(vb::DateOnlyText(QDate(2026, 3, 9))), "09.03.2026");
     EXPECT_EQ(utf8(vb::DateOnlyText(QDate())), "");
+    EXPECT_EQ(utf8(vb::DateOnlyText(QDate(50, 1, 2))), "02.01.0050");
+    EXPECT_EQ(utf8(vb::DateOnlyText(QDate(12345, 11, 30))), "30.11.12345");
 }
 
 TEST(DateText, LongFormUsesGenitiveMonth) {

@@ -220,3 +220,56 @@ TEST_F(JobOpsTest, NewJobIsCompleteAndOpensWithEightVisiblePoints) {
 }
 
 }  // namespace
+
+namespace {
+
+QStringList flatTree(const std::vector<frame::TreeStationNode>& tree) {
+    QStringList out;
+    for (const frame::TreeStationNode& s : tree) {
+        out << s.name;
+        for (const frame::TreeUnitNode& u : s.units) {
+            out << "  " + u.text;
+            for (const frame::TreeJobNode& j : u.jobs) out << "    " + QString::number(j.key) + " " + j.text;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// The tree is made from the list's rows in whatever order the list is sorted; it must
+// come out as the tree's own query orders and groups it: names without case, equal
+// rows by key (so a list sorted by description or specialist does not leak its order),
+// a job without a date first, a time of day after the bare day.
+TEST_F(JobOpsTest, TreeOfTheListIsTheTreeOfItsOwnQueryInEverySort) {
+    const JobHeaderRow rows[] = {
+        {"ГРЭС-1", "ТГ-1", "К-200", "Яковлев", "я", "2026-01-01"},
+        {"грэс-1", "ТГ-1", "К-200", "Иванов", "б", "2026-01-01"},
+        {"ГРЭС-1", "тг-1", "К-300", "Андреев", "а", "2026-01-01"},
+        {"ГРЭС-1", "ТГ-1", "К-200", "Борисов", "в", "2026-01-01 10:30:00"},
+        {"ГРЭС-1", "ТГ-1", "К-200", "Борисов", "г", "2025-12-31"},
+        {"Ёлкинская", "ТГ-2", "К-500", "Иванов", "д", "2026-02-01"},
+        {"Елкинская", "ТГ-2", "К-500", "Иванов", "е", "2026-02-01"},
+        {"ГРЭС-1", "ТГ-1", "К-200", "Иванов", "без даты", "2026-03-01"},
+        {"ГРЭС-1", "ТГ-1", "К-200", "Иванов", "ж", "2026-01-01"},
+    };
+    int undated = 0;
+    for (const JobHeaderRow& r : rows) {
+        const int key = addJobRow(r);
+        if (r.remark == u"без даты") undated = key;
+    }
+    gDB->Execute("UPDATE Config SET Date=NULL WHERE Key=?", {undated});
+    const QStringList expected = flatTree(frame::GroupJobTree(*frame::OpenJobTree()));
+    ASSERT_EQ(expected.size(), 26) << expected.join('\n').toStdString();
+    for (int column = 0; column < 6; ++column)
+        for (const QString& dir : {QString(), QStringLiteral(" Desc")}) {
+            const QString sort = frame::SortFieldOfColumn(column) + dir;
+            EXPECT_EQ(flatTree(frame::JobTreeOfList(*frame::OpenJobList(sort))), expected)
+                << sort.toStdString();
+        }
+    gFilterStancia = QStringLiteral("*1");
+    EXPECT_EQ(flatTree(frame::JobTreeOfList(*frame::OpenJobList(frame::kDefaultSort))),
+              flatTree(frame::GroupJobTree(*frame::OpenJobTree())));
+    gFilterStancia = QStringLiteral("нет такой");
+    EXPECT_TRUE(frame::JobTreeOfList(*frame::OpenJobList(frame::kDefaultSort)).empty());
+}
