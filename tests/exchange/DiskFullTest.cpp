@@ -14,7 +14,7 @@
 #include "dao/Connection.h"
 #include "dao/Statement.h"
 #include "exchange/Merge.h"
-#include "frame/JobOps.h"
+#include "state/JobOps.h"
 #include "support/FaultyDisk.h"
 
 namespace {
