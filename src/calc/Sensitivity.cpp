@@ -26,6 +26,17 @@ std::map<int, RunVectors> runsByNumber(const dao::Recordset& vectors) {
 
 }  // namespace
 
+Coefficient NormalCoefficient(double amplitude, int phase) {
+    Coefficient c{amplitude, phase};
+    if (c.a < 0.0) {
+        c.a = -c.a;
+        c.f += 180;
+    }
+    c.f %= 360;
+    if (c.f < 0) c.f += 360;
+    return c;
+}
+
 std::vector<ChuvRow> ComputeChuv(const dao::Recordset& gruz, const dao::Recordset& vectors) {
     std::vector<ChuvRow> rows;
     if (gruz.RecordCount() == 0 || vectors.RecordCount() == 0) return rows;
@@ -63,19 +74,11 @@ std::vector<ChuvRow> ComputeChuv(const dao::Recordset& gruz, const dao::Recordse
             const Polar p = DiffVector(a.x, a.y, b.x, b.y, 1.0, phase);
             phase = p.F;
             if (p.A > 0.0f) {
-                double a = static_cast<double>(p.A) * 1000.0 / *m;
-                int reduced = p.F - angle;
-                // A negative mass is the same weight turned half a turn: the coefficient
-                // is shown with a positive amplitude, its phase within one turn.
-                if (a < 0.0) {
-                    a = -a;
-                    reduced += 180;
-                }
-                reduced %= 360;
-                if (reduced < 0) reduced += 360;
-                row.a[k] = a;
-                row.f[k] = reduced;
-                phase = reduced;
+                const Coefficient c =
+                    NormalCoefficient(static_cast<double>(p.A) * 1000.0 / *m, p.F - angle);
+                row.a[k] = c.a;
+                row.f[k] = c.f;
+                phase = c.f;
             }
         }
         rows.push_back(std::move(row));

@@ -21,6 +21,15 @@ namespace calc {
 inline const QString kStatusComputed = QStringLiteral("Расчет");
 inline const QString kStatusManual = QStringLiteral("Ручной ввод");
 
+// A coefficient as every writer of Chuv stores it: a positive amplitude and a phase
+// within 0…359. A negative amplitude (a weight typed with a negative mass) is the
+// same response half a turn round.
+struct Coefficient {
+    double a = 0;
+    int f = 0;
+};
+Coefficient NormalCoefficient(double amplitude, int phase);
+
 // One computed set, as it goes into Chuv. An absent phase goes with an absent
 // amplitude: the point's increment was 0.
 struct ChuvRow {

@@ -4,10 +4,20 @@ extern "C" {
 #include <mdbtools.h>
 }
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDataStream>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -224,6 +234,104 @@ private:
     std::unique_ptr<MdbHandle, MdbCloser> mdb_;
 };
 
+std::vector<MemoryTable> readInProcess(const QString& path, const QStringList& names) {
+    Reader reader(path);
+    const QStringList have = reader.tables();
+    std::vector<MemoryTable> out;
+    for (const QString& t : names.isEmpty() ? have : names)
+        if (have.contains(t, Qt::CaseInsensitive)) out.push_back(reader.read(t));
+    return out;
+}
+
+// What the child hands back: 'T' and the tables, or 'E' and the reason for refusing.
+QByteArray answerOf(const std::vector<MemoryTable>& tables) {
+    QByteArray out("T");
+    QDataStream s(&out, QIODevice::WriteOnly | QIODevice::Append);
+    s << quint32(tables.size());
+    for (const MemoryTable& t : tables) {
+        s << t.name << t.columns << quint32(t.types.size());
+        for (dao::FieldType ty : t.types) s << qint32(ty);
+        s << quint64(t.rows.size());
+        for (const auto& row : t.rows)
+            for (const QVariant& v : row) s << v;
+    }
+    return out;
+}
+
+std::vector<MemoryTable> fromAnswer(const QByteArray& answer) {
+    if (answer.startsWith('E')) fail(QString::fromUtf8(answer.mid(1)));
+    QDataStream s(answer.mid(1));
+    quint32 count = 0;
+    s >> count;
+    std::vector<MemoryTable> out(count);
+    for (MemoryTable& t : out) {
+        quint32 types = 0;
+        s >> t.name >> t.columns >> types;
+        for (quint32 i = 0; i < types; ++i) {
+            qint32 ty = 0;
+            s >> ty;
+            t.types.push_back(static_cast<dao::FieldType>(ty));
+        }
+        quint64 rows = 0;
+        s >> rows;
+        t.rows.resize(rows);
+        for (auto& row : t.rows) {
+            row.resize(static_cast<size_t>(t.columns.size()));
+            for (QVariant& v : row) s >> v;
+        }
+    }
+    if (s.status() != QDataStream::Ok) fail(damaged(QStringLiteral("чтение файла прервано")));
+    return out;
+}
+
+// In the child: reads, writes the answer to `fd`, never returns to the caller's code.
+void runReader(const QString& path, const QStringList& names, int fd) {
+    // libmdb's complaints about a damaged file are no news for the user's terminal.
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) ::dup2(devnull, 2);
+    // A damaged chain of long values must not eat the machine's memory.
+    const rlim_t cap = 4ULL * 1024 * 1024 * 1024;
+    const rlimit limit{cap, cap};
+    ::setrlimit(RLIMIT_AS, &limit);
+    QByteArray answer;
+    try {
+        answer = answerOf(readInProcess(path, names));
+    } catch (const dao::Error& e) {
+        answer = "E" + e.message().toUtf8();
+    } catch (...) {
+        answer = "E" + damaged(QStringLiteral("файл не читается")).toUtf8();
+    }
+    const char* at = answer.constData();
+    qsizetype left = answer.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) ::_exit(1);
+        at += n;
+        left -= n;
+    }
+    ::_exit(0);
+}
+
+// Everything the child writes, until it closes its end; false when `limit` runs out first.
+bool readAll(int fd, QByteArray& out, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    char buffer[65536];
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buffer, n);
+    }
+}
+
 }  // namespace
 
 JetKind JetKindOf(const QByteArray& head) {
@@ -239,12 +347,39 @@ JetKind JetKindOf(const QByteArray& head) {
 }
 
 std::vector<MemoryTable> ReadJetTables(const QString& path, const QStringList& names) {
-    Reader reader(path);
-    const QStringList have = reader.tables();
-    std::vector<MemoryTable> out;
-    for (const QString& t : names.isEmpty() ? have : names)
-        if (have.contains(t, Qt::CaseInsensitive)) out.push_back(reader.read(t));
-    return out;
+    // A sound file of a few megabytes reads in well under a second.
+    const qint64 megabytes = QFileInfo(path).size() / (1024 * 1024);
+    return ReadJetTables(path, names, std::chrono::milliseconds(30000 + 2000 * megabytes));
+}
+
+std::vector<MemoryTable> ReadJetTables(const QString& path, const QStringList& names,
+                                       std::chrono::milliseconds limit) {
+    // libmdb trusts what it reads: on a damaged file it may loop for ever or crash. The
+    // reading runs in a child process of its own, so such a file costs a message only.
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) fail(QStringLiteral("Файл не удаётся прочитать: нет ресурсов системы."));
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        fail(QStringLiteral("Файл не удаётся прочитать: нет ресурсов системы."));
+    }
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        runReader(path, names, pipeEnds[1]);
+        ::_exit(0);
+    }
+    ::close(pipeEnds[1]);
+    QByteArray answer;
+    const bool whole = readAll(pipeEnds[0], answer, limit);
+    ::close(pipeEnds[0]);
+    if (!whole) ::kill(child, SIGKILL);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || answer.isEmpty())
+        fail(damaged(QStringLiteral("чтение файла прервано")));
+    return fromAnswer(answer);
 }
 
 }  // namespace exchange

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <vector>
 
 #include "exchange/MergeSource.h"
@@ -27,6 +28,11 @@ JetKind JetKindOf(const QByteArray& head);
 // whole; a name the file lacks is left out. Raises dao::Error, its message a Russian
 // sentence without the path, when the file is damaged, protected by a password or of a
 // newer format.
+// The file is read in a child process, which is given up after `limit` (by default half
+// a minute and more for a large file): a damaged file that makes libmdb loop or crash is
+// refused as damaged.
 std::vector<MemoryTable> ReadJetTables(const QString& path, const QStringList& names = {});
+std::vector<MemoryTable> ReadJetTables(const QString& path, const QStringList& names,
+                                       std::chrono::milliseconds limit);
 
 }  // namespace exchange

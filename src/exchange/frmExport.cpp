@@ -78,9 +78,9 @@ frmExport::frmExport(QWidget* owner) : Form(&gExportLoaded, owner) {
     cmdAddAll = new QPushButton(QStringLiteral("Включить все"), this);
     cmdDelAll = new QPushButton(QStringLiteral("Исключить все"), this);
     Label3 = wrapped(QStringLiteral("Выберите из списка доступных таблиц, таблицы необходимые для экспорта и "
-                                    "включите их в список эксортируемых таблиц."),
+                                    "включите их в список экспортируемых таблиц."),
                      this);
-    Label4 = wrapped(QStringLiteral("Экспортируемые таблицы помеченный галочкой будут представлены на "
+    Label4 = wrapped(QStringLiteral("Экспортируемые таблицы помеченные галочкой будут представлены на "
                                     "альбомном листе, другие на книжном."),
                      this);
     Frame1 = new QGroupBox(QStringLiteral("Объект экспорта"), this);

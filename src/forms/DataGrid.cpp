@@ -85,8 +85,28 @@ private:
     std::optional<dao::Database::Transaction> t_;
 };
 
-// Elides a caption wider than its column in the middle: a long point name must not
-// hide the "(А)"/"(Ф)" at its end that tells the point's two columns apart.
+// A caption wider than its column goes onto a second line, broken between words or
+// before "(" (a point name's "(А)"/"(Ф)"), else between letters; what still does
+// not fit is elided in the middle, so the "(А)"/"(Ф)" at the end that tells the
+// point's two columns apart stays. Measured in bold: the style draws the current
+// column's caption and the forecast's captions bold.
+QStringList wrapCaption(const QString& text, const QFontMetrics& fm, int room) {
+    room = std::max(room, 0);
+    if (fm.horizontalAdvance(text) <= room) return {text};
+    int cut = -1;  // the last break that leaves a fitting first line
+    for (int i = 1; i < text.size(); ++i) {
+        const bool breakable = text.at(i) == u' ' || text.at(i) == u'(' || text.at(i - 1) == u'-';
+        if (breakable && fm.horizontalAdvance(text.left(i).trimmed()) <= room) cut = i;
+    }
+    if (cut < 0) {
+        cut = 1;
+        while (cut < text.size() && fm.horizontalAdvance(text.left(cut + 1)) <= room) ++cut;
+    }
+    const QString first = text.left(cut).trimmed();
+    const QString rest = text.mid(cut).trimmed();
+    return {first, fm.elidedText(rest, Qt::ElideMiddle, room)};
+}
+
 class GridHeader : public QHeaderView {
 public:
     explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -94,15 +114,37 @@ public:
         setHighlightSections(true);
     }
 
+    // One line more when a shown caption needs it.
+    QSize sizeHint() const override {
+        QSize size = QHeaderView::sizeHint();
+        if (!model()) return size;
+        int lines = 1;
+        for (int i = 0; i < count() && lines < 2; ++i)
+            if (!isSectionHidden(i)) lines = std::max<int>(lines, captionLines(i).size());
+        if (lines > 1) size.rheight() += QFontMetrics(boldFont(0)).lineSpacing() * (lines - 1);
+        return size;
+    }
+
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
         QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        option->text = captionLines(logicalIndex).join(u'\n');
+        // Already fitted: the style's own eliding would take the two lines for one.
+        if (auto* v2 = qstyleoption_cast<QStyleOptionHeaderV2*>(option)) v2->textElideMode = Qt::ElideNone;
+    }
+
+private:
+    QFont boldFont(int logicalIndex) const {
         QFont font = this->font();
         const QVariant role = model() ? model()->headerData(logicalIndex, orientation(), Qt::FontRole) : QVariant();
         if (role.canConvert<QFont>()) font = qvariant_cast<QFont>(role);
+        font.setBold(true);
+        return font;
+    }
+    QStringList captionLines(int logicalIndex) const {
+        const QString text = model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString();
         const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this);
-        const int room = sectionSize(logicalIndex) - 2 * margin;
-        option->text = QFontMetrics(font).elidedText(option->text, Qt::ElideMiddle, std::max(room, 0));
+        return wrapCaption(text, QFontMetrics(boldFont(logicalIndex)), sectionSize(logicalIndex) - 2 * margin);
     }
 };
 
@@ -768,7 +810,18 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         return;
     }
     QTableView::closeEditor(editor, hint);
-    if (hint == QAbstractItemDelegate::SubmitModelCache && !changingRow_) commitRow();
+    if (hint == QAbstractItemDelegate::SubmitModelCache && !changingRow_ && pendingRow() >= 0 &&
+        commitRow())
+        startNextRow();
+}
+
+// A row typed across a wide grid ends far to the right: the next one is typed from
+// its start, in view.
+void DataGrid::startNextRow() {
+    const int row = Row();
+    if (row < 0) return;
+    const int last = model_->rowCount() - 1;
+    setCurrentCell(std::min(row + 1, last), firstVisibleColumn());
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
@@ -798,7 +851,7 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (model_->pendingRow() >= 0) {
-                commitRow();
+                if (commitRow()) startNextRow();
                 event->accept();
                 return;
             }
@@ -828,7 +881,10 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
 void DataGrid::updateGeometries() {
     if (inGeometry_) return;
     QTableView::updateGeometries();
-    if (!title_ || title_->isHidden()) return;
+    if (!title_ || title_->isHidden()) {
+        placeFrozen();
+        return;
+    }
     inGeometry_ = true;
     const int titleHeight = title_->sizeHint().height();
     const int left = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
@@ -845,6 +901,84 @@ void DataGrid::updateGeometries() {
     title_->setGeometry(cr.left(), cr.top(), cr.width() - barWidth, titleHeight);
     title_->raise();
     inGeometry_ = false;
+    placeFrozen();
+}
+
+void DataGrid::setFirstColumnFrozen(bool frozen) {
+    if (frozen == (frozen_ != nullptr)) return;
+    if (!frozen) {
+        delete frozen_;
+        frozen_ = nullptr;
+        setHorizontalScrollMode(ScrollPerItem);
+        return;
+    }
+    // A second view over the same rows and selection that shows column 0 only; it
+    // takes no focus and no edit: a click on it makes that cell the grid's current
+    // one, which scrolls the grid back to its start.
+    frozen_ = new QTableView(this);
+    frozen_->setObjectName(QStringLiteral("frozenColumn"));
+    frozen_->setHorizontalHeader(new GridHeader(frozen_));
+    frozen_->setModel(model_);
+    frozen_->setSelectionModel(selectionModel());
+    frozen_->setSelectionMode(selectionMode());
+    frozen_->setSelectionBehavior(selectionBehavior());
+    frozen_->setFocusPolicy(Qt::NoFocus);
+    frozen_->setEditTriggers(NoEditTriggers);
+    frozen_->setWordWrap(false);
+    frozen_->verticalHeader()->hide();
+    frozen_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    frozen_->setFrameShape(QFrame::NoFrame);
+    frozen_->hide();
+    // Sideways by pixels, so a cell can be brought out from under the frozen column.
+    setHorizontalScrollMode(ScrollPerPixel);
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &DataGrid::placeFrozen);
+    // A click on the kept caption is a click on the grid's first column caption.
+    connect(frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
+    placeFrozen();
+}
+
+void DataGrid::placeFrozen() {
+    if (!frozen_) return;
+    if (isColumnHidden(0) || model_->columnCount() < 2 || horizontalScrollBar()->value() <= 0) {
+        frozen_->hide();
+        return;
+    }
+    // A reset of the model shows every column again.
+    for (int c = 1; c < model_->columnCount(); ++c)
+        if (!frozen_->isColumnHidden(c)) frozen_->setColumnHidden(c, true);
+    frozen_->setColumnHidden(0, false);
+    frozen_->setColumnWidth(0, columnWidth(0));
+    frozen_->setSelectionMode(selectionMode());
+    frozen_->setSelectionBehavior(selectionBehavior());
+    frozen_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    frozen_->setFont(font());
+    frozen_->setPalette(palette());
+    const bool header = !horizontalHeader()->isHidden();
+    frozen_->horizontalHeader()->setVisible(header);
+    const int top = header ? horizontalHeader()->height() : 0;
+    frozen_->horizontalHeader()->setFixedHeight(top);
+    const QRect vg = viewport()->geometry();
+    frozen_->setGeometry(vg.left(), vg.top() - top, std::min(columnWidth(0), vg.width()),
+                         vg.height() + top);
+    frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    frozen_->show();
+    frozen_->raise();
+}
+
+void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    QTableView::scrollTo(index, hint);
+    if (!frozen_ || !index.isValid() || index.column() == 0 || isColumnHidden(0)) return;
+    QScrollBar* bar = horizontalScrollBar();
+    const int cover = columnWidth(0);
+    const int x = columnViewportPosition(index.column());
+    if (bar->value() > 0 && x < cover) bar->setValue(std::max(0, bar->value() - (cover - x)));
 }
 
 }  // namespace forms

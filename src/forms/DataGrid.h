@@ -159,6 +159,11 @@ public:
     // text column, and never less than its caption needs.
     int fittedWidth(int col) const;
 
+    // Keeps the first column (the run number) in view over the others while the grid
+    // is scrolled sideways.
+    void setFirstColumnFrozen(bool frozen);
+    bool FirstColumnFrozen() const { return frozen_ != nullptr; }
+
     // Row height in twips, the same for every row.
     double RowHeight() const;
     void setRowHeight(double twips);
@@ -224,6 +229,10 @@ protected:
     void keyboardSearch(const QString& search) override;
     void updateGeometries() override;
 
+public:
+    // Never leaves the cell under the frozen first column.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
 private:
     friend class GridColumn;
     friend class GridColumns;
@@ -259,11 +268,15 @@ private:
     void syncPosition(int row);
     void onSectionResized(int col, int newSize);
     int firstVisibleColumn() const;
+    void placeFrozen();
+    // After Enter has written a row: the first column of the next row.
+    void startNextRow();
 
     QPointer<DataControl> source_;
     GridColumns columns_;
     RecordsetModel* model_ = nullptr;
     QLabel* title_ = nullptr;
+    QTableView* frozen_ = nullptr;  // the first column over the scrolled grid
     bool allowAddNew_ = true;
     bool allowUpdate_ = true;
     bool allowDelete_ = true;

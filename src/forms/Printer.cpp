@@ -71,7 +71,11 @@ bool BeginPrintJob() {
     State& s = state();
     if (s.mode == Mode::NoPrinter) return false;
     QPrinter& p = printer();
-    if (s.mode == Mode::PdfFile || p.outputFormat() != QPrinter::PdfFormat) return true;
+    if (s.mode == Mode::PdfFile) return true;
+    // With no system printer only the PDF engine can take the pages.
+    if (!hasSystemPrinter() && p.outputFormat() != QPrinter::PdfFormat)
+        p.setOutputFormat(QPrinter::PdfFormat);
+    if (p.outputFormat() != QPrinter::PdfFormat) return true;
     // The printer is a file: every printout asks where it goes, starting from the last.
     QString suggested = p.outputFileName();
     if (suggested.isEmpty())

@@ -1,6 +1,9 @@
 #include "forms/WindowRegistry.h"
 
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QScreen>
 #include <QMdiSubWindow>
 #include <algorithm>
 #include <vector>
@@ -60,6 +63,45 @@ void bringToFront(QWidget* window) {
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void placeNewWindow(QWidget* window, const QWidget* owner) {
+    if (!window) return;
+    const QScreen* screen = owner ? owner->screen() : window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    // Room for the window manager's frame, which is not known before the first show.
+    constexpr int kFrame = 32, kMargin = 16, kStep = 28;
+    const QRect area = screen->availableGeometry().adjusted(kMargin, kMargin, -kMargin, -kMargin);
+    // A window never sized by its maker takes the size its layout asks for.
+    if (!window->testAttribute(Qt::WA_Resized)) window->adjustSize();
+    QSize size = window->size();
+    if (size.height() + kFrame > area.height())
+        size.setHeight(std::max(window->minimumHeight(), area.height() - kFrame));
+    if (size.width() > area.width()) size.setWidth(std::max(window->minimumWidth(), area.width()));
+    if (size != window->size()) window->resize(size);
+
+    const QRect around = owner && owner->isVisible() ? owner->frameGeometry() : area;
+    QPoint at = around.center() - QPoint(size.width() / 2, (size.height() + kFrame) / 2);
+    const auto clamp = [&](QPoint p) {
+        p.setX(std::clamp(p.x(), area.left(), std::max(area.left(), area.right() - size.width())));
+        p.setY(std::clamp(p.y(), area.top(), std::max(area.top(), area.bottom() - size.height() - kFrame)));
+        return p;
+    };
+    at = clamp(at);
+    // Windows opened one after another must not hide each other exactly.
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    for (int tries = 0; tries < 20; ++tries) {
+        const bool taken = std::any_of(tops.begin(), tops.end(), [&](const QWidget* other) {
+            return other != window && other != owner && other->isVisible() &&
+                   (other->pos() - at).manhattanLength() < kStep / 2;
+        });
+        if (!taken) break;
+        const QPoint next = clamp(at + QPoint(kStep, kStep));
+        if (next == at) break;
+        at = next;
+    }
+    window->move(at);
 }
 
 }  // namespace forms

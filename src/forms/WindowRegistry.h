@@ -130,4 +130,10 @@ QList<QPointer<QWidget>> openForms();
 // child of its area, any other window is shown, raised and activated.
 void bringToFront(QWidget* window);
 
+// Places a top-level window shown for the first time: over the middle of its owner
+// (of the screen without one), a step down and right of any other window of the
+// owner already standing there, and no taller than the screen's free area, all of it
+// inside that area with a margin. Before show: the window's own size counts.
+void placeNewWindow(QWidget* window, const QWidget* owner);
+
 }  // namespace forms

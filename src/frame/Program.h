@@ -17,9 +17,9 @@ class Database;
 namespace frame {
 
 inline const QString kProductName = QStringLiteral("Корванта");
-// The maker's line on the splash window, the About box and the printed reports: a
-// value of the build.
-inline const QString kMakerName = QString::fromUtf8(korvanta::kMakerLaboratory);
+// The maker's organisation line, one value of the build for the splash window, the
+// About box, the printed reports and the exported documents.
+inline const QString kMakerName = QString::fromUtf8(korvanta::kMakerOrganisation);
 
 // The folder of the executable, or the one a test (or the environment variable
 // KORVANTA_PROGRAM_DIR) points at.

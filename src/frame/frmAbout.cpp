@@ -108,8 +108,8 @@ void frmAbout::ConfigView() {
     lblInfoProgram->setText(QStringList{
         QStringLiteral("Программа «%1», версия %2").arg(frame::kProductName, frame::VersionText()),
         QString(),
-        maker(korvanta::kMakerOrganisation),
         frame::kMakerName,
+        maker(korvanta::kMakerLaboratory),
         QString(),
         QStringLiteral("Телефон: ") + maker(korvanta::kMakerPhone),
         QStringLiteral("Факс: ") + maker(korvanta::kMakerFax),

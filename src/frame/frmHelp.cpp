@@ -55,7 +55,7 @@ frmHelp::frmHelp(QWidget* owner)
     lblGreeting->setTextFormat(Qt::PlainText);
     lblGreeting->setWordWrap(true);
     lblGreeting->setText(QStringLiteral("Вас приветствует помощник.\n\n"
-                                        "Я буду довать советы по работе с программой.\n\n"
+                                        "Я буду давать советы по работе с программой.\n\n"
                                         "Желаю удачи!"));
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));

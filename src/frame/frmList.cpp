@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -211,10 +213,47 @@ void frmList::SortTable() {
 
     // Only the view shown is built: a list of thousands of jobs shown as a table never
     // pays for the tree. The tree is built when it is shown or asked for.
+    const QSet<QString> expanded = expandedNodes();
+    const int scrolled = TreeView->verticalScrollBar()->value();
     TreeView->clear();
     treeBuilt_ = false;
-    if (TreeShown()) buildTree();
+    if (TreeShown()) {
+        buildTree();
+        // After a copy or a delete the user goes on where he was: the stations and units
+        // he had opened stay open.
+        expandNodes(expanded);
+        TreeView->verticalScrollBar()->setValue(scrolled);
+    }
     afterRebuild();
+}
+
+// Stations and units are known by their texts: the node keys are counted afresh at
+// every rebuild.
+static QString nodePath(const QTreeWidgetItem* item) {
+    return item->parent() ? item->parent()->text(0) + QChar(u'\x1f') + item->text(0) : item->text(0);
+}
+
+QSet<QString> frmList::expandedNodes() const {
+    QSet<QString> paths;
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* station = TreeView->topLevelItem(i);
+        if (!station->isExpanded()) continue;
+        paths.insert(nodePath(station));
+        for (int k = 0; k < station->childCount(); ++k)
+            if (station->child(k)->isExpanded()) paths.insert(nodePath(station->child(k)));
+    }
+    return paths;
+}
+
+void frmList::expandNodes(const QSet<QString>& paths) {
+    if (paths.isEmpty()) return;
+    for (int i = 0; i < TreeView->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* station = TreeView->topLevelItem(i);
+        if (!paths.contains(nodePath(station))) continue;
+        station->setExpanded(true);
+        for (int k = 0; k < station->childCount(); ++k)
+            if (paths.contains(nodePath(station->child(k)))) station->child(k)->setExpanded(true);
+    }
 }
 
 QTreeWidget* frmList::Tree() {
@@ -432,7 +471,8 @@ void frmList::cmdDel_Click() {
     try {
         frame::DeleteJob(key);
     } catch (const dao::Error& e) {
-        forms::MsgBox(e.message(), forms::vbCritical, title);
+        forms::MsgBox(QStringLiteral("Работа не удалена, база данных не изменена.\r\n") + e.message(),
+                      forms::vbCritical, title);
     }
     QApplication::processEvents();
     SortTable();
@@ -446,7 +486,8 @@ void frmList::cmdCopy_Click() {
     try {
         frame::CopyJob(key);
     } catch (const dao::Error& e) {
-        forms::MsgBox(e.message(), forms::vbCritical, title);
+        forms::MsgBox(QStringLiteral("Работа не скопирована, база данных не изменена.\r\n") + e.message(),
+                      forms::vbCritical, title);
         return;
     }
     QApplication::processEvents();

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTreeWidget>
 #include <array>
@@ -109,6 +110,8 @@ private:
     int selectedKey();
     void afterRebuild();
     void buildTree();
+    QSet<QString> expandedNodes() const;
+    void expandNodes(const QSet<QString>& paths);
     void closeRule();
 
     QString sort_;

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -60,9 +61,20 @@ frmMain::frmMain() : Form(&gMainLoaded) {
     AddRecentFiles();
 }
 
+// The main window is the whole working place: it opens maximised at every start (the
+// settings keep no rectangle of it). Its normal rectangle, for when the user restores
+// it, stands in the middle of the screen and is wide enough for the whole toolbar.
 frmMain* frmMain::Show() {
     frmMain* m = forms::instance<frmMain>();
-    m->show();
+    if (m->isVisible()) return m;
+    if (const QScreen* screen = m->screen()) {
+        const QRect area = screen->availableGeometry();
+        const int wide = std::max(1024, m->Toolbar->sizeHint().width() + 24);
+        const QSize size(std::min(wide, area.width()), std::min(720, area.height()));
+        m->resize(size);
+        m->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+    }
+    m->showMaximized();
     return m;
 }
 

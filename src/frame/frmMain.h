@@ -312,7 +312,9 @@ W* ShowOwned() {
         return open;
     }
     W* w = forms::instance<W>();
-    if (frmMain* m = forms::existing<frmMain>()) w->setParent(m, w->windowFlags() | Qt::Window);
+    frmMain* m = forms::existing<frmMain>();
+    if (m) w->setParent(m, w->windowFlags() | Qt::Window);
+    forms::placeNewWindow(w, m);
     w->show();
     forms::bringToFront(w);
     return w;

@@ -229,8 +229,8 @@ void frmMain::buildViewMenu() {
     mnuViewTableCorel = addMenu(this, "mnuViewTableCorel", "Коэффициенты корреляции");
     mnuView->addMenu(mnuViewTableCorel);
     commands_.insert(mnuViewTableCorel->menuAction(), CommandState{true, {}, mnuView, nullptr});
-    static const char* const corel[] = {"Амплитуд оборотных сотавляющих",
-                                        "Фаз оборотныхсотавляющих", "НЧ составляющих",
+    static const char* const corel[] = {"Амплитуд оборотных составляющих",
+                                        "Фаз оборотных составляющих", "НЧ составляющих",
                                         "ВЧ составляющих", "Скорости"};
     for (int i = 0; i <= 4; ++i) {
         QAction* a = item(mnuViewTableCorel, "mnuViewTableCorelation" + QString::number(i),
@@ -335,7 +335,7 @@ void frmMain::buildHelpMenu() {
 }
 
 void frmMain::buildPopups() {
-    mnuToolbar = addMenu(this, "mnuToolbar", "Панель инструметов");
+    mnuToolbar = addMenu(this, "mnuToolbar", "Панель инструментов");
     static const char* const groups[][2] = {
         {"mnuToolbarStandard", "Стандартная"}, {"mnuToolbarPrint", "Печать"},
         {"mnuToolbarEdit", "Правка"},          {"mnuToolbarDiagram", "Диаграмма"},
@@ -410,7 +410,7 @@ void frmMain::buildPopups() {
     }
 
     mnuGraphiks = addMenu(this, "mnuGraphiks", "График");
-    static const char* const sources[] = {"Таблица векторв", "Таблица скоростей", "Таблица НЧ",
+    static const char* const sources[] = {"Таблица векторов", "Таблица скоростей", "Таблица НЧ",
                                           "Таблица ВЧ"};
     for (int i = 1; i <= 4; ++i) {
         QAction* a = item(mnuGraphiks, "mnuGraphik" + QString::number(i), sources[i - 1], {},

@@ -143,7 +143,7 @@ void frmMain::buildToolbar() {
 
     auto* directions = new QMenu(Toolbar);
     static const char* const directItems[][2] = {{"DirectV", "Вертикальное        F2"},
-                                                 {"DirectP", "Поперченое            F3"},
+                                                 {"DirectP", "Поперечное            F3"},
                                                  {"DirectO", "Осевое                    F4"},
                                                  {"DirectVB", "ВБ-НБ                      F5"},
                                                  {"DirectPB", "ЛБ-ПБ                      F6"},

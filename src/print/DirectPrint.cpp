@@ -135,19 +135,28 @@ void DrawGraphikPage(forms::Surface& Target, double pageWidthTwips, double pageH
     long H = whole(pageHeightTwips * 0.9);
     Target.ScaleMode = forms::vbPixels;
 
+    // The regimes shown take at most a third of the page below the chart, in columns;
+    // on a printer the rest follows on pages of their own.
     const QStringList regimes = ShownRegimes();
+    int listed = 0;
+    int step = 0, gap = 0;
+    const int widthPx = static_cast<int>(whole(W * perTwip));
     if (!regimes.isEmpty()) {
         Target.FontName = QStringLiteral("Arial");
         Target.FontSize = 10 * k;
         Target.FontBold = Target.FontItalic = Target.FontUnderline = Target.FontStrikethru = false;
         Target.ForeColor = forms::vbBlack;
-        const double line = Target.TextHeight(QStringLiteral("Ag"));
-        H = whole(H - line * static_cast<double>(regimes.size()) / perTwip);
-        double y = H * perTwip;
-        for (const QString& text : regimes) {
-            Target.TextOut(0, static_cast<int>(whole(y)), text);
-            y += line;
-        }
+        step = static_cast<int>(std::ceil(Target.TextHeight(QStringLiteral("Ag"))));
+        gap = static_cast<int>(whole(10 * f));
+        double widest = 0;
+        for (const QString& text : regimes) widest = std::max(widest, Target.TextWidth(text));
+        const int columns = std::max(1, widthPx / std::max(1, static_cast<int>(std::ceil(widest)) + gap));
+        const int rowsHeld = std::max(1, static_cast<int>(H * perTwip / 3 / step));
+        const int rows = std::min(rowsHeld, static_cast<int>((regimes.size() + columns - 1) / columns));
+        // The chart is painted W / 300 twips down from the top: the list starts below it.
+        H = whole(H - static_cast<double>(rows) * step / perTwip - W / 300.0 - 15.0);
+        const int top = static_cast<int>(whole((H + W / 300.0 + 15.0) * perTwip));
+        listed = FlowLines(Target, regimes, 0, QRect(0, top, widthPx, (rows - 1) * step + 1), step, gap, true);
     }
 
     // The chart as the screen would show it at 90 % of the page, painted at its own size.
@@ -162,6 +171,16 @@ void DrawGraphikPage(forms::Surface& Target, double pageWidthTwips, double pageH
         Target.PaintPicture(chart, at, at, static_cast<double>(w) * f, static_cast<double>(h) * f);
     }
     OutProductVersion(Target, k, 30, 30);
+    auto* printer = dynamic_cast<forms::PrinterSurface*>(&Target);
+    const int pageHeightPx = static_cast<int>(whole(pageHeightTwips * perTwip));
+    while (printer && listed < regimes.size()) {
+        printer->NewPage();
+        Target.ForeColor = forms::vbBlack;
+        const int placed = FlowLines(Target, regimes, listed,
+                                     QRect(0, step, widthPx, pageHeightPx - 3 * step), step, gap, true);
+        if (placed == 0) break;
+        listed += placed;
+    }
 }
 
 }  // namespace print

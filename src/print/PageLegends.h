@@ -6,6 +6,7 @@
 // target's pixels after the view itself was drawn there, with the zoom factor k of the
 // preview and the device factor m of the printer applied to every layout constant.
 
+#include <QRect>
 #include <QStringList>
 
 namespace forms {
@@ -23,5 +24,12 @@ void PrintDiagramLegend(forms::Surface& Target);
 // regimes' order; the job's recordsets keep their current rows.
 QStringList ShownRegimes();
 void PrintShaftLineHeading(forms::Surface& Target);
+
+// Lines from `first` on, in columns as wide as the widest and `gap` apart, `step`
+// apart down a column, inside `area` (the tops of the lines stay inside it); a list
+// that fits one column ends at the area's bottom unless `fromTop`. Returns how many
+// were placed.
+int FlowLines(forms::Surface& t, const QStringList& lines, int first, const QRect& area, int step,
+              int gap, bool fromTop = false);
 
 }  // namespace print

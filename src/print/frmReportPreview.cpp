@@ -90,7 +90,10 @@ frmReportPreview::frmReportPreview(print::ReportDesign design, print::ReportData
     const QRect screen = QGuiApplication::primaryScreen()
                              ? QGuiApplication::primaryScreen()->availableGeometry()
                              : QRect(0, 0, 1024, 768);
-    resize(std::min(screen.width() * 9 / 10, 1000), screen.height() * 9 / 10);
+    // Wide enough for the whole width of the page at 100 %, a landscape one too, as far
+    // as the screen allows.
+    const int pageWidth = qRound(paper_.width() * kScreenDpi / 1440.0) + 60;
+    resize(std::min(screen.width() * 9 / 10, std::max(pageWidth, 800)), screen.height() * 9 / 10);
     refresh();
 }
 

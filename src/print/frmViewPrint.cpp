@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -251,8 +252,20 @@ void frmViewPrint::done(int result) {
     Form::done(result);
 }
 
-void frmViewPrint::ShowModal(QWidget* owner) {
+void frmViewPrint::ShowModal(QWidget* owner, const QString& note) {
     auto* w = new frmViewPrint(owner);
+    if (!note.isEmpty()) {
+        auto* space = new QWidget(w->Toolbar);
+        space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        w->Toolbar->addWidget(space);
+        auto* label = new QLabel(note, w->Toolbar);
+        label->setObjectName(QStringLiteral("lblNote"));
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        label->setContentsMargins(8, 0, 8, 0);
+        w->Toolbar->addWidget(label);
+    }
     // The whole screen also where no window manager maximises it.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) w->setGeometry(screen->availableGeometry());
     w->setWindowState(w->windowState() | Qt::WindowMaximized);

@@ -61,7 +61,9 @@ public:
     ~frmViewPrint() override;
 
     // Shows the preview of gPrintCaption's view, maximised and modal over `owner`.
-    static void ShowModal(QWidget* owner);
+    // `note`, when given, stands on the toolbar: why the window is shown and what
+    // waits for it to close.
+    static void ShowModal(QWidget* owner, const QString& note = {});
     // The vector diagram's page as this window makes it at 100 %, legend included, made
     // without showing the window (96 dots per inch).
     static QImage DiagramPagePicture();

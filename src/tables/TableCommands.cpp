@@ -52,13 +52,7 @@ void RegisterCommands() {
     frmMain::SetCommand(QStringLiteral("frmTableGruz"), [] { frame::ShowChild<frmTableGruz>(); });
     // An open increments table shows the variant just checked.
     frmMain::SetCommand(QStringLiteral("frmTablePrirar"), [] { showAndInit<frmTablePrirar>(); });
-    frmMain::SetCommand(QStringLiteral("frmZakazPrirar"), [] {
-        const bool wasOpen = forms::existing<frmZakazPrirar>() != nullptr;
-        frmZakazPrirar* w = frame::ShowOwned<frmZakazPrirar>();
-        // A small tool window: first shown in the middle of the frame, not in a corner.
-        if (frmMain* m = forms::existing<frmMain>(); m && !wasOpen)
-            w->move(m->geometry().center() - w->rect().center());
-    });
+    frmMain::SetCommand(QStringLiteral("frmZakazPrirar"), [] { frame::ShowOwned<frmZakazPrirar>(); });
     frmMain::SetCommand(QStringLiteral("frmTablePrirarMax"), [] { showAndInit<frmTablePrirarMax>(); });
     frmMain::SetCommand(QStringLiteral("frmTableCorelation"), [] { showAndInit<frmTableCorelation>(); });
     // An open sensitivity table re-initialises when the view changed (arg 1).

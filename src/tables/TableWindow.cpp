@@ -26,6 +26,7 @@ TableWindow::TableWindow(const Definition& def) : def_(def) {
     dbGrid->setCaption(def.gridTitle);
     dbGrid->setRecordSelectors(true);
     dbGrid->setMarqueeStyle(forms::dbgFloatingEditor);
+    dbGrid->setFirstColumnFrozen(true);
     dbGrid->setDataSource(datData);
 
     // The grid takes the whole client area, however the window is sized.

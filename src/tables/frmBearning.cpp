@@ -162,6 +162,10 @@ frmBearning::frmBearning() : Form(nullptr) {
     DBCombo1 = new QComboBox(this);
     DBCombo1->setObjectName(QStringLiteral("DBCombo1"));
     DBCombo1->setMinimumWidth(160);
+    // The catalogue holds hundreds of marks: the list drops down a screenful at most of
+    // twenty lines with a scroll bar, as the style's own popup would not.
+    DBCombo1->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
+    DBCombo1->setMaxVisibleItems(20);
     cmdFind = new QPushButton(findImage(), QString(), this);
     cmdFind->setObjectName(QStringLiteral("cmdFind"));
     cmdFind->setToolTip(kSearchTitle);

@@ -1,5 +1,6 @@
 #include "tables/frmEditDataChuv.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -117,7 +118,10 @@ frmEditDataChuv* frmEditDataChuv::Show() {
         return open;
     }
     const bool adding = !gChuvEdit;
+    // Opened from the main window: over it, not in the screen's corner on its menus.
+    QWidget* from = QApplication::activeWindow();
     frmEditDataChuv* w = forms::instance<frmEditDataChuv>();
+    forms::placeNewWindow(w, from);
     w->show();
     forms::bringToFront(w);
     if (adding) w->cmdEdit_Click();

@@ -25,7 +25,7 @@ frmTableCorelation::frmTableCorelation()
 }
 
 void frmTableCorelation::InitGrid() {
-    static const char* const titles[] = {"Амлитуда оборотной составляющей", "Фаза оборотной составляющей",
+    static const char* const titles[] = {"Амплитуда оборотной составляющей", "Фаза оборотной составляющей",
                                          "НЧ составляющей", "ВЧ составляющей", "Скорость"};
     const int kind = tables::CheckedCorelationKind();
     dbGrid->setCaption(kind < 0 ? QString() : QString::fromUtf8(titles[kind]));

@@ -1,6 +1,7 @@
 #include "tables/frmZakazPrirar.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include "dao/Vb.h"
@@ -11,6 +12,9 @@
 frmZakazPrirar::frmZakazPrirar() : Form(nullptr) {
     setObjectName(QStringLiteral("frmZakazPrirar"));
     setWindowTitle(QStringLiteral("Приращения"));
+    // A tool window stays above its owner: a click into the main window must not hide
+    // the list the increments table is made from.
+    setWindowFlags(Qt::Tool);
     datZakaz = new forms::DataControl(this);
     datZakaz->setObjectName(QStringLiteral("datZakaz"));
     dbGrid = new forms::DataGrid(this);
@@ -49,4 +53,13 @@ void frmZakazPrirar::closeEvent(QCloseEvent* e) {
     dbGrid->commitPendingRow();
     QWidget::closeEvent(e);
     tables::AccountPrirar();
+}
+
+// Esc closes the list once the grid has nothing of its own to abandon.
+void frmZakazPrirar::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape && !dbGrid->EditActive() && dbGrid->pendingRow() < 0) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }

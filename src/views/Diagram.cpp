@@ -314,7 +314,9 @@ void DiagramPainter::circles() {
     for (int c = 0; c <= 4; ++c) {
         if (!gScaleView[c]) continue;
         t_.FillStyle = forms::vbFSTransparent;
-        t_.DrawWidth = PenWidthOf(gScaleWidth[c]);
+        // The printer has six times the sheet's pixels: a pen of the sheet's width would be
+        // a hairline on paper. Five times, as the legend's samples are drawn.
+        t_.DrawWidth = PenWidthOf(gScaleWidth[c]) * (direct_ ? 5 : 1);
         t_.DrawStyle = DrawStyleOf(gScaleStyle[c]);
         t_.ForeColor = gScaleColor[c];
         const int r = px(gScaleValue[c] * gPxPerUnit);

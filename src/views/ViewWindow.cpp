@@ -1,5 +1,7 @@
 #include "views/ViewWindow.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QEvent>
 #include <QGuiApplication>
@@ -49,9 +51,11 @@ void DrawTooSmall(forms::PictureSurface& picture, QSize area) {
     picture.Cls();
     picture.ForeColor = forms::vbBlack;
     const QString first = QStringLiteral("Размер окна");
-    const int x = whole((area.width() - picture.TextWidth(first)) / 2);
+    // In a window lower than three lines the centred text would start above the top
+    // edge: it starts at the edge instead, so the first line is read whole.
+    const int x = std::max(0, whole((area.width() - picture.TextWidth(first)) / 2));
     picture.CurrentX = x;
-    picture.CurrentY = whole((area.height() - 3 * picture.TextHeight(first)) / 2);
+    picture.CurrentY = std::max(0, whole((area.height() - 3 * picture.TextHeight(first)) / 2));
     picture.Print(first);
     picture.CurrentX = x;
     picture.Print(QStringLiteral("слишком мал"));

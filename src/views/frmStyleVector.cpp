@@ -7,11 +7,25 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "forms/Dialogs.h"
 #include "state/State.h"
 #include "views/LineSample.h"
+
+namespace {
+
+// Arrows only: the label beside them shows the width, once.
+class UpDown : public QSpinBox {
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QString textFromValue(int) const override { return {}; }
+};
+
+}  // namespace
 
 frmStyleVector::frmStyleVector() : Form(nullptr) {
     setObjectName(QStringLiteral("frmStyleVector"));
@@ -38,10 +52,11 @@ frmStyleVector::frmStyleVector() : Form(nullptr) {
     auto* widthRow = new QHBoxLayout(widthBox);
     lblWidth = new QLabel(widthBox);
     lblWidth->setObjectName(QStringLiteral("lblWidth"));
-    udWidth = new QSpinBox(widthBox);
+    udWidth = new UpDown(widthBox);
     udWidth->setObjectName(QStringLiteral("udWidth"));
     udWidth->setRange(1, 5);
     udWidth->setSingleStep(1);
+    udWidth->setFixedWidth(udWidth->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 10);
     widthRow->addWidget(lblWidth);
     widthRow->addWidget(udWidth);
     cmdColor = new QPushButton(QStringLiteral("Цвет"), this);

@@ -5,6 +5,7 @@
 
 #include "CalcFixture.h"
 #include "calc/Prognoz.h"
+#include "calc/Sensitivity.h"
 #include "state/Job.h"
 #include "state/State.h"
 
@@ -111,8 +112,8 @@ protected:
         const Point a = runVectors(before)[point - 1], b = runVectors(after)[point - 1];
         const Ref d = reference(a.a, a.f, b.a, b.f);
         if (d.a == 0) return {0, 0};
-        int f = d.f - angle;
-        if (f < 0) f += 360;
+        // Shown within one turn, as every coefficient.
+        const int f = ((d.f - angle) % 360 + 360) % 360;
         return {static_cast<float>(static_cast<double>(d.a) * 1000 / mass), f};
     }
 
@@ -224,6 +225,58 @@ TEST_F(PrognozTest, CoefficientsFollowTheMeasuredChangePerThousandGrams) {
             EXPECT_EQ(chuv->Value(QString("F%1").arg(i)).toInt(), c.f) << n << "/" << i;
         }
         EXPECT_EQ(chuv->Value(QString("A%1").arg(kStill)).toDouble(), 0.0);
+    }
+}
+
+// The computed rows and the forecast's step rows are one window's rows: the same
+// weight over the same two runs must read the same in both, a positive amplitude
+// and a phase within one turn.
+TEST_F(PrognozTest, ComputedAndForecastCoefficientsFollowOneConvention) {
+    struct Case {
+        const char* name;
+        Point before, after;
+        int mass, angle;
+        double amplitude;  // of point 1
+        int phase;
+    };
+    const Case cases[] = {
+        {"NegativeMass", {10, 0}, {10, 90}, -200, 0, 70.710678, 315},
+        {"AngleAboveATurn", {0, 0}, {10, 10}, 1000, 400, 10, 330},
+        {"AngleAboveATurnToSmallPhase", {0, 0}, {10, 45}, 1000, 400, 10, 5},
+        {"NegativeAngleOfTwoTurns", {0, 0}, {10, 10}, 500, -720, 20, 10},
+        {"NegativeMassAngleAboveATurn", {0, 0}, {10, 10}, -2000, 400, 5, 150},
+        {"PlainWeight", {10, 0}, {20, 0}, 250, 30, 40, 330},
+    };
+    int key = 20;
+    for (const Case& c : cases) {
+        gKey = ++key;
+        std::array<Point, 8> before{}, after{};
+        before.fill(c.before);
+        after.fill(c.after);
+        addRun(1, before, true, 1, key);
+        addRun(2, after, true, 1, key);
+        db_->Execute("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (2, 'П', ?, ?, '', ?)",
+                     {c.mass, c.angle, key});
+        frame::OpenJobTables();
+        calc::AccountChuv(*db_, key, 1, *rsGruz, *rsVectors);
+        calc::InitPrognoz();
+        ASSERT_TRUE(calc::PrognozRunning()) << c.name;
+        const auto row = [&](const QString& status, int k) {
+            return db_->OpenRecordset("SELECT * FROM Chuv WHERE Status=? AND Key=? AND N=2",
+                                      {status, k});
+        };
+        auto computed = row("Расчет", key), step = row("Груз", 0);
+        ASSERT_EQ(computed->RecordCount(), 1) << c.name;
+        ASSERT_EQ(step->RecordCount(), 1) << c.name;
+        for (auto* rs : {computed.get(), step.get()}) {
+            EXPECT_NEAR(rs->Value("A1").toDouble(), c.amplitude, 1e-4) << c.name;
+            EXPECT_EQ(rs->Value("F1").toInt(), c.phase) << c.name;
+        }
+        // The prediction itself stands where the measured run stands.
+        auto predicted = db_->OpenRecordset("SELECT A1, F1 FROM Vectors WHERE Key=0 AND N=2");
+        EXPECT_NEAR(predicted->Value("A1").toDouble(), c.after.a, 1e-3) << c.name;
+        EXPECT_EQ(predicted->Value("F1").toInt() % 360, c.after.f) << c.name;
+        calc::EndPrognoz();
     }
 }
 

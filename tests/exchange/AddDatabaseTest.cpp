@@ -64,7 +64,7 @@ TEST_F(AddDatabaseTest, NewJobsAppearInTheListAndASecondMergeAddsNone) {
     EXPECT_FALSE(rsStancia->NoMatch()) << "the program's book shows the added name";
 
     add(*l, src);
-    EXPECT_EQ(user_->last().text, "Просмотрено 2 работ.\r\nНи добавлено ни одной работы.");
+    EXPECT_EQ(user_->last().text, "Просмотрено 2 работ.\r\nНе добавлено ни одной работы.");
     EXPECT_EQ(l->windowTitle(), "Список работ [2]");
 }
 

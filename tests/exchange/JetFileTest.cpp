@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -173,6 +174,23 @@ TEST(JetFile, SinglesArriveBitForBit) {
         }
     }
     EXPECT_GT(singles, 0);
+}
+
+// libmdb may loop for a very long time on a damaged file (a spoilt property list in the
+// catalogue does it, now and then, as the garbage lies): the reading is given up after
+// its time and the file refused as damaged. Here a sound file is given no time at all.
+TEST(JetFile, AReadingThatOverrunsItsTimeIsGivenUpAsDamaged) {
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        exchange::ReadJetTables(sample("testV2000.mdb"), {}, std::chrono::milliseconds(1));
+        ADD_FAILURE() << "read";
+    } catch (const dao::Error& e) {
+        EXPECT_TRUE(e.message().contains("повреждён")) << e.message().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 5000);
+    // The reader given up leaves nothing behind: the next reading goes as ever.
+    EXPECT_EQ(exchange::ReadJetTables(sample("testV2000.mdb"), {"Table1"}).size(), 1u);
 }
 
 }  // namespace

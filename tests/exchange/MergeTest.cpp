@@ -108,7 +108,7 @@ TEST_F(MergeTest, JobsAlreadyPresentAndRepeatedJobsAreAddedOnce) {
     EXPECT_EQ(again.viewed, 3);
     EXPECT_EQ(again.added, 0);
     EXPECT_EQ(bytesOf(dir_.dbPath()), before) << "nothing was written";
-    EXPECT_EQ(exchange::MergeMessage(again), "Просмотрено 3 работ.\r\nНи добавлено ни одной работы.");
+    EXPECT_EQ(exchange::MergeMessage(again), "Просмотрено 3 работ.\r\nНе добавлено ни одной работы.");
 }
 
 TEST_F(MergeTest, ReferenceNamesMapToTheProgramsCodesAndNewNamesAreAddedOnce) {

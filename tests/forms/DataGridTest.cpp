@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
 #include <QSignalSpy>
 #include <QStyleOptionHeaderV2>
 #include <QTemporaryDir>
@@ -143,11 +145,12 @@ TEST_F(DataGridTest, TypedCellsAreHeldUntilTheRowIsLeftThenWrittenInOneUpdate) {
     EXPECT_EQ(afterUpdate.count(), 1);
     EXPECT_EQ(shown(0, 1), "12,50");
 
-    // Enter writes the row without leaving it.
+    // Enter writes the row and starts the next one at its first column.
     type(1, 2, "7");
     enter();
     EXPECT_EQ(scalar("SELECT F1 FROM Vectors WHERE N=2").toInt(), 7);
-    EXPECT_EQ(grid_.Row(), 1);
+    EXPECT_EQ(grid_.Row(), 2);
+    EXPECT_EQ(grid_.Col(), 0);
     EXPECT_EQ(writes("update"), 2);
     EXPECT_EQ(afterUpdate.count(), 2);
 
@@ -243,8 +246,8 @@ TEST_F(DataGridTest, NewRowLineAddsARowWithTheTableDefaultsAndTheStampedFields) 
     EXPECT_EQ(grid_.model()->rowCount(), 5);
     EXPECT_EQ(shown(3, 0), "4");
     EXPECT_EQ(shown(3, 2), "0");
-    EXPECT_EQ(grid_.Row(), 3);
-    EXPECT_EQ(dc_.Recordset()->Value("N").toInt(), 4) << "data control on the written row";
+    EXPECT_EQ(grid_.Row(), 4) << "the next row to type: the fresh new-row line";
+    EXPECT_EQ(grid_.Col(), 0);
     EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
@@ -428,6 +431,7 @@ TEST_F(DataGridTest, ColumnsShowTheirCaptionsFormatsAlignmentAndVisibility) {
 
 TEST_F(DataGridTest, ACaptionWiderThanItsColumnKeepsItsEnd) {
     bindVectors();
+    const int oneLine = grid_.horizontalHeader()->sizeHint().height();
     // What the header hands the style to draw in a section.
     struct Access : QHeaderView {
         using QHeaderView::initStyleOptionForIndex;
@@ -444,6 +448,72 @@ TEST_F(DataGridTest, ACaptionWiderThanItsColumnKeepsItsEnd) {
     EXPECT_TRUE(cut.endsWith("(А)")) << cut.toStdString();
     EXPECT_TRUE(cut.contains(QChar(0x2026)));
     EXPECT_EQ(drawn(2), "Ф") << "a caption that fits stays whole";
+
+    // Wider, the caption goes onto a second header line whole, broken between words,
+    // and the header grows by that line; the current column's bold caption fits too.
+    grid_.Columns()[1].setCaption("Опора 1 ТВД(А)");
+    grid_.Columns()[2].setCaption("Опора 1 ТВД(Ф)");
+    QFont bold = grid_.horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    grid_.Columns()[1].setWidth(vb::PixelsToTwips(fm.horizontalAdvance("Опора 1 ТВД") + 16));
+    const QStringList lines = drawn(1).split('\n');
+    ASSERT_EQ(lines.size(), 2) << drawn(1).toStdString();
+    EXPECT_EQ(lines[0] + " " + lines[1], "Опора 1 ТВД (А)");
+    EXPECT_GT(grid_.horizontalHeader()->sizeHint().height(), oneLine);
+    const QHeaderView* h = grid_.horizontalHeader();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (const QString& line : lines)
+        EXPECT_LE(fm.horizontalAdvance(line), h->sectionSize(1) - 2 * margin) << line.toStdString();
+}
+
+// A row typed across a grid wider than its window: the run number stays in view over
+// the scrolled columns, a cell is never left under it, and Enter brings the view back
+// to the next row's start.
+TEST_F(DataGridTest, WideRowsKeepTheRunNumberInViewAndEnterStartsTheNextRow) {
+    QStringList fields;
+    for (int i = 1; i <= 12; ++i) fields << QString("P%1 SINGLE").arg(i);
+    db_->Execute("CREATE TABLE Wide (N LONG, " + fields.join(", ") + ")");
+    db_->Execute("INSERT INTO Wide (N, P1) VALUES (1, 5)");
+    grid_.setFirstColumnFrozen(true);
+    grid_.Columns().Add("№ режима", "N");
+    for (int i = 1; i <= 12; ++i) grid_.Columns().Add(QString("M%1").arg(i), QString("P%1").arg(i));
+    grid_.setDataSource(&dc_);
+    dc_.setRecordSource("SELECT * FROM Wide ORDER BY N");
+    ASSERT_TRUE(dc_.Refresh());
+    grid_.resize(360, 200);
+    show();
+    auto* frozen = grid_.findChild<QTableView*>("frozenColumn");
+    ASSERT_NE(frozen, nullptr);
+    EXPECT_FALSE(frozen->isVisible()) << "nothing to keep while the start is in view";
+
+    const int rows = grid_.RecordCount();
+    for (int c = 1; c <= 12; ++c) type(rows, c, QString::number(c));
+    QApplication::processEvents();
+    ASSERT_GT(grid_.horizontalScrollBar()->value(), 0);
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->geometry().left(), grid_.viewport()->geometry().left());
+    EXPECT_EQ(frozen->columnWidth(0), grid_.columnWidth(0));
+    EXPECT_GE(grid_.visualRect(grid_.currentIndex()).left(), grid_.columnWidth(0));
+
+    // Back by one cell at a time: the cell comes out from under the run number.
+    grid_.setCurrentCell(rows, 11);  // leaves the editor, keeps the row's typed cells
+    for (int c = 11; c > 1; --c) {
+        key(Qt::Key_Left);
+        if (grid_.horizontalScrollBar()->value() > 0) {
+            EXPECT_GE(grid_.visualRect(grid_.currentIndex()).left(), grid_.columnWidth(0)) << c;
+        }
+    }
+
+    grid_.setCurrentCell(rows, 12);
+    key(Qt::Key_Return);
+    EXPECT_EQ(grid_.pendingRow(), -1);
+    EXPECT_EQ(scalar("SELECT P12 FROM Wide WHERE P1=1").toInt(), 12);
+    EXPECT_EQ(grid_.Row(), rows + 1);
+    EXPECT_EQ(grid_.Col(), 0);
+    EXPECT_EQ(grid_.horizontalScrollBar()->value(), 0);
+    EXPECT_FALSE(frozen->isVisible());
+    EXPECT_TRUE(errors_.isEmpty()) << errors_.join('\n').toStdString();
 }
 
 TEST_F(DataGridTest, WidthsAndRowHeightAreInTwips) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "forms/Printer.h"
+#include "forms/ScriptedInteraction.h"
 #include "support/TestSupport.h"
 
 using namespace forms;
@@ -92,4 +93,30 @@ TEST_F(PrinterOverride, NoPrinterRefusesToPrint) {
     // Back to the machine's own printers: whatever it has, the answers agree.
     clearPrinterOverride();
     EXPECT_EQ(hasPrinter(), !defaultPrinterName().isEmpty());
+}
+
+// Without a system printer the printer is a PDF file: every printout asks for its name,
+// offering the last one, and a cancel prints nothing.
+TEST_F(PrinterOverride, WithoutASystemPrinterEachPrintoutAsksForThePdfFile) {
+    clearPrinterOverride();
+    if (hasSystemPrinter()) GTEST_SKIP() << "this machine has a printer of its own";
+    EXPECT_TRUE(hasPrinter());
+    EXPECT_EQ(defaultPrinterName(), kPdfPrinterName);
+    ScopedScriptedInteraction user;
+    const QString chosen = dir_.filePath("Отчёт");
+    user->answerSave(chosen).answerSave("");
+    ASSERT_TRUE(BeginPrintJob());
+    EXPECT_EQ(printer().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(printer().outputFileName(), chosen + ".pdf");  // the suffix a PDF reader expects
+    {
+        QPainter painter;
+        ASSERT_TRUE(painter.begin(&printer()));
+        painter.drawText(QPoint(200, 200), "Лист");
+    }
+    EXPECT_TRUE(QFile::exists(chosen + ".pdf"));
+    EXPECT_FALSE(BeginPrintJob());  // cancelled
+    const auto asked = user->calls(ScriptedInteraction::Kind::SaveFile);
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_EQ(asked[1].defaultText, "Отчёт.pdf");
+    EXPECT_EQ(asked[1].folder, dir_.path());
 }

@@ -6,7 +6,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 #include "forms/WindowRegistry.h"
 
@@ -173,6 +176,33 @@ TEST(WindowRegistry, MdiChildUnloadsThroughItsFrame) {
     runDeferredDeletes();
     EXPECT_TRUE(gDiagramLoaded);
     delete diagram;
+}
+
+// Tool windows opened one after another over the main window: each over its middle, none
+// exactly on another, a window taller than the screen cut to it, all inside the screen.
+TEST(PlaceNewWindow, OverTheOwnerSteppedApartAndInsideTheScreen) {
+    QWidget owner;
+    const QRect area = owner.screen()->availableGeometry();
+    owner.setGeometry(area.adjusted(40, 40, -40, -40));
+    owner.show();
+    std::vector<std::unique_ptr<QWidget>> tools;
+    for (int i = 0; i < 3; ++i) {
+        auto w = std::make_unique<QWidget>(&owner, Qt::Tool);
+        w->resize(200, 100);
+        forms::placeNewWindow(w.get(), &owner);
+        w->show();
+        EXPECT_TRUE(area.contains(w->geometry())) << i;
+        for (const auto& other : tools) EXPECT_NE(w->pos(), other->pos()) << i;
+        tools.push_back(std::move(w));
+    }
+    const QPoint middle = tools[0]->geometry().center();
+    EXPECT_LE((middle - owner.frameGeometry().center()).manhattanLength(), 40);
+
+    QWidget tall(&owner, Qt::Tool);
+    tall.resize(200, area.height() * 2);
+    forms::placeNewWindow(&tall, &owner);
+    EXPECT_LT(tall.height(), area.height());
+    EXPECT_GE(tall.y(), area.top());
 }
 
 #include "WindowRegistryTest.moc"

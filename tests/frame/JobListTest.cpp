@@ -653,6 +653,43 @@ TEST_F(JobListTest, CopyAddsTheCopyToTheListAtOnce) {
     EXPECT_EQ(jobButtons(*l), kAll);
 }
 
+// A copy or a delete in the tree view leaves the stations and units the user had opened
+// open, and the others closed; no node is chosen afterwards.
+TEST_F(JobListTest, CopyAndDeleteKeepTheOpenedNodesOfTheTree) {
+    const int a = addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Исходная"});
+    addJobRow({"Шатурская ГРЭС", "ТГ-1", "К-200", "Петров", "Другая"});
+    fillJob(a, 1);
+    frmList* l = startList();
+    QTest::mouseClick(l->cmdView, Qt::LeftButton);
+    const auto station = [&](const QString& name) -> QTreeWidgetItem* {
+        for (int i = 0; i < l->TreeView->topLevelItemCount(); ++i)
+            if (l->TreeView->topLevelItem(i)->text(0) == name) return l->TreeView->topLevelItem(i);
+        return nullptr;
+    };
+    const auto expect = [&](const char* when) {
+        ASSERT_NE(station("Рязанская ГРЭС"), nullptr) << when;
+        EXPECT_TRUE(station("Рязанская ГРЭС")->isExpanded()) << when;
+        EXPECT_TRUE(station("Рязанская ГРЭС")->child(0)->isExpanded()) << when;
+        EXPECT_FALSE(station("Шатурская ГРЭС")->isExpanded()) << when;
+        EXPECT_EQ(l->TreeView->currentItem(), nullptr) << when;
+    };
+    station("Рязанская ГРЭС")->setExpanded(true);
+    station("Рязанская ГРЭС")->child(0)->setExpanded(true);
+    QTest::mouseClick(l->TreeView->viewport(), Qt::LeftButton, {},
+                      l->TreeView->visualItemRect(jobNode(*l, a)).center());
+    QTest::mouseClick(l->cmdCopy, Qt::LeftButton);
+    expect("after the copy");
+    EXPECT_EQ(station("Рязанская ГРЭС")->child(0)->childCount(), 2);
+
+    const int copy = gDB->Scalar("SELECT max(Key) FROM Config").toInt();
+    QTest::mouseClick(l->TreeView->viewport(), Qt::LeftButton, {},
+                      l->TreeView->visualItemRect(jobNode(*l, copy)).center());
+    user_->answerMessage(forms::vbYes);
+    QTest::mouseClick(l->cmdDel, Qt::LeftButton);
+    expect("after the delete");
+    EXPECT_EQ(station("Рязанская ГРЭС")->child(0)->childCount(), 1);
+}
+
 TEST_F(JobListTest, TheViewIsSavedAndComesBack) {
     addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Пуск"});
     frmList* l = startList();

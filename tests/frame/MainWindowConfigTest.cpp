@@ -59,8 +59,9 @@ TEST_F(MainWindowConfig, EmptyStoreGivesEveryDefault) {
 
 TEST_F(MainWindowConfig, ALongHeaderNeverWidensTheWindowAndKeepsItsWholeText) {
     start();
+    EXPECT_TRUE(main_->isMaximized()) << "the main window opens maximised";
+    main_->showNormal();
     main_->resize(900, 600);
-    main_->show();
     QApplication::processEvents();
     const int narrow = main_->minimumSizeHint().width();
     gRemark = QString(255, QChar(u'Ж'));

@@ -66,8 +66,8 @@ const MenuItem kItems[] = {
     {"mnuViewTableSpeed", "mnuView", "Таблица скоростей", "", false},
     {"mnuViewTableLowFreq", "mnuView", "Таблица НЧ", "", false},
     {"mnuViewTableHighFreq", "mnuView", "Таблица ВЧ", "", false},
-    {"mnuViewTableCorelation0", "mnuViewTableCorel", "Амплитуд оборотных сотавляющих", "", true},
-    {"mnuViewTableCorelation1", "mnuViewTableCorel", "Фаз оборотныхсотавляющих", "", false},
+    {"mnuViewTableCorelation0", "mnuViewTableCorel", "Амплитуд оборотных составляющих", "", true},
+    {"mnuViewTableCorelation1", "mnuViewTableCorel", "Фаз оборотных составляющих", "", false},
     {"mnuViewTableCorelation2", "mnuViewTableCorel", "НЧ составляющих", "", false},
     {"mnuViewTableCorelation3", "mnuViewTableCorel", "ВЧ составляющих", "", false},
     {"mnuViewTableCorelation4", "mnuViewTableCorel", "Скорости", "", false},
@@ -119,7 +119,7 @@ const MenuItem kItems[] = {
     {"mnuLinePZ8", "mnuLinePZm", "8", "", false},
     {"mnuReviewMode0", "mnuReviewModes", "Выключить все", "", false},
     {"mnuReviewMode1", "mnuReviewModes", "Включить все", "", false},
-    {"mnuGraphik1", "mnuGraphiks", "Таблица векторв", "", true},
+    {"mnuGraphik1", "mnuGraphiks", "Таблица векторов", "", true},
     {"mnuGraphik2", "mnuGraphiks", "Таблица скоростей", "", false},
     {"mnuGraphik3", "mnuGraphiks", "Таблица НЧ", "", false},
     {"mnuGraphik4", "mnuGraphiks", "Таблица ВЧ", "", false},
@@ -155,7 +155,7 @@ TEST_F(MainWindowMenus, MenuBarAndPopupsAreAsTheProgramNamesThem) {
               QStringList({"mnuFile=&Файл", "mnuEdit=Правка", "mnuDiagram=&Диаграмма",
                            "mnuView=&Вид", "mnuServis=Сервис", "mnuWindow=&Окно", "mnuHelp=&?"}));
     const std::pair<const char*, const char*> menus[] = {
-        {"mnuToolbar", "Панель инструметов"},
+        {"mnuToolbar", "Панель инструментов"},
         {"mnuStatusB", "Информационная строка"},
         {"mnuTC", "Таблица чувствительностей"},
         {"mnuLine", "Линия вала"},

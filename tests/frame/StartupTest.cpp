@@ -161,6 +161,22 @@ TEST_F(StartupTest, WarnsWithTheExactTextsWhenThereIsNoPrinter) {
     EXPECT_EQ(boxes.last().flags & 0x70, forms::vbExclamation);
 }
 
+// A machine without a system printer still prints, to a PDF file: no warning, and the
+// printer commands are not switched off.
+TEST_F(StartupTest, NoWarningWhilePrintingToAFileIsPossible) {
+    forms::clearPrinterOverride();
+    if (forms::hasSystemPrinter()) GTEST_SKIP() << "this machine has a printer of its own";
+    settings::SaveLong(settings::kConfig, "LastOpenWorkKey", addJob("Балансировка ротора"));
+    ASSERT_TRUE(frame::StartProgram());
+    for (const auto& box : user_->calls(forms::ScriptedInteraction::Kind::MessageBox))
+        EXPECT_FALSE(box.text.contains("принтер")) << box.text.toStdString();
+    auto* main = forms::existing<frmMain>();
+    ASSERT_NE(main, nullptr);
+    // Print and preview follow the active window; the printer set-up is there at once.
+    EXPECT_TRUE(main->mnuFilePrinter->isEnabled());
+    EXPECT_FALSE(frame::NoPrinter());
+}
+
 struct LeftLock {
     const char* name;
     QByteArray content;

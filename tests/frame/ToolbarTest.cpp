@@ -117,7 +117,7 @@ TEST_F(ToolbarTest, DropDownsHoldTheirItems) {
     start();
     const std::pair<const char*, QStringList> lists[] = {
         {"Direction",
-         {"DirectV=Вертикальное        F2", "DirectP=Поперченое            F3",
+         {"DirectV=Вертикальное        F2", "DirectP=Поперечное            F3",
           "DirectO=Осевое                    F4", "DirectVB=ВБ-НБ                      F5",
           "DirectPB=ЛБ-ПБ                      F6", "DirectN=Неопределенное    F7"}},
         {"ViewTablePrirar",

@@ -123,7 +123,8 @@ TEST(CommonFrame, CaptionsFollowTheJobAndTheProgram) {
     EXPECT_EQ(d.control("lblRem").caption, ctx.remark);
     EXPECT_EQ(d.control("lbl4").caption, "Подшипник 4");
     EXPECT_EQ(d.control("Label1").caption, "Таблица чувствительностей");
-    EXPECT_EQ(d.control("lblMaster").caption, "Лаборатория вибродиагностики энергооборудования");
+    // The same organisation line as the exported workbooks' first row.
+    EXPECT_EQ(d.control("lblMaster").caption, "Группа разработчиков программы «Корванта»");
 
     ctx.remark.clear();
     EXPECT_EQ(BuildReport("rptVectors", ctx).control("lblRem").caption, "");

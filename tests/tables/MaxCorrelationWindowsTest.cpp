@@ -58,7 +58,7 @@ TEST_F(MaxCorrelationWindowsTest, CorrelationFollowsTheKindAndSaysWhenSizesDiffe
     EXPECT_TRUE(messages().isEmpty());
 
     trigger("mnuViewTableCorelation0");
-    EXPECT_EQ(w->dbGrid->Caption(), "Амлитуда оборотной составляющей");
+    EXPECT_EQ(w->dbGrid->Caption(), "Амплитуда оборотной составляющей");
     ASSERT_EQ(messages().size(), 1) << "three regimes against four runs";
     EXPECT_EQ(messages()[0].text, "Неодинаковые размерности таблиц. Расчет коэффициентов корреляции невозможен.");
     EXPECT_EQ(messages()[0].title, "Коэффициенты корреляции");
