@@ -690,6 +690,9 @@ void DataGrid::columnChanged(int col) {
     model_->columnChanged(col);
     const GridColumn& c = columns_[col];
     layingOut_ = true;
+    if (appliedWidths_.size() < static_cast<std::size_t>(columns_.Count()))
+        appliedWidths_.resize(static_cast<std::size_t>(columns_.Count()), -1);
+    appliedWidths_[col] = -1;  // a hidden section's width is not known from here on
     if (c.Visible()) {
         setColumnHidden(col, false);
         setColumnWidth(col, c.twips_ >= 0 ? vb::TwipsToPixels(c.twips_) : fittedWidth(col));
@@ -700,11 +703,19 @@ void DataGrid::columnChanged(int col) {
 
 void DataGrid::applyColumnLayout() {
     layingOut_ = true;
+    appliedWidths_.resize(static_cast<std::size_t>(columns_.Count()), -1);
     for (int c = 0; c < columns_.Count(); ++c) {
         const GridColumn& col = columns_[c];
+        const int width = col.twips_ >= 0 ? vb::TwipsToPixels(col.twips_) : fittedWidth(c);
+        const bool hidden = !col.Visible();
+        // A column laid out as it stands is left alone: showing and hiding it again
+        // would lay out the header and repaint the whole grid at every refresh.
+        const int now = hidden ? appliedWidths_[c] : columnWidth(c);
+        if (c < horizontalHeader()->count() && isColumnHidden(c) == hidden && now == width) continue;
         setColumnHidden(c, false);
-        setColumnWidth(c, col.twips_ >= 0 ? vb::TwipsToPixels(col.twips_) : fittedWidth(c));
-        setColumnHidden(c, !col.Visible());
+        setColumnWidth(c, width);
+        setColumnHidden(c, hidden);
+        appliedWidths_[c] = width;
     }
     layingOut_ = false;
 }

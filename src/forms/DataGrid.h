@@ -288,6 +288,7 @@ private:
     bool syncing_ = false;    // current row being set from the data control
     bool inGeometry_ = false;
     int generation_ = 0;  // counts reloads, so a handler's Refresh is noticed
+    std::vector<int> appliedWidths_;  // by column: the width last given to its section
     std::optional<Refusal> refused_;  // set between the refusal and the editor's closing
 };
 

@@ -667,6 +667,32 @@ TEST_F(DataGridTest, RefreshOfTheSameRowsTellsOnlyTheChangedCells) {
     EXPECT_EQ(shown(33, 2), "2");
 }
 
+// A refresh leaves a column layout that stands as it is (no section shown and hidden
+// again, which lays out the header and repaints the whole grid), and a column shown
+// again afterwards comes back at its width.
+TEST_F(DataGridTest, RefreshLeavesTheColumnLayoutAlone) {
+    bindVectors();
+    grid_.Columns()[2].setVisible(false);
+    grid_.Columns()[1].setWidth(1500);
+    ASSERT_TRUE(dc_.Refresh());
+    QSignalSpy resized(grid_.horizontalHeader(), &QHeaderView::sectionResized);
+    db_->Execute("UPDATE Vectors SET A1=A1+1");
+    ASSERT_TRUE(dc_.Refresh());
+    ASSERT_TRUE(dc_.Refresh());
+    EXPECT_EQ(resized.count(), 0);
+    EXPECT_TRUE(grid_.isColumnHidden(2));
+    EXPECT_EQ(grid_.columnWidth(1), 100);
+
+    grid_.Columns()[2].setVisible(true);
+    EXPECT_FALSE(grid_.isColumnHidden(2));
+    EXPECT_EQ(grid_.columnWidth(2), grid_.fittedWidth(2));
+    grid_.Columns()[2].setWidth(900);
+    grid_.Columns()[2].setVisible(false);
+    ASSERT_TRUE(dc_.Refresh());
+    grid_.Columns()[2].setVisible(true);
+    EXPECT_EQ(grid_.columnWidth(2), 60);
+}
+
 TEST_F(DataGridTest, ABadQueryLeavesAnEmptyGridAndAMessage) {
     bindVectors();
     QSignalSpy failed(&dc_, &DataControl::Error);
