@@ -157,7 +157,7 @@ BENCHMARK(BM_StartupBeyondCompaction)
 void stepQuery(SQLite::Database& db, const QString& sql) {
     SQLite::Statement st(db, dao::jet::Translate(sql).toStdString());
     const dao::Params params = frame::JobListParams();
-    for (int i = 0; i < static_cast<int>(params.size()); ++i) st.bind(i + 1, params[i].toString().toStdString());
+    for (int i = 0; i < std::min(static_cast<int>(params.size()), st.getBindParameterCount()); ++i) st.bind(i + 1, params[i].toString().toStdString());
     std::size_t bytes = 0;
     while (st.executeStep())
         for (int c = 0; c < st.getColumnCount(); ++c) bytes += static_cast<std::size_t>(st.getColumn(c).getBytes());
@@ -325,5 +325,108 @@ void BM_TypeVectorRows(benchmark::State& state) {
     endProgram();
 }
 BENCHMARK(BM_TypeVectorRows)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+// --- Quitting and opening a job ---------------------------------------------------------
+
+// The eight queries of a job's tables, stepped in the engine.
+void stepJobQueries(SQLite::Database& db, int key, int direction) {
+    for (const char* t : {"Vectors", "Speed", "LowFreq", "HighFreq", "Chuv"})
+        stepQuery(db, QStringLiteral("SELECT * FROM %1 WHERE Key=%2 AND Direction=%3 ORDER BY N")
+                          .arg(QLatin1String(t))
+                          .arg(key)
+                          .arg(direction));
+    for (const char* t : {"Mode", "Gruz"})
+        stepQuery(db, QStringLiteral("SELECT * FROM %1 WHERE Key=%2 ORDER BY N").arg(QLatin1String(t)).arg(key));
+    stepQuery(db, QStringLiteral("SELECT * FROM Config WHERE Key=%1").arg(key));
+}
+
+// "Выход" with the last job open, alone (state.range(0) 0) or with the eight windows of
+// the job's tables and views open (1), to the program's end. Floor: the
+// engine's own part of it on the same file: the increments' scratch rows deleted in a
+// connection opened and closed for it.
+void BM_Quit(benchmark::State& state) {
+    testsupport::ProgramDir dir;
+    bench::MakeJobsFile(dir.dbPath(), 1000);
+    const int key = bench::LastJobKey(dir.dbPath());
+    double floor = 0, quit = 0;
+    for (auto _ : state) {
+        if (!startWithJob(dir.path(), key)) {
+            state.SkipWithError("the program did not open the last job");
+            endProgram();
+            return;
+        }
+        if (state.range(0) == 1)
+            for (const char* w : {"frmTableVectors", "frmTableGruz", "frmTablePrirar", "frmDiagram", "frmViewLine",
+                                  "frmTableChuv", "frmTableCorelation", "frmTablePrirarMax"})
+                frmMain::RunCommand(QString::fromLatin1(w));
+        settle();
+        frmMain* main = forms::existing<frmMain>();
+        const auto t0 = Clock::now();
+        main->mnuFileExit->trigger();
+        settle();
+        const auto t1 = Clock::now();
+        const bool ended = !gMainLoaded && !gDB;
+        {
+            SQLite::Database raw(dir.dbPath().toStdString(), SQLite::OPEN_READWRITE);
+            raw.exec("DELETE FROM Prirar");
+        }
+        const auto t2 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        endProgram();
+        if (!ended) {
+            state.SkipWithError("the program did not end");
+            return;
+        }
+        quit += ms(t1 - t0);
+        floor += ms(t2 - t1);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["quit_ms"] = quit / n;
+    state.counters["floor_ms"] = floor / n;
+    state.counters["ratio"] = quit / floor;
+}
+BENCHMARK(BM_Quit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// "Открыть" in the job list (1,000 jobs) on the first or the second job in turn, with no
+// window of the job open, to the list closed and the main window on the job. Floor: the
+// job's eight queries stepped in the engine.
+void BM_OpenJobFromList(benchmark::State& state) {
+    testsupport::ProgramDir dir;
+    bench::MakeJobsFile(dir.dbPath(), 1000);
+    if (!startWithJob(dir.path(), bench::LastJobKey(dir.dbPath()))) {
+        state.SkipWithError("the program did not start");
+        endProgram();
+        return;
+    }
+    settings::SaveSetting(settings::kConfig, "ViewList", "Таблица");
+    frmMain* main = forms::existing<frmMain>();
+    double floor = 0, open = 0;
+    int turn = 0;
+    bool opened = true;
+    for (auto _ : state) {
+        auto* l = new frmList(main);
+        l->show();
+        settle();
+        l->dbGrid->setCurrentCell(turn++ % 2, 0);
+        const int key = l->datConfig->Recordset()->Value("Key").toInt();
+        const auto t0 = Clock::now();
+        l->cmdOpen->click();
+        settle();
+        const auto t1 = Clock::now();
+        stepJobQueries(gDB->raw(), key, gDirection);
+        const auto t2 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        opened = opened && gKey == key && !forms::existing<frmList>();
+        open += ms(t1 - t0);
+        floor += ms(t2 - t1);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = open / n;
+    state.counters["floor_ms"] = floor / n;
+    state.counters["ratio"] = open / floor;
+    endProgram();
+    if (!opened) state.SkipWithError("a job was not opened");
+}
+BENCHMARK(BM_OpenJobFromList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace

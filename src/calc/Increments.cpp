@@ -8,6 +8,7 @@
 #include "calc/FieldNumbers.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/Statement.h"
 
 namespace calc {
 
@@ -103,30 +104,25 @@ std::vector<std::pair<int, int>> PrirarPairs(const std::vector<RunVectors>& runs
 
 struct PrirarWriter::Impl {
     explicit Impl(dao::Database& db)
-        : st(db.raw(),
+        : st(db,
              "INSERT INTO Prirar (N, M, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, F7, A8, "
              "F8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
-    SQLite::Statement st;
+    dao::Statement st;
 };
 
 PrirarWriter::PrirarWriter(dao::Database& db) : impl_(new Impl(db)) {}
 PrirarWriter::~PrirarWriter() { delete impl_; }
 
 void PrirarWriter::write(const PrirarRow& row) {
-    SQLite::Statement& st = impl_->st;
-    auto bindRun = [&](int index, const QVariant& v) {
-        if (dao::IsNull(v)) st.bind(index);
-        else st.bind(index, static_cast<int64_t>(v.toLongLong()));
-    };
-    bindRun(1, row.n);
-    bindRun(2, row.m);
+    dao::Statement& st = impl_->st;
+    auto run = [](const QVariant& v) { return dao::IsNull(v) ? QVariant() : QVariant(v.toLongLong()); };
+    st.Bind(1, run(row.n));
+    st.Bind(2, run(row.m));
     for (int i = 1; i <= 8; ++i) {
-        st.bind(1 + 2 * i, static_cast<double>(row.a[i]));
-        if (row.hasF[i]) st.bind(2 + 2 * i, row.f[i]);
-        else st.bind(2 + 2 * i);
+        st.Bind(1 + 2 * i, static_cast<double>(row.a[i]));
+        st.Bind(2 + 2 * i, row.hasF[i] ? QVariant(row.f[i]) : QVariant());
     }
-    st.exec();
-    st.reset();
+    st.Exec();
 }
 
 void AccountPrirar(dao::Database& db, const dao::Recordset* vectors, PrirarVariant variant) {

@@ -13,6 +13,7 @@
 #include "calc/VectorMath.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
+#include "dao/Statement.h"
 #include "dao/Vb.h"
 #include "state/Job.h"
 #include "state/State.h"
@@ -164,11 +165,13 @@ void writePrediction(dao::Database& db, const Model& m) {
             if (!views.getColumn(0).isNull())
                 shown[views.getColumn(0).getInt()] = views.getColumn(1).getInt() != 0;
     }
-    SQLite::Statement drop(raw, "DELETE FROM Vectors WHERE Key=0 AND rowid<>?");
-    drop.bind(1, static_cast<int64_t>(m.startRow));
-    drop.exec();
-    SQLite::Statement add(
-        raw,
+    // Writes go through the engine layer: a full disk is told in Russian, and nothing
+    // is written once the engine has given up the transaction.
+    dao::Statement drop(db, "DELETE FROM Vectors WHERE Key=0 AND rowid<>?");
+    drop.Bind(1, static_cast<qint64>(m.startRow));
+    drop.Exec();
+    dao::Statement add(
+        db,
         "INSERT INTO Vectors (N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, "
         "F7, A8, F8, View, Direction, Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, 0)");
@@ -178,7 +181,7 @@ void writePrediction(dao::Database& db, const Model& m) {
         const auto it = weights.find(s.gruzRow);
         const int mass = it != weights.end() ? it->second.first : s.mass;
         const int angle = it != weights.end() ? it->second.second : s.angle;
-        add.bind(1, s.n);
+        add.Bind(1, s.n);
         for (int i = 1; i <= 8; ++i) {
             const Rect from = toRect(a[i], f[i]);
             const Rect response = toRect(mass * s.ka[i] / 1000, s.kf[i] + angle);
@@ -186,14 +189,13 @@ void writePrediction(dao::Database& db, const Model& m) {
             DiffVector(0.0, 0.0, from.x + response.x, from.y + response.y, 1.0);
             a[i] = gPolarA;
             f[i] = gPolarF;
-            add.bind(2 * i, static_cast<double>(a[i]));
-            add.bind(2 * i + 1, f[i]);
+            add.Bind(2 * i, static_cast<double>(a[i]));
+            add.Bind(2 * i + 1, f[i]);
         }
         const auto view = shown.find(s.n);
-        add.bind(18, view == shown.end() || view->second ? 1 : 0);
-        add.bind(19, m.direction);
-        add.exec();
-        add.reset();
+        add.Bind(18, view == shown.end() || view->second ? 1 : 0);
+        add.Bind(19, m.direction);
+        add.Exec();
     }
 }
 
@@ -257,6 +259,8 @@ void InitPrognoz() {
     dao::Database& db = *gDB;
     Model m;
     std::vector<std::optional<int>> weightRuns;
+    // The scratch rows and the first prediction are stored together or not at all.
+    dao::Database::Transaction whole(db);
     {
         dao::Database::Transaction t(db);
         deleteScratchRows(db);
@@ -318,7 +322,16 @@ void InitPrognoz() {
     gSavedKey = gKey;
     gKey = 0;
     ReopenRecordsets();
-    AccountPrognozVectors();
+    try {
+        AccountPrognozVectors();
+        whole.commit();
+    } catch (const dao::Error&) {
+        // The job comes back as it was; the transaction rolls back on the way out.
+        model() = Model{};
+        gKey = gSavedKey;
+        ReopenRecordsets();
+        throw;
+    }
     frame::InitWindows();
 }
 
@@ -331,14 +344,11 @@ bool SetPrognozWeights(const std::vector<PrognozWeight>& weights) {
     if (!m.running || !gDB || weights.size() != m.weights.size()) return false;
     {
         dao::Database::Transaction t(*gDB);
-        SQLite::Statement set(gDB->raw(), "UPDATE Gruz SET Massa=?, F=? WHERE rowid=? AND Key=0");
+        dao::Statement set(*gDB, "UPDATE Gruz SET Massa=?, F=? WHERE rowid=? AND Key=0");
         for (size_t i = 0; i < weights.size(); ++i) {
-            set.bind(1, weights[i].mass);
-            set.bind(2, weights[i].angle);
-            set.bind(3, static_cast<int64_t>(m.weightRows[i]));
+            set.Reset({weights[i].mass, weights[i].angle, static_cast<qint64>(m.weightRows[i])});
             // A row gone: nothing of this step is kept (the transaction rolls back).
-            if (set.exec() == 0) return false;
-            set.reset();
+            if (set.Exec() == 0) return false;
         }
         writePrediction(*gDB, m);
         // The windows compute what they show (increments …) inside the same

@@ -16,8 +16,15 @@ constexpr std::size_t kLogLimit = 1024;
 // Announcements not yet delivered beyond this become one "table changed" each.
 constexpr std::size_t kPendingLimit = 4096;
 
-int authorize(void* self, int action, const char* table, const char*, const char*, const char*) {
-    auto& dropping = *static_cast<std::string*>(self);
+int authorize(void* self, int action, const char* table, const char*, const char* dbName, const char*) {
+    auto& guard = *static_cast<ChangeHub::Guard*>(self);
+    auto& dropping = guard.dropping;
+    // A statement made after the engine gave up a running transaction would write
+    // outside it; the layer refuses those writes until the transaction has ended.
+    const bool write = action == SQLITE_INSERT || action == SQLITE_UPDATE || action == SQLITE_DELETE;
+    if (write && guard.depth && *guard.depth > 0 && sqlite3_get_autocommit(guard.db) != 0 &&
+        !(dbName && std::strcmp(dbName, "temp") == 0))
+        return SQLITE_DENY;
     // Dropping a table asks leave to delete its rows as well: ignoring that would
     // skip the drop silently, so the delete that follows a drop is let through.
     if (action == SQLITE_DROP_TABLE && table) {
@@ -48,7 +55,9 @@ Change::Kind publicKind(RowChange k) {
 
 }  // namespace
 
-void ChangeHub::attach(sqlite3* db) {
+void ChangeHub::attach(sqlite3* db, const int* depth) {
+    guard_.db = db;
+    guard_.depth = depth;
     sqlite3_update_hook(
         db,
         [](void* self, int op, const char* dbName, const char* table, sqlite3_int64 rowid) {
@@ -56,7 +65,7 @@ void ChangeHub::attach(sqlite3* db) {
         },
         this);
     sqlite3_rollback_hook(db, &ChangeHub::onRollback, this);
-    sqlite3_set_authorizer(db, authorize, &dropping_);
+    sqlite3_set_authorizer(db, authorize, &guard_);
 }
 
 TableLog* ChangeHub::find(const char* table) {

@@ -35,8 +35,15 @@ public:
     ChangeHub(const ChangeHub&) = delete;
     ChangeHub& operator=(const ChangeHub&) = delete;
 
-    // Installs the engine's hooks on the connection.
-    void attach(sqlite3* db);
+    // Installs the engine's hooks on the connection; `depth` counts the savepoints
+    // the layer has open (see Connection).
+    void attach(sqlite3* db, const int* depth);
+
+    struct Guard {
+        sqlite3* db = nullptr;
+        const int* depth = nullptr;
+        std::string dropping;  // the table a DROP being prepared names
+    };
 
     // The log of a table, made on first use; the pointer stays valid.
     TableLog* watch(const QString& table);
@@ -64,7 +71,7 @@ private:
     int nextId_ = 0;
     std::vector<Change> pending_;
     bool announcing_ = false;
-    std::string dropping_;  // the table a DROP being prepared names
+    Guard guard_;
 };
 
 }  // namespace dao

@@ -25,6 +25,18 @@ struct Connection {
     // before the connection does.
     QHash<QString, std::shared_ptr<SQLite::Statement>> statements;
 
+    // Savepoints open through Database::Transaction. When the engine gives up the whole
+    // transaction by itself (a full disk, a failed write), it forgets them all while
+    // their owners are still running: every write is then refused until the outermost
+    // one has ended, so nothing lands outside the transaction its caller believes in.
+    int depth = 0;
+    int lostCode = 0;  // the failure that made the engine give the transaction up
+    bool transactionLost() const;
+    // After a failed engine call: remembers the failure when it cost the transaction.
+    void noteFailure(const std::exception& e);
+    // Raises the refusal described above when the transaction is lost.
+    void guardWrite() const;
+
     SQLite::Database& get() {
         if (!db) throw Error(QStringLiteral("База данных закрыта."));
         return *db;
@@ -34,7 +46,8 @@ struct Connection {
         auto it = statements.find(sql);
         if (it == statements.end())
             it = statements.insert(sql, std::make_shared<SQLite::Statement>(get(), sql.toStdString()));
-        (*it)->reset();
+        // A failed run reports its failure again on reset; it was raised already.
+        (*it)->tryReset();
         (*it)->clearBindings();
         return *it;
     }
@@ -53,5 +66,7 @@ QVariant ColumnValue(SQLite::Statement& st, int i);
 QString EngineSentence(int code, const QString& engineText);
 // Raises the failure of code `code`: the sentence, then the engine's text and the SQL.
 [[noreturn]] void RaiseEngine(int code, const QString& engineText, const QString& sql);
+// A failed write on `conn`: raised as the lost transaction when it cost it, else as Raise.
+[[noreturn]] void RaiseWrite(Connection& conn, const std::exception& e, const QString& sql);
 
 }  // namespace dao

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include "dao/Connection.h"
 #include "dao/JetSql.h"
@@ -124,6 +125,45 @@ void Raise(const std::exception& e, const QString& sql) {
     throw Error(msg);
 }
 
+bool Connection::transactionLost() const {
+    return depth > 0 && db && sqlite3_get_autocommit(db->getHandle()) != 0;
+}
+
+void Connection::noteFailure(const std::exception& e) {
+    if (lostCode != 0 || !transactionLost()) return;
+    const auto* engine = dynamic_cast<const SQLite::Exception*>(&e);
+    const int code = engine ? engine->getErrorCode() & 0xFF : 0;
+    lostCode = code != 0 && code != SQLITE_ERROR ? code : SQLITE_IOERR;
+}
+
+namespace {
+
+QString lostSentence(int code) {
+    return EngineSentence(code, QString()) +
+           QStringLiteral("\r\nЯдро базы данных отменило всю операцию: ничего из неё не сохранено.");
+}
+
+}  // namespace
+
+void Connection::guardWrite() const {
+    if (transactionLost()) throw TransactionLost(lostSentence(lostCode ? lostCode : SQLITE_IOERR), lostCode);
+}
+
+void RaiseWrite(Connection& conn, const std::exception& e, const QString& sql) {
+    conn.noteFailure(e);
+    const QString engineText = QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + QString::fromUtf8(e.what());
+    if (conn.transactionLost()) throw TransactionLost(lostSentence(conn.lostCode) + engineText, conn.lostCode);
+    // A disk that fails inside a transaction fails the whole of it: every Transaction
+    // rolls back what it began when the failure leaves it.
+    const auto* engine = dynamic_cast<const SQLite::Exception*>(&e);
+    const int code = engine ? engine->getErrorCode() & 0xFF : 0;
+    if (conn.depth > 0 && (code == SQLITE_FULL || code == SQLITE_IOERR))
+        throw Error(EngineSentence(code, QString()) +
+                        QStringLiteral("\r\nОперация прервана и отменена: ничего из неё не сохранено.") + engineText,
+                    code);
+    Raise(e, sql);
+}
+
 namespace {
 
 // Every date read becomes a local date and time. Without TZ the C library looks at
@@ -156,11 +196,16 @@ std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
     if (mode == Mode::ReadWrite && !(fi.permissions() & kAnyWrite)) throw readOnly();
     auto conn = std::make_shared<Connection>();
     conn->path = path;
-    conn->readOnly = mode == Mode::ReadOnly;
+    conn->readOnly = mode != Mode::ReadWrite;
     try {
         // One thread uses a connection: the engine need not lock around every call.
-        const int flags = (mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLite::OPEN_NOMUTEX;
-        conn->db = std::make_unique<SQLite::Database>(path.toStdString(), flags, 2000);
+        int flags = (mode == Mode::ReadWrite ? SQLite::OPEN_READWRITE : SQLite::OPEN_READONLY) | SQLite::OPEN_NOMUTEX;
+        std::string name = path.toStdString();
+        if (mode == Mode::Immutable) {
+            flags |= SQLITE_OPEN_URI;
+            name = QUrl::fromLocalFile(fi.absoluteFilePath()).toEncoded().toStdString() + "?immutable=1";
+        }
+        conn->db = std::make_unique<SQLite::Database>(name, flags, 2000);
         // Reading the schema is what tells a database from any other file.
         conn->db->exec("SELECT count(*) FROM sqlite_master");
     } catch (const std::exception& e) {
@@ -172,7 +217,7 @@ std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
     }
     if (mode == Mode::ReadWrite && sqlite3_db_readonly(conn->db->getHandle(), "main") == 1) throw readOnly();
     jet::RegisterFunctions(conn->db->getHandle());
-    conn->changes.attach(conn->db->getHandle());
+    conn->changes.attach(conn->db->getHandle(), &conn->depth);
     std::shared_ptr<Database> db(new Database());
     db->conn_ = conn;
     db->path_ = path;
@@ -205,13 +250,14 @@ StatementKind kindOf(const QString& translated) {
 void Database::Execute(const QString& sql, const Params& params) {
     const QString t = jet::Translate(sql);
     const StatementKind kind = kindOf(t);
+    if (kind != StatementKind::Read && kind != StatementKind::Rollback) conn_->guardWrite();
     try {
         SQLite::Statement st(conn_->get(), t.toStdString());
         BindAll(st, params);
         affected_ = st.exec();
     } catch (const std::exception& e) {
         conn_->changes.announce();
-        Raise(e, sql);
+        RaiseWrite(*conn_, e, sql);
     }
     // Rows written are told by the engine row by row; a rollback to a savepoint
     // and a schema change are not, so every recordset reads its rows again.
@@ -261,7 +307,8 @@ void Database::Rollback() {
     } catch (const std::exception&) {
         // The engine has rolled back already when it gave up the transaction itself.
     }
-    savepoints_ = 0;
+    // Transactions still running see it lost and refuse to write until they end.
+    if (conn_->depth > 0 && conn_->lostCode == 0) conn_->lostCode = SQLITE_ABORT;
 }
 
 SQLite::Database& Database::raw() { return conn_->get(); }
@@ -280,38 +327,52 @@ void Database::CompactDatabase(const QString& from, const QString& to) {
     src->Close();
 }
 
+bool Database::TransactionLost() const { return conn_ && conn_->transactionLost(); }
+
 void Database::savepointStep(const QString& sql) {
+    conn_->guardWrite();
     // Prepared once per name and depth: a merge opens a savepoint for every job.
     try {
         conn_->preparedPtr(sql)->exec();
     } catch (const std::exception& e) {
         conn_->changes.announce();
-        Raise(e, sql);
+        RaiseWrite(*conn_, e, sql);
     }
     conn_->changes.announce();
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) {
-    name_ = QStringLiteral("kv_sp_%1").arg(++db_.savepoints_);
+// The depth counts only savepoints that were really opened, so a failed start or
+// end leaves no step behind for the next operation to trip over.
+Database::Transaction::Transaction(Database& db) : db_(db), conn_(db.connection()) {
+    name_ = QStringLiteral("kv_sp_%1").arg(conn_->depth + 1);
     db_.savepointStep(QStringLiteral("SAVEPOINT ") + name_);
+    ++conn_->depth;
 }
 
 Database::Transaction::~Transaction() {
     if (done_) return;
-    try {
-        db_.Execute(QStringLiteral("ROLLBACK TO ") + name_);
-        db_.Execute(QStringLiteral("RELEASE ") + name_);
-    } catch (...) {
-        // The connection may already be gone; nothing was committed either way.
+    if (conn_->db && !conn_->transactionLost()) {
+        try {
+            db_.Execute(QStringLiteral("ROLLBACK TO ") + name_);
+            db_.Execute(QStringLiteral("RELEASE ") + name_);
+        } catch (...) {
+            // Nothing was committed either way; the engine rolls back what is left.
+            db_.Rollback();
+        }
     }
-    --db_.savepoints_;
+    end();
 }
 
 void Database::Transaction::commit() {
     if (done_) return;
     db_.savepointStep(QStringLiteral("RELEASE ") + name_);
     done_ = true;
-    --db_.savepoints_;
+    end();
+}
+
+void Database::Transaction::end() {
+    if (conn_->depth > 0) --conn_->depth;
+    if (conn_->depth == 0) conn_->lostCode = 0;
 }
 
 }  // namespace dao

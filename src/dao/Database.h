@@ -18,7 +18,9 @@ struct Connection;
 // (see JetSql.h); values from outside are always bound through Params.
 class Database {
 public:
-    enum class Mode { ReadWrite, ReadOnly };
+    // Immutable reads a file that nobody writes meanwhile without locking it and
+    // without making any file beside it (no journal, no -wal or -shm).
+    enum class Mode { ReadWrite, ReadOnly, Immutable };
 
     // Opens an existing file; never creates one. Raises dao::Error when the file is
     // missing, is not a database or cannot be opened.
@@ -48,8 +50,11 @@ public:
     // Rolls back whatever transaction is open on the connection, also one begun by a
     // plain statement; nothing when none is.
     void Rollback();
+    // True while a Transaction is running whose work the engine has already thrown
+    // away (a full disk, a failed write): every write raises TransactionLost until it ends.
+    bool TransactionLost() const;
     QString path() const { return path_; }
-    bool readOnly() const { return mode_ == Mode::ReadOnly; }
+    bool readOnly() const { return mode_ != Mode::ReadWrite; }
     SQLite::Database& raw();
     std::shared_ptr<Connection> connection() const { return conn_; }
 
@@ -67,7 +72,9 @@ public:
         Transaction& operator=(const Transaction&) = delete;
 
     private:
+        void end();
         Database& db_;
+        std::shared_ptr<Connection> conn_;
         QString name_;
         bool done_ = false;
     };
@@ -79,7 +86,6 @@ private:
     QString path_;
     Mode mode_ = Mode::ReadWrite;
     int affected_ = 0;
-    int savepoints_ = 0;
 };
 
 }  // namespace dao

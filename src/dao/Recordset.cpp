@@ -59,7 +59,8 @@ struct CachedStatement {
     SQLite::Statement& get(Connection& conn) {
         std::shared_ptr<SQLite::Statement> sp = st.lock();
         if (sp) {
-            sp->reset();
+            // A failed write reports its failure again on reset; it was raised already.
+            sp->tryReset();
             sp->clearBindings();
         } else {
             sp = conn.preparedPtr(sql);
@@ -1093,6 +1094,7 @@ void Recordset::Update() {
     requireOpen();
     if (mode_ == EditMode::None) throw Error(QStringLiteral("Операция Update без AddNew или Edit."));
     SQLite::Database& db = conn_->get();
+    conn_->guardWrite();
     // Which columns are written ('1' each) chooses the statement.
     std::string& mask = mask_;
     mask.assign(rs_->cols.size(), '0');
@@ -1186,7 +1188,7 @@ void Recordset::Update() {
         }
     } catch (const std::exception& e) {
         conn_->changes.announce();
-        Raise(e, QString());
+        RaiseWrite(*conn_, e, QString());
     }
     mode_ = EditMode::None;
     dirty_.clear();
@@ -1199,13 +1201,14 @@ void Recordset::Delete() {
     RowSet& set = *rs_;
     const qint64 id = set.rows[pos_].rowid;
     const std::uint64_t before = set.log ? set.log->gen : 0;
+    conn_->guardWrite();
     try {
         SQLite::Statement st(conn_->get(), QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(set.quotedTable).toStdString());
         st.bind(1, static_cast<int64_t>(id));
         st.exec();
     } catch (const std::exception& e) {
         conn_->changes.announce();
-        Raise(e, QString());
+        RaiseWrite(*conn_, e, QString());
     }
     if (set.tableType()) {
         // The position stays between the rows around the deleted one.

@@ -45,19 +45,20 @@ bool Statement::Step() {
     try {
         return d_->st->executeStep();
     } catch (const std::exception& e) {
-        Raise(e, d_->sql);
+        RaiseWrite(*conn_, e, d_->sql);
     }
 }
 
 int Statement::Exec() {
     int changed = 0;
+    conn_->guardWrite();
     try {
         changed = d_->st->exec();
         d_->st->tryReset();
     } catch (const std::exception& e) {
         d_->st->tryReset();
         conn_->changes.announce();
-        Raise(e, d_->sql);
+        RaiseWrite(*conn_, e, d_->sql);
     }
     // The engine logged the rows; observers hear of them once the statement is done.
     conn_->changes.announce();

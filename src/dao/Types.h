@@ -39,6 +39,13 @@ private:
     int code_ = 0;
 };
 
+// The engine gave up the whole transaction by itself (a full disk, a failed write):
+// nothing of it was stored. code() is the failure's.
+class TransactionLost : public Error {
+public:
+    using Error::Error;
+};
+
 // A text longer than its field holds, refused before anything is written.
 class TextTooLong : public Error {
 public:

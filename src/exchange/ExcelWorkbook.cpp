@@ -189,6 +189,7 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
     }
     plan.rowHeights = {{1, 30.0}, {3, 30.0}};
     plan.selectedRow = 3;
+    plan.repeatedRows = kCaptionRow + 1;
     plan.selectedLastCol = v - 1;
     return plan;
 }
@@ -295,6 +296,10 @@ bool WriteWorkbook(const std::vector<SheetPlan>& sheets, const QString& path, QS
             worksheet_set_landscape(ws);
         else
             worksheet_set_portrait(ws);
+        // A4 (the library's paper 9): without it office programs print on their own default.
+        worksheet_set_paper(ws, 9);
+        if (plan.repeatedRows > 0)
+            check(worksheet_repeat_rows(ws, 0, static_cast<lxw_row_t>(plan.repeatedRows - 1)));
         for (size_t k = 0; k < plan.widths.size(); ++k)
             check(worksheet_set_column(ws, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k),
                                        plan.widths[k], nullptr));

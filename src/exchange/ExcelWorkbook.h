@@ -70,6 +70,8 @@ struct SheetPlan {
     // The range selected when the sheet opens (from 0): the title row with the caption.
     int selectedRow = 0;
     int selectedLastCol = 0;
+    // Rows from the top that every printed page repeats (titles and captions).
+    int repeatedRows = 0;
 
     const SheetCell* cell(int row, int col) const;
 };

@@ -116,13 +116,30 @@ TableData WindowTable(const tables::TableWindow& window) {
 
 QImage DiagramPage() { return frmViewPrint::DiagramPagePicture(); }
 
+QString PrivateTempParent() {
+    // Qt makes a TMPDIR naming no folder an empty path, and a folder under "" is one
+    // at the root of the file system.
+    QStringList candidates = {QDir::tempPath(), qEnvironmentVariable("TMPDIR")};
+    candidates << QStringLiteral("/tmp") << QStringLiteral("/var/tmp");
+    for (const QString& c : candidates) {
+        if (c.isEmpty()) continue;
+        const QFileInfo fi(c);
+        const QString canonical = fi.canonicalFilePath();
+        if (fi.isDir() && fi.isWritable() && !canonical.isEmpty() && canonical != QDir::rootPath())
+            return canonical;
+    }
+    return {};
+}
+
 QString ExportFolder() {
     // Made once per run, readable by the user alone; it stays after the program ends,
     // since the office program may still have the file open.
     static std::unique_ptr<QTemporaryDir> folder;
     // Made again when it went meanwhile (a clean-up of the temporary files).
     if (!folder || !folder->isValid() || !QFileInfo(folder->path()).isDir()) {
-        folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/korvanta-export-XXXXXX"));
+        const QString parent = PrivateTempParent();
+        if (parent.isEmpty()) return {};
+        folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/korvanta-export-XXXXXX"));
         folder->setAutoRemove(false);
         if (!folder->isValid()) return {};
     }
@@ -133,7 +150,10 @@ QString NewExportFile(const QString& suffix, QString& error) {
     const QString folder = ExportFolder();
     // Never the shared temporary folder itself: without a private one there is no export.
     if (folder.isEmpty()) {
-        error = QStringLiteral("папка для экспорта не создана в %1").arg(QDir::toNativeSeparators(QDir::tempPath()));
+        const QString parent = PrivateTempParent();
+        error = parent.isEmpty()
+                    ? QStringLiteral("нет временной папки, в которой можно создать файл")
+                    : QStringLiteral("папка для экспорта не создана в %1").arg(QDir::toNativeSeparators(parent));
         return {};
     }
     QTemporaryFile file(folder + QStringLiteral("/Экспорт-XXXXXX.") + suffix);

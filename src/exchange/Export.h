@@ -39,6 +39,11 @@ TableData WindowTable(const tables::TableWindow& window);
 // page in its orientation at the screen's resolution, with the legend and stamp.
 QImage DiagramPage();
 
+// An existing folder for temporary files, where this program's private folders go:
+// the system's temporary folder, or a standard one when that names no folder. Empty
+// when there is none; never the root.
+QString PrivateTempParent();
+
 // The private folder of this program run (made on first use).
 QString ExportFolder();
 // A new empty file there with that suffix ("xlsx"); "" and a reason on failure.

@@ -1,13 +1,16 @@
 #include "exchange/Merge.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,6 +20,7 @@
 
 #include "dao/Recordset.h"
 #include "dao/Statement.h"
+#include "exchange/Export.h"
 #include "exchange/JetFile.h"
 #include "exchange/MergeSource.h"
 
@@ -39,6 +43,7 @@ struct ColumnInfo {
     QString name;
     dao::FieldType type;
     QString defaultSql;  // as the schema writes it; empty when there is none
+    int size = 0;        // of a text column; 0 when none is declared
 };
 
 // The columns of a table, in order; none when the file has no such table.
@@ -48,7 +53,7 @@ std::vector<ColumnInfo> columnsOf(dao::Database& db, const QString& table) {
     std::vector<ColumnInfo> out;
     while (st.Step())
         out.push_back({st.Value(0).toString(), dao::TypeFromDeclared(st.Value(1).toString()),
-                       st.Value(2).toString()});
+                       st.Value(2).toString(), dao::TextSize(st.Value(1).toString())});
     return out;
 }
 
@@ -130,6 +135,8 @@ public:
             if (it == info.end())
                 throw dao::Error(QStringLiteral("В таблице %1 нет поля %2.").arg(table, c));
             types_.push_back(it->type);
+            sizes_.push_back(it->size);
+            names_ << what(table, it->name);
             const QString fallback = nullAs.value(c, it->defaultSql);
             values << (fallback.isEmpty() ? QStringLiteral("?") : "COALESCE(?," + fallback + ")");
         }
@@ -144,17 +151,47 @@ public:
         insert_->Exec();
     }
     // The same, column by column: every column is set before store().
+    // A text longer than the field holds refuses the row, as typing it would.
     void set(int column, const QVariant& value) {
-        insert_->Bind(column + 1, converted(types_[static_cast<size_t>(column)], value));
+        const auto c = static_cast<size_t>(column);
+        const QVariant v = converted(types_[c], value);
+        if (sizes_[c] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > sizes_[c])
+            throw dao::Error(dao::TooLongMessage(names_[column], static_cast<int>(v.toString().size()), sizes_[c]));
+        insert_->Bind(column + 1, v);
     }
     void store() { insert_->Exec(); }
     qint64 lastId() const { return insert_->LastInsertId(); }
     void reset() { insert_->Reset(); }
 
 private:
+    // A field as the user knows it, for the message about a text too long for it.
+    static QString what(const QString& table, const QString& field) {
+        static const QRegularExpression numberedField(QStringLiteral("^(Name|ScaleName)(\\d)$"));
+        if (const auto m = numberedField.match(field); m.hasMatch())
+            return (m.captured(1) == u"Name" ? QStringLiteral("Название точки %1")
+                                             : QStringLiteral("Подпись окружности %1"))
+                .arg(m.captured(2));
+        if (field == u"Remark") return QStringLiteral("Описание работы");
+        if (field == u"Prim") return QStringLiteral("Примечание груза");
+        if (field == u"Name") return QStringLiteral("Название в справочнике %1").arg(bookTitle(table));
+        return QStringLiteral("Поле «%1» таблицы %2").arg(field, table);
+    }
+    static QString bookTitle(const QString& table);
+
     std::vector<dao::FieldType> types_;
+    std::vector<int> sizes_;
+    QStringList names_;
     std::unique_ptr<dao::Statement> insert_;
 };
+
+const std::array<const char16_t*, 4> kBookNames = {u"специалистов", u"станций", u"агрегатов",
+                                                   u"типов агрегата"};
+
+QString Inserter::bookTitle(const QString& table) {
+    static const QStringList books = {"Men", "Stancia", "Agregat", "Type"};
+    const auto i = books.indexOf(table);
+    return i < 0 ? table : QString::fromUtf16(kBookNames[static_cast<size_t>(i)]);
+}
 
 // A target field and the source columns that may fill it, the current one first; or a
 // fixed value.
@@ -352,8 +389,6 @@ private:
 
 // The header fields a job cannot do without, in the order the job query reads them.
 const QStringList kJobHeader = {"Key", "Remark", "Men", "Stancia", "Agregat", "Type", "Date"};
-const std::array<const char16_t*, 4> kBookNames = {u"специалистов", u"станций", u"агрегатов",
-                                                   u"типов агрегата"};
 
 class JobMerge {
 public:
@@ -402,7 +437,13 @@ public:
                 dao::Database::Transaction one(dst);
                 try {
                     o = mergeOne(&why);
+                } catch (const dao::TransactionLost&) {
+                    // The engine threw the whole merge away: nothing more may be written.
+                    throw;
                 } catch (const dao::Error& e) {
+                    // A full disk or a failing one is no fault of this job: the next
+                    // would meet it too, and the whole merge is given up.
+                    if (e.code() == SQLITE_FULL || e.code() == SQLITE_IOERR || e.code() == SQLITE_NOMEM) throw;
                     // The engine's first line says what went wrong; the SQL after it does not.
                     why = QStringLiteral("«%1»: %2").arg(remark_, e.message().section(QLatin1Char('\n'), 0, 0));
                 }
@@ -425,8 +466,9 @@ private:
         const QVariant key = jobs_->value(0);
         const QVariant remarkValue = converted(dao::FieldType::Text, jobs_->value(1));
         const QString remark = dao::IsNull(remarkValue) ? QString() : remarkValue.toString();
-        remark_ = remark;
-        const QString named = QStringLiteral("«%1»: ").arg(remark);
+        // A description is named by its start: the message stays readable.
+        remark_ = remark.size() > 40 ? remark.left(40) + QStringLiteral("…") : remark;
+        const QString named = QStringLiteral("«%1»: ").arg(remark_);
         const QString date = storedDate(jobs_->value(6));
         if (date.isEmpty()) {
             *why = named + QStringLiteral("у работы нет даты.");
@@ -498,6 +540,22 @@ bool sameFile(const QString& a, const QString& b) {
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+bool startsWithJournalHeader(const QString& journal) {
+    static const QByteArray magic = QByteArray::fromHex("d9d505f920a163d7");
+    QFile f(journal);
+    return f.open(QIODevice::ReadOnly) && f.read(magic.size()) == magic;
+}
+
+// The source's connection, and the private copy it reads when it reads one; the
+// copy goes after the connection.
+struct SourceHolder {
+    std::unique_ptr<QTemporaryDir> dir;
+    std::shared_ptr<dao::Database> db;
+    ~SourceHolder() {
+        if (db) db->Close();
+    }
+};
+
 [[noreturn]] void refuse(const QString& why, const QString& path) {
     throw MergeRefused(why + QStringLiteral("\r\n(") + path + QLatin1Char(')'));
 }
@@ -515,10 +573,36 @@ void requireColumns(MergeSource& db, const QString& table, const QStringList& co
 }
 
 std::shared_ptr<dao::Database> openOwnFormat(const QString& path) {
-    std::shared_ptr<dao::Database> db;
+    // A journal left by a writer that did not finish: the file alone is not what that
+    // program last stored, and reading it would need the journal rolled back into it.
+    if (startsWithJournalHeader(path + QStringLiteral("-journal")))
+        refuse(QStringLiteral("Файл не был правильно закрыт другой программой: рядом с ним остался журнал её "
+                              "незавершённой записи (%1). Откройте и закройте этот файл в программе, которая "
+                              "с ним работала, или восстановите его из резервной копии, и повторите добавление.")
+                   .arg(QFileInfo(path).fileName() + QStringLiteral("-journal")),
+               path);
+
+    auto holder = std::make_shared<SourceHolder>();
     try {
-        db = dao::Database::Open(path, dao::Database::Mode::ReadOnly);
-        dao::Statement check(*db, QStringLiteral("PRAGMA quick_check(1)"));
+        QString readFrom = path;
+        // Changes the other program kept in its -wal file belong to the file, but reading
+        // them in place would leave index files beside it: a private copy is read instead.
+        if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
+            const QString parent = PrivateTempParent();
+            if (parent.isEmpty())
+                refuse(QStringLiteral("Нет временной папки, в которой можно прочитать копию файла."), path);
+            holder->dir = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/korvanta-merge-XXXXXX"));
+            readFrom = holder->dir->filePath(QStringLiteral("source.db"));
+            if (!holder->dir->isValid() || !QFile::copy(path, readFrom) ||
+                !QFile::copy(path + QStringLiteral("-wal"), readFrom + QStringLiteral("-wal")))
+                refuse(QStringLiteral("Не удалось сделать временную копию файла для чтения."), path);
+            QFile::setPermissions(readFrom, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::setPermissions(readFrom + QStringLiteral("-wal"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            holder->db = dao::Database::Open(readFrom, dao::Database::Mode::ReadWrite);
+        } else {
+            holder->db = dao::Database::Open(path, dao::Database::Mode::Immutable);
+        }
+        dao::Statement check(*holder->db, QStringLiteral("PRAGMA quick_check(1)"));
         if (!check.Step() || check.Value(0).toString() != QLatin1String("ok"))
             refuse(QStringLiteral("Файл базы данных повреждён."), path);
     } catch (const MergeRefused&) {
@@ -526,7 +610,8 @@ std::shared_ptr<dao::Database> openOwnFormat(const QString& path) {
     } catch (const dao::Error& e) {
         refuse(QStringLiteral("Базу данных не удаётся прочитать: %1").arg(e.message()), path);
     }
-    return db;
+    // The copy read, when there is one, goes with the connection.
+    return std::shared_ptr<dao::Database>(holder, holder->db.get());
 }
 
 // The tables the merge reads; an old engine's file is read whole before anything is

@@ -6,6 +6,7 @@
 #include "dao/Vb.h"
 #include "forms/Clipboard.h"
 #include "forms/DataControl.h"
+#include "forms/DataGrid.h"
 #include "forms/MsgBox.h"
 #include "frame/frmMain.h"
 #include "state/Job.h"
@@ -40,29 +41,51 @@ RecordsetPtr* sharedRows(const QString& caption) {
     return nullptr;
 }
 
-// A cell as its field takes it; nullopt when the field cannot (the field is left as it
-// is). Numbers read in the Russian form, a decimal point accepted as well.
+// A block the paste refuses after looking at its cells; the text is for the user.
+struct Refusal {
+    QString text;
+};
+
+QString refusedText(const QString& why) { return QStringLiteral("Данные не вставлены: ") + why; }
+
+// A cell as its field takes it; nullopt when it is no number for a numeric field (the
+// field is then left as it is). Numbers read in the Russian form, a decimal point
+// accepted as well. A number the field cannot hold is refused by the caller.
 std::optional<QVariant> cellValue(dao::FieldType type, const QString& cell) {
     const QString text = cell.isEmpty() ? QStringLiteral("0") : cell;
     if (type == dao::FieldType::Text) return QVariant(text);
     if (!dao::IsNumericType(type)) return std::nullopt;
     const std::optional<double> n = vb::ParseTypedNumber(text);
     if (!n) return std::nullopt;
-    try {
-        switch (type) {
-            case dao::FieldType::Byte:
-            case dao::FieldType::Integer:
-            case dao::FieldType::Long:
-                return QVariant(vb::CLng(*n));
-            default:
-                return QVariant(*n);
-        }
-    } catch (const vb::Overflow&) {
-        return std::nullopt;
-    }
+    return QVariant(*n);
 }
 
-void writeBlock(const PasteBlock& block, const PasteTarget& target, dao::Recordset& shared) {
+// Where a cell lands, in the user's words: the row by its run number and the column by
+// the caption the grid shows for its field.
+class CellNames {
+public:
+    CellNames(const QString& windowCaption, const forms::DataGrid* grid)
+        : row_(windowCaption == u"Таблица грузов" ? QStringLiteral("груз № %1") : QStringLiteral("прогон № %1")),
+          grid_(grid) {}
+
+    QString operator()(int n, const QString& field) const {
+        QString caption = field;
+        if (grid_)
+            for (int p = 0; p < grid_->Columns().Count(); ++p)
+                if (grid_->Columns()[p].DataField().compare(field, Qt::CaseInsensitive) == 0) {
+                    caption = grid_->Columns()[p].Caption();
+                    break;
+                }
+        return row_.arg(n) + QStringLiteral(", столбец «") + caption + QStringLiteral("»");
+    }
+
+private:
+    QString row_;
+    const forms::DataGrid* grid_;
+};
+
+void writeBlock(const PasteBlock& block, const PasteTarget& target, dao::Recordset& shared,
+                const CellNames& where) {
     dao::Database::Transaction tx(*gDB);
     const std::unique_ptr<dao::Recordset> rows = shared.Clone();
     int existing = rows->RecordCount();
@@ -76,8 +99,17 @@ void writeBlock(const PasteBlock& block, const PasteTarget& target, dao::Records
         rows->SetValue("N", i + 1);
         for (int j = 0; j < block.width; ++j) {
             const QString& field = target.fields[j];
-            if (const auto v = cellValue(rows->Type(field), block.rows[i][j]))
+            const auto v = cellValue(rows->Type(field), block.rows[i][j]);
+            if (!v) continue;
+            try {
                 rows->SetValue(field, *v);
+            } catch (const dao::TextTooLong& e) {
+                throw Refusal{dao::TooLongMessage(refusedText(where(i + 1, field)), e.length(), e.size())};
+            } catch (const dao::Error&) {
+                // The one failure a parsed number meets here: a field too small for it.
+                throw Refusal{refusedText(where(i + 1, field)) +
+                              QStringLiteral(": число «%1» не умещается в этом столбце.").arg(block.rows[i][j])};
+            }
         }
         rows->SetValue("Key", gKey);
         // Rows without the direction would vanish from every view.
@@ -89,6 +121,46 @@ void writeBlock(const PasteBlock& block, const PasteTarget& target, dao::Records
         }
     }
     tx.commit();
+}
+
+// Text that is no block of cells: what a spreadsheet or a table copies holds no control
+// characters other than TAB and the line ends.
+std::optional<QString> notCells(const QString& text) {
+    for (qsizetype k = 0; k < text.size(); ++k) {
+        const char16_t c = text.at(k).unicode();
+        if ((c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0x7F || (c >= 0x80 && c < 0xA0) ||
+            c == 0xFFFD)
+            return refusedText(QStringLiteral("в буфере обмена не ячейки таблицы, а текст с управляющими "
+                                              "знаками (знак %1 в позиции %2). Скопируйте ячейки таблицы "
+                                              "и повторите.")
+                                   .arg(QStringLiteral("U+%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper())
+                                   .arg(k + 1));
+    }
+    return std::nullopt;
+}
+
+// A text without a single TAB is one column of cells: taken when its cells are values
+// of the first column, refused as prose otherwise.
+std::optional<QString> proseInsteadOfColumn(const QString& text, const PasteBlock& block,
+                                            const PasteTarget& target, const dao::Recordset& rows,
+                                            const CellNames& where) {
+    if (text.contains(u'\t') || target.fields.size() < 2) return std::nullopt;
+    const QString& field = target.fields.front();
+    const dao::FieldType type = rows.Type(field);
+    if (!dao::IsNumericType(type)) return std::nullopt;
+    for (int i = 0; i < block.rows.size(); ++i) {
+        const QString& cell = block.rows[i].value(0);
+        if (!cell.isEmpty() && !vb::ParseTypedNumber(cell))
+            return refusedText(QStringLiteral("в буфере обмена не ячейки таблицы: в тексте нет ни одного знака "
+                                              "табуляции между ячейками, а «%1» (%2) — не число.")
+                                   .arg(cell.size() > 40 ? cell.left(40) + QStringLiteral("…") : cell,
+                                        where(i + 1, field)));
+    }
+    return std::nullopt;
+}
+
+void refuseWith(const QString& text) {
+    forms::MsgBox(text, forms::vbExclamation | forms::vbOKOnly, QStringLiteral("Вставка"));
 }
 
 }  // namespace
@@ -149,6 +221,10 @@ void PasteData() {
     if (ForecastRunning() || !gDB) return;
     const std::optional<QString> text = forms::clipboard().GetText();
     if (!text) return;
+    if (const auto why = notCells(*text)) {
+        refuseWith(*why);
+        return;
+    }
     const PasteBlock block = ParseBlock(*text);
     if (block.refused) {
         refuse();
@@ -165,11 +241,17 @@ void PasteData() {
         refuse();
         return;
     }
+    const CellNames where(caption, child->findChild<forms::DataGrid*>(QStringLiteral("dbGrid")));
+    if (const auto why = proseInsteadOfColumn(*text, block, target, **shared, where)) {
+        refuseWith(*why);
+        return;
+    }
     try {
-        writeBlock(block, target, **shared);
+        writeBlock(block, target, **shared, where);
+    } catch (const Refusal& r) {
+        refuseWith(r.text);
     } catch (const dao::Error& e) {
-        forms::MsgBox(QStringLiteral("Данные не вставлены:\r\n") + e.message(),
-                      forms::vbExclamation | forms::vbOKOnly, QStringLiteral("Вставка"));
+        refuseWith(QStringLiteral("Данные не вставлены, таблица не изменена.\r\n") + e.message());
     }
     if (auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData")))
         data->Refresh();

@@ -1,5 +1,8 @@
 #include "exchange/WordDocument.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+
 #include <zip.h>
 
 #include <QBuffer>
@@ -138,6 +141,105 @@ void WordDocument::WordBuildData(const TableData& table) {
     auto& blocks = sections_.back().blocks;
     blocks.insert(blocks.end() - 1, DocBlock(std::move(t)));
     TypeParagraph();
+}
+
+namespace {
+
+// Left and right cell margins of the table style, and the narrow ones of a wide table,
+// in twips each.
+constexpr int kCellMargin = 108;
+constexpr int kNarrowCellMargin = 29;
+constexpr double kSmallestSize = 6;
+
+// Widest whole text and widest unbreakable piece (a word; a number is one piece) of a
+// column, in twips at `size` points.
+struct ColumnNeed {
+    double whole = 0;
+    double piece = 0;
+};
+
+double textTwips(const RunStyle& style, double size, const QString& text) {
+    // At 72 dots per inch a point is a dot: the metrics come in points.
+    static QImage device = [] {
+        QImage i(1, 1, QImage::Format_ARGB32);
+        i.setDotsPerMeterX(2835);
+        i.setDotsPerMeterY(2835);
+        return i;
+    }();
+    QFont f(style.font);
+    f.setPointSizeF(size);
+    f.setBold(style.bold);
+    f.setItalic(style.italic);
+    // The word processor's font may run a little wider than the one measured here.
+    return QFontMetricsF(f, &device).horizontalAdvance(text) * 20.0 * 1.06 + 20;
+}
+
+std::vector<ColumnNeed> columnNeeds(const DocTable& t, double scale) {
+    const size_t columns = t.rows.front().size();
+    std::vector<ColumnNeed> need(columns);
+    for (size_t r = 0; r < t.rows.size(); ++r)
+        for (size_t c = 0; c < columns && c < t.rows[r].size(); ++c) {
+            const DocCell& cell = t.rows[r][c];
+            if (cell.text.isEmpty()) continue;
+            const double size = cell.style.size * scale;
+            const double whole = textTwips(cell.style, size, cell.text);
+            // A caption may wrap between its words; a value stays on one line.
+            double piece = whole;
+            if (r == 0) {
+                piece = 0;
+                for (const QString& w : cell.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+                    piece = std::max(piece, textTwips(cell.style, size, w));
+            }
+            need[c].whole = std::max(need[c].whole, whole);
+            need[c].piece = std::max(need[c].piece, piece);
+        }
+    return need;
+}
+
+}  // namespace
+
+DocTableLayout LayOutTable(const DocTable& t, double textWidthCm) {
+    DocTableLayout out;
+    if (t.rows.empty() || t.rows.front().empty()) return out;
+    const double base = t.rows.front().front().style.size;
+    out.fontSize = base;
+    const double width = textWidthCm / 2.54 * 1440.0;
+    const size_t columns = t.rows.front().size();
+    double scale = 1;
+    std::vector<ColumnNeed> need = columnNeeds(t, scale);
+    auto least = [&] {
+        double sum = 0;
+        for (const ColumnNeed& n : need) sum += n.piece + 2 * out.cellMargin;
+        return sum;
+    };
+    if (least() > width) out.cellMargin = kNarrowCellMargin;
+    // Half points are what the file can say; step down until the pieces fit.
+    while (least() > width && out.fontSize - 0.5 >= kSmallestSize) {
+        out.fontSize -= 0.5;
+        scale = out.fontSize / base;
+        need = columnNeeds(t, scale);
+    }
+    // Every column gets its unbreakable least; what is left goes to the columns whose
+    // whole texts want more, then evenly.
+    std::vector<double> w(columns);
+    double used = 0, wanted = 0;
+    for (size_t c = 0; c < columns; ++c) {
+        w[c] = need[c].piece + 2 * out.cellMargin;
+        used += w[c];
+        wanted += std::max(0.0, need[c].whole - need[c].piece);
+    }
+    double spare = std::max(0.0, width - used);
+    if (wanted > 0) {
+        const double share = std::min(1.0, spare / wanted);
+        for (size_t c = 0; c < columns; ++c) {
+            const double extra = std::max(0.0, need[c].whole - need[c].piece) * share;
+            w[c] += extra;
+            spare -= extra;
+        }
+    }
+    for (size_t c = 0; c < columns; ++c) w[c] += spare / static_cast<double>(columns);
+    for (double v : w) out.widths.push_back(static_cast<int>(std::ceil(v)));
+    return out;
 }
 
 // --- The .docx file ---
@@ -363,12 +465,13 @@ private:
     void table(const DocTable& t, const PageGeometry& page) {
         const size_t columns = t.rows.empty() ? 0 : t.rows.front().size();
         if (columns == 0) return;
-        // Equal columns across the text width, as a new table is made.
-        const int cell = twips(page.textWidth()) / static_cast<int>(columns);
+        const DocTableLayout layout = LayOutTable(t, page.textWidth());
+        int total = 0;
+        for (int w : layout.widths) total += w;
         x_.writeStartElement(kW, QStringLiteral("tbl"));
         x_.writeStartElement(kW, QStringLiteral("tblPr"));
         x_.writeEmptyElement(kW, QStringLiteral("tblW"));
-        x_.writeAttribute(kW, QStringLiteral("w"), QString::number(cell * static_cast<int>(columns)));
+        x_.writeAttribute(kW, QStringLiteral("w"), QString::number(total));
         x_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
         x_.writeStartElement(kW, QStringLiteral("tblBorders"));
         for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
@@ -376,25 +479,46 @@ private:
         x_.writeEndElement();
         x_.writeEmptyElement(kW, QStringLiteral("tblLayout"));
         x_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("fixed"));
-        x_.writeEndElement();
-        x_.writeStartElement(kW, QStringLiteral("tblGrid"));
-        for (size_t c = 0; c < columns; ++c) {
-            x_.writeEmptyElement(kW, QStringLiteral("gridCol"));
-            x_.writeAttribute(kW, QStringLiteral("w"), QString::number(cell));
+        if (layout.cellMargin != kCellMargin) {
+            x_.writeStartElement(kW, QStringLiteral("tblCellMar"));
+            for (const char* side : {"left", "right"}) {
+                x_.writeEmptyElement(kW, QLatin1String(side));
+                x_.writeAttribute(kW, QStringLiteral("w"), QString::number(layout.cellMargin));
+                x_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
+            }
+            x_.writeEndElement();
         }
         x_.writeEndElement();
-        for (const auto& row : t.rows) {
+        x_.writeStartElement(kW, QStringLiteral("tblGrid"));
+        for (int w : layout.widths) {
+            x_.writeEmptyElement(kW, QStringLiteral("gridCol"));
+            x_.writeAttribute(kW, QStringLiteral("w"), QString::number(w));
+        }
+        x_.writeEndElement();
+        for (size_t r = 0; r < t.rows.size(); ++r) {
             x_.writeStartElement(kW, QStringLiteral("tr"));
-            for (const DocCell& c : row) {
+            // A row stays whole on one page; the caption row heads every page.
+            x_.writeStartElement(kW, QStringLiteral("trPr"));
+            x_.writeEmptyElement(kW, QStringLiteral("cantSplit"));
+            if (r == 0) x_.writeEmptyElement(kW, QStringLiteral("tblHeader"));
+            x_.writeEndElement();
+            for (size_t c = 0; c < t.rows[r].size(); ++c) {
+                const DocCell& cell = t.rows[r][c];
                 x_.writeStartElement(kW, QStringLiteral("tc"));
                 x_.writeStartElement(kW, QStringLiteral("tcPr"));
                 x_.writeEmptyElement(kW, QStringLiteral("tcW"));
-                x_.writeAttribute(kW, QStringLiteral("w"), QString::number(cell));
+                x_.writeAttribute(kW, QStringLiteral("w"), QString::number(c < layout.widths.size() ? layout.widths[c] : 0));
                 x_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
+                // A value is never wrapped, also where a reader lays the table out anew.
+                if (r > 0) x_.writeEmptyElement(kW, QStringLiteral("noWrap"));
                 x_.writeEndElement();
                 x_.writeStartElement(kW, QStringLiteral("p"));
-                pPr(c.align, false, nullptr);
-                if (!c.text.isEmpty()) run({c.text, c.style});
+                pPr(cell.align, false, nullptr);
+                if (!cell.text.isEmpty()) {
+                    RunStyle style = cell.style;
+                    style.size = style.size * layout.fontSize / std::max(1.0, t.rows.front().front().style.size);
+                    run({cell.text, style});
+                }
                 x_.writeEndElement();
                 x_.writeEndElement();
             }

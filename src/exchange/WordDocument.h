@@ -115,6 +115,18 @@ private:
 // two decimals and grouped digits; "" for Null.
 QString WordCellText(const QVariant& value, dao::FieldType type);
 
+// Column widths (twips) and the font size a table is written with on a page whose text
+// is `textWidthCm` wide: no number or word is broken inside a cell. Widths follow the
+// contents; a table too wide for the page gets narrow cell margins, then a smaller size
+// (not under 6 pt), and one still too wide runs past the margin rather than breaking a
+// number.
+struct DocTableLayout {
+    std::vector<int> widths;
+    double fontSize = 8;
+    int cellMargin = 108;  // left and right inside a cell, twips each
+};
+DocTableLayout LayOutTable(const DocTable& table, double textWidthCm);
+
 // Writes the document; false with a reason on failure.
 bool WriteDocx(const WordDocument& document, const QString& path, QString& error);
 

@@ -928,6 +928,8 @@ void DataGrid::setFirstColumnFrozen(bool frozen) {
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
             &QAbstractSlider::setValue);
     connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &DataGrid::placeFrozen);
+    // A click on the kept caption is a click on the grid's first column caption.
+    connect(frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
     placeFrozen();
 }
 

@@ -270,6 +270,12 @@ QImage PictureSurface::Image() {
     return image_;
 }
 
+void PictureSurface::SetImage(const QImage& image) {
+    if (image.size() != image_.size() || image.format() != image_.format()) return;
+    endPainting();
+    image_ = image;
+}
+
 void PictureSurface::Resize(QSize size) {
     endPainting();
     image_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);

@@ -230,6 +230,9 @@ public:
 
     // The kept image as drawn so far.
     QImage Image();
+    // Puts back an image taken from a surface of this size by Image(): what was drawn
+    // then stands again, as though drawn anew.
+    void SetImage(const QImage& image);
     // New size: the image is cleared to the background.
     void Resize(QSize size);
     QSize Size() const { return image_.size(); }

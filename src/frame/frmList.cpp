@@ -471,7 +471,8 @@ void frmList::cmdDel_Click() {
     try {
         frame::DeleteJob(key);
     } catch (const dao::Error& e) {
-        forms::MsgBox(e.message(), forms::vbCritical, title);
+        forms::MsgBox(QStringLiteral("Работа не удалена, база данных не изменена.\r\n") + e.message(),
+                      forms::vbCritical, title);
     }
     QApplication::processEvents();
     SortTable();
@@ -485,7 +486,8 @@ void frmList::cmdCopy_Click() {
     try {
         frame::CopyJob(key);
     } catch (const dao::Error& e) {
-        forms::MsgBox(e.message(), forms::vbCritical, title);
+        forms::MsgBox(QStringLiteral("Работа не скопирована, база данных не изменена.\r\n") + e.message(),
+                      forms::vbCritical, title);
         return;
     }
     QApplication::processEvents();

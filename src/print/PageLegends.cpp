@@ -3,6 +3,7 @@
 #include <QRect>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "Version.h"
@@ -34,10 +35,18 @@ void font(forms::Surface& t, double size, bool bold, bool italic) {
     t.FontItalic = italic;
 }
 
+// The text cut at the end with "…" to be no wider than `width` on the target.
+QString elided(const forms::Surface& t, const QString& text, double width) {
+    if (t.TextWidth(text) <= width) return text;
+    QString cut = text;
+    while (!cut.isEmpty() && t.TextWidth(cut + QChar(0x2026)) > width) cut.chop(1);
+    return cut.isEmpty() ? QString() : cut.trimmed() + QChar(0x2026);
+}
+
 // Title and job header: centred across the top of a portrait sheet, down the left
 // side of a landscape one. `directionY` differs between the diagram and the shaft line.
 void header(forms::Surface& t, const QString& title, bool titleItalic, double k, const Units& u,
-            int directionY) {
+            int directionY, const std::function<int(int)>& right = {}) {
     const bool portrait = forms::printerOrientation() == forms::vbPRORPortrait;
     t.ForeColor = forms::vbBlack;
     font(t, 12 * k, true, titleItalic);
@@ -57,26 +66,24 @@ void header(forms::Surface& t, const QString& title, bool titleItalic, double k,
         font(t, 10 * k, false, false);
         t.TextOut(centred(t, direction), u(directionY), direction);
     } else {
-        t.TextOut(u(27), u(47), station);
-        t.TextOut(u(27), u(60), unit);
-        t.TextOut(u(27), u(73), type);
-        t.TextOut(u(27), u(86), gRemark);
-        t.TextOut(u(27), u(99), date);
+        // Down the left side a long line stops short of the drawing beside it.
+        const auto line = [&](int y, const QString& text) {
+            const int room = right ? right(y) - u(27) : 0;
+            t.TextOut(u(27), y, room > u(10) ? elided(t, text, room) : text);
+        };
+        line(u(47), station);
+        line(u(60), unit);
+        line(u(73), type);
+        line(u(86), gRemark);
+        line(u(99), date);
         font(t, 10 * k, false, false);
-        t.TextOut(u(27), u(directionY + 26), direction);
+        line(u(directionY + 26), direction);
     }
 }
 
-// The text cut at the end with "…" to be no wider than `width` on the target.
-QString elided(const forms::Surface& t, const QString& text, double width) {
-    if (t.TextWidth(text) <= width) return text;
-    QString cut = text;
-    while (!cut.isEmpty() && t.TextWidth(cut + QChar(0x2026)) > width) cut.chop(1);
-    return cut.isEmpty() ? QString() : cut.trimmed() + QChar(0x2026);
-}
-
 // Each legend returns the top of the row after its last.
-int pointLegend(forms::Surface& t, int x0, int y, const Units& u, int widthFactor, int right) {
+int pointLegend(forms::Surface& t, int x0, int y, const Units& u, int widthFactor,
+                const std::function<int(int)>& right) {
     for (int i = 1; i <= 8; ++i) {
         if (!gPointDrawn[i]) continue;
         t.DrawStyle = views::DrawStyleOf(gPointStyle[i]);
@@ -85,7 +92,7 @@ int pointLegend(forms::Surface& t, int x0, int y, const Units& u, int widthFacto
         t.MoveTo(x0, y);
         t.LineTo(x0 + u(67), y);
         // A sheet with no room beside the ring at all keeps the names whole.
-        const int room = right - x0 - u(70);
+        const int room = right(y - u(7)) - x0 - u(70);
         t.TextOut(x0 + u(70), y - u(7), room > u(10) ? elided(t, gPointName[i], room) : gPointName[i]);
         y += u(17);
     }
@@ -222,14 +229,26 @@ void PrintDiagramLegend(forms::Surface& Target) {
     const Units u{k * views::DeviceFactor()};
     const int widthFactor = gPrintDirect ? 5 : 1;
     OutProductVersion(Target, k, 30, 30);
-    header(Target, QStringLiteral("ВЕКТОРНАЯ ДИАГРАММА"), false, k, u, 99);
     const bool portrait = forms::printerOrientation() == forms::vbPRORPortrait;
-    const int x0 = u(27), y0 = portrait ? u(112) : u(164);
     font(Target, 8 * k, false, false);
     const QRect drawing = drawingArea(Target);
+    // A line of text beside the ring ends where the ring and its labels begin at its height.
+    const int lineHeight = static_cast<int>(std::ceil(Target.TextHeight(QStringLiteral("Ag")) * 1.3));
+    const auto besideRing = [&](int y) {
+        const double R = drawing.width() / 2.0, cy = drawing.center().y();
+        const double dy = std::min(std::abs(y - cy), std::abs(y + lineHeight - cy));
+        const double half = (y <= cy && y + lineHeight >= cy) ? R : std::sqrt(std::max(0.0, R * R - dy * dy));
+        return static_cast<int>(drawing.center().x() - half) - u(10);
+    };
+    header(Target, QStringLiteral("ВЕКТОРНАЯ ДИАГРАММА"), false, k, u, 99, besideRing);
+    const int x0 = u(27), y0 = portrait ? u(112) : u(164);
+    font(Target, 8 * k, false, false);
     // Beside the ring of a landscape page a long point name stops short of the drawing.
-    const int legendRight = portrait ? static_cast<int>(Target.ScaleWidth()) : drawing.left() - u(10);
-    const int legendBottom = gPrnVector ? pointLegend(Target, x0, y0, u, widthFactor, legendRight) : y0;
+    const auto wholeWidth = [&](int) { return static_cast<int>(Target.ScaleWidth()); };
+    const int legendBottom =
+        gPrnVector ? pointLegend(Target, x0, y0, u, widthFactor,
+                                 portrait ? std::function<int(int)>(wholeWidth) : besideRing)
+                   : y0;
     const int circlesBottom = gPrnScale ? circleLegend(Target, portrait ? y0 : u(27), u, widthFactor) : u(27);
     Target.DrawStyle = forms::vbSolid;
     Target.DrawWidth = 1;

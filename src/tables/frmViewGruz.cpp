@@ -102,7 +102,14 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
     move(screen.width() - width() - vb::TwipsToPixels(60), top);
 
     if (!rsGruz || !rsVectors || rsGruz->RecordCount() == 0 || rsVectors->RecordCount() < 2) return;
-    calc::InitPrognoz();
+    try {
+        calc::InitPrognoz();
+    } catch (const dao::Error& e) {
+        // Nothing of the forecast was stored; closing and opening the window tries again.
+        forms::MsgBox(QStringLiteral("Прогноз не начат, база данных не изменена.\r\n") + e.message(),
+                      forms::vbExclamation, QStringLiteral("Прогноз"));
+        return;
+    }
     if (!calc::PrognozRunning()) return;
     weights_ = calc::PrognozWeights();
     // No other direction while the scratch rows stand in this one.
@@ -149,9 +156,17 @@ void frmViewGruz::sldF_Change(int value) {
 
 void frmViewGruz::AccountPrognoz() {
     if (!calc::PrognozRunning()) return;
-    if (!calc::SetPrognozWeights(weights_))
-        forms::MsgBox(QStringLiteral("Ошибка поиска данных"), forms::vbCritical,
-                      QStringLiteral("Ошибка"));
+    try {
+        if (!calc::SetPrognozWeights(weights_))
+            forms::MsgBox(QStringLiteral("Ошибка поиска данных"), forms::vbCritical,
+                          QStringLiteral("Ошибка"));
+    } catch (const dao::Error& e) {
+        // The step was not stored: the sliders go back to the weights the forecast holds.
+        weights_ = calc::PrognozWeights();
+        OutValue();
+        forms::MsgBox(QStringLiteral("Прогноз не пересчитан, база данных не изменена.\r\n") + e.message(),
+                      forms::vbExclamation, QStringLiteral("Прогноз"));
+    }
 }
 
 void frmViewGruz::closeEvent(QCloseEvent* e) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "calc/PolarState.h"
@@ -90,6 +91,28 @@ private:
     void spokes();
     void ring();
     void ringLabel(int v, int x, int y);
+    // The cleared picture with the ring and the cross is the same at every redraw of a
+    // window of one size: a window's picture keeps it and puts it back, rather than
+    // drawing its hundreds of dots and labels again when only the vectors changed.
+    struct RingLayer {
+        QSize size;
+        int back = 0;
+        qint64 picture = 0;
+        QString font;
+        double fontSize = 0, k = 0;
+        bool bold = false, italic = false, underline = false, strikethru = false;
+        int fill = 0;
+        QImage image;
+        bool matches(const RingLayer& o) const {
+            return size == o.size && back == o.back && picture == o.picture && font == o.font &&
+                   fontSize == o.fontSize && k == o.k && bold == o.bold && italic == o.italic &&
+                   underline == o.underline && strikethru == o.strikethru && fill == o.fill;
+        }
+    };
+    static std::vector<RingLayer>& ringLayers();
+    std::optional<RingLayer> ringLayerKey() const;
+    bool ringFromLayer();
+    void keepRingLayer();
     void cross();
     bool scale();
     void circles();
@@ -127,8 +150,11 @@ void DiagramPainter::draw() {
         readSpokes();
         if (gSpicaN > 0) spokes();
     }
-    ring();
-    cross();
+    if (!ringFromLayer()) {
+        ring();
+        cross();
+        keepRingLayer();
+    }
     if (!scale()) return;
     circles();
     if (rsVectors) {
@@ -175,6 +201,48 @@ void DiagramPainter::ring() {
         ringLabel(v, c.x(), c.y());
         v = (v + 10) % 360;
     }
+}
+
+std::vector<DiagramPainter::RingLayer>& DiagramPainter::ringLayers() {
+    static std::vector<DiagramPainter::RingLayer> layers;
+    return layers;
+}
+
+std::optional<DiagramPainter::RingLayer> DiagramPainter::ringLayerKey() const {
+    // Only a window's picture, cleared, without the spokes under the ring; paper and the
+    // test recorder see every stroke.
+    const auto* pic = dynamic_cast<const forms::PictureSurface*>(&t_);
+    if (!pic || direct_ || gPrnSpica) return std::nullopt;
+    return RingLayer{pic->Size(), pic->BackColor, pic->Picture().isNull() ? 0 : pic->Picture().cacheKey(),
+                     t_.FontName, t_.FontSize, k_, t_.FontBold, t_.FontItalic, t_.FontUnderline,
+                     t_.FontStrikethru, t_.FillColor, QImage()};
+}
+
+bool DiagramPainter::ringFromLayer() {
+    const std::optional<RingLayer> key = ringLayerKey();
+    if (!key) return false;
+    for (const RingLayer& l : ringLayers()) {
+        if (!l.matches(*key)) continue;
+        static_cast<forms::PictureSurface&>(t_).SetImage(l.image);
+        // As ring() and cross() leave the surface.
+        t_.DrawWidth = 1;
+        t_.ForeColor = forms::vbBlack;
+        tw0_ = px(t_.TextWidth(QStringLiteral("0")));
+        th_ = px(t_.TextHeight(QStringLiteral("180")));
+        t_.MoveTo(cx_, cy_ + r_);
+        return true;
+    }
+    return false;
+}
+
+void DiagramPainter::keepRingLayer() {
+    std::optional<RingLayer> key = ringLayerKey();
+    if (!key) return;
+    key->image = static_cast<forms::PictureSurface&>(t_).Image();
+    std::vector<RingLayer>& layers = ringLayers();
+    // The diagram's window and the full-screen view.
+    if (layers.size() >= 2) layers.erase(layers.begin());
+    layers.push_back(std::move(*key));
 }
 
 void DiagramPainter::ringLabel(int v, int x, int y) {

@@ -163,7 +163,8 @@ void thinRunLabels(QChart* chart, const ChartData& data, double width) {
     for (const QString& c : data.categories) widest = std::max(widest, metrics.horizontalAdvance(c));
     // The plot takes about two thirds of the chart beside its legend.
     const double room = std::max(1.0, width * 0.65);
-    const auto step = static_cast<qsizetype>(std::ceil(n * (widest + metrics.horizontalAdvance(u'0') * 2) / room));
+    // A label is given only part of the room up to its neighbour: twice its width apart.
+    const auto step = static_cast<qsizetype>(std::ceil(n * (2 * widest + metrics.horizontalAdvance(u'0') * 2) / room));
     if (step <= 1) return;
     auto* runs = new QCategoryAxis;
     runs->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);

@@ -113,7 +113,9 @@ ShaftLineResult ShaftPainter::draw() {
     t_.FontSize = 8 * k_;
     t_.ScaleMode = forms::vbPixels;
     f_ = direct ? 6 : 1;
-    m_ = direct ? 1000 : gViewPrintLoaded ? t_.TextHeight(QStringLiteral("0")) * 10
+    // The preview's sheet keeps the paper's margin (1000 of the printer's six-fold pixels),
+    // so the plot has the proportions there that it has on paper, at any zoom.
+    m_ = direct ? 1000 : gViewPrintLoaded ? 1000.0 / 6.0 * k_
                                           : t_.TextWidth(QStringLiteral("-250000"));
     if (!direct) t_.Cls();
     // Each drawing starts from a fresh pen, whatever the last one left behind.

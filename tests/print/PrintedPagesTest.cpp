@@ -187,7 +187,12 @@ protected:
                 "Name3='Подшипник №3 ЦСД', Name4='Подшипник №4 ЦНД', Name5='Подшипник №5', "
                 "Name6='Подшипник №6', Name7='Подшипник генератора №7', Name8='Возбудитель №8', "
                 "Visible1=1, Visible2=1, Visible3=1, Visible4=1, Visible5=1, Visible6=1, Visible7=1, "
-                "Visible8=1 WHERE Key=?",
+                "Visible8=1, Remark='Балансировка ротора генератора после капитального ремонта, пуск после ремонта' "
+                "WHERE Key=?",
+                {key_});
+        // Bearing spans, so that the shaft line has a plot under its heading.
+        prepare("UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "
+                "WHERE Code=(SELECT Type FROM Config WHERE Key=?)",
                 {key_});
     }
     void TearDown() override {
@@ -215,8 +220,8 @@ protected:
 
 class PrintedViewsOfRuns : public PrintedViews, public ::testing::WithParamInterface<int> {};
 
-// 30 runs: the list beside the drawing; 100: the list goes on over a following page.
-INSTANTIATE_TEST_SUITE_P(Runs, PrintedViewsOfRuns, ::testing::Values(30, 100));
+// 30 runs: the list beside the drawing; 100 and 300: it goes on over following pages.
+INSTANTIATE_TEST_SUITE_P(Runs, PrintedViewsOfRuns, ::testing::Values(30, 100, 300));
 
 TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";

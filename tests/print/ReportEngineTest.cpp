@@ -254,3 +254,38 @@ TEST(Pdf, ReportReadsBackFromTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rule every report text follows: one size per column from its widest value, never
+// under 6 pt, words kept whole, the rest cut at the box's edge with "…".
+TEST(TextFit, OneSizePerColumnWordsWholeAndCutWithAnEllipsis) {
+    RecordingCanvas canvas;
+    const ReportFont design = reportFont();
+    // A 400-twip cell: the thousands decide the column's size, the short value follows it.
+    const ReportFont column = FitFont(design, {"9,5", "1143,39"}, 400 - 2 * kCellPadding, 300, false, canvas);
+    EXPECT_LT(column.points * column.stretch, design.points * 100);
+    EXPECT_GE(column.points, kMinPoints);
+    canvas.setFont(column);
+    EXPECT_LE(canvas.textWidth("1143,39"), 400 - 2 * kCellPadding);
+
+    // A caption in a tall box breaks between its words, never inside one.
+    const ReportFont bold = captionFont();
+    const ReportFont caption = FitFont(bold, {"Плоскость уст."}, 800, 500, true, canvas);
+    const QStringList lines = FitLines("Плоскость уст.", caption, 800, 500, true, canvas);
+    EXPECT_EQ(lines, QStringList({"Плоскость", "уст."}));
+
+    // What does not fit even at the smallest, narrowest set is cut at the edge.
+    ReportFont smallest = design;
+    smallest.points = kMinPoints;
+    smallest.stretch = kMinStretch;
+    const QString name = "Константинопольский Александр Владимирович";
+    EXPECT_EQ(FitFont(design, {name}, 600, 300, false, canvas), smallest);
+    const QStringList cut = FitLines(name, smallest, 600, 100, false, canvas);
+    ASSERT_EQ(cut.size(), 1);
+    EXPECT_TRUE(cut[0].endsWith(QChar(0x2026)));
+    EXPECT_TRUE(name.startsWith(cut[0].chopped(1)));
+    EXPECT_LE(canvas.textWidth(cut[0]), 600);
+}
+
+}  // namespace

@@ -442,3 +442,58 @@ TEST_F(DiagramFixture, PrintsOnThePrinter) {
 }
 
 }  // namespace
+
+namespace {
+
+// A background of its own each time: a new picture is a new layer, drawn stroke by stroke.
+QImage freshBackground(QSize size) {
+    QImage bg(size, QImage::Format_RGB32);
+    bg.fill(QColor(200, 220, 240));
+    return bg;
+}
+
+}  // namespace
+
+// A window's picture puts its kept ring back instead of drawing it again: the redraw
+// must come out pixel for pixel as a picture drawn whole, also after the vectors, the
+// window's size or its background changed.
+TEST_F(DiagramFixture, KeptRingRedrawsAsADrawingFromScratch) {
+    addRun(1, {{10, 0}, {100, 40}});
+    addRun(2, {{30, 90}, {60, 200}});
+    const QSize size(420, 380);
+    forms::PictureSurface window(size);
+    window.SetPicture(freshBackground(size));
+    window.Cls();
+    DrawDiagram(window);
+    const auto scratch = [&](QSize s, const QImage& picture) {
+        forms::PictureSurface fresh(s);
+        fresh.BackColor = window.BackColor;
+        fresh.SetPicture(picture.copy());  // same pixels, a picture never kept
+        fresh.Cls();
+        DrawDiagram(fresh);
+        return fresh.Image();
+    };
+    EXPECT_EQ(window.Image(), scratch(size, window.Picture()));
+
+    gDB->Execute("UPDATE Vectors SET A1=55, F1=130 WHERE N=1 AND Key=?", {gKey});
+    rsVectors->Requery();
+    DrawDiagram(window);
+    const QImage again = window.Image();
+    EXPECT_EQ(again, scratch(size, window.Picture()));
+    DrawDiagram(window);
+    EXPECT_EQ(window.Image(), again) << "a second redraw changes nothing";
+
+    window.BackColor = 0x00FFFF;
+    window.SetPicture(QImage());
+    DrawDiagram(window);
+    EXPECT_EQ(window.Image(), scratch(size, QImage())) << "a new background is a new ring";
+
+    const QSize smaller(300, 280);
+    window.Resize(smaller);
+    DrawDiagram(window);
+    forms::PictureSurface fresh(smaller);
+    fresh.BackColor = 0x00FFFF;
+    fresh.Cls();
+    DrawDiagram(fresh);
+    EXPECT_EQ(window.Image(), fresh.Image());
+}

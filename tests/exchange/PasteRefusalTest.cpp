@@ -1,0 +1,91 @@
+// Blocks the paste refuses after looking at their cells, and what it tells the user:
+// the run and the column as the grid shows them, and why; the table stays as it was.
+
+#include "ClipboardFixture.h"
+#include "exchange/Paste.h"
+
+namespace {
+
+struct RefusalCase {
+    const char* name;
+    TableCase table;
+    QString text;
+    // The message; "<A1>" and the like stand for the caption the grid gives that field.
+    // Empty: the block is taken.
+    QString message;
+};
+
+std::ostream& operator<<(std::ostream& os, const RefusalCase& c) { return os << c.name; }
+
+QString randomBytes() {
+    QByteArray b;
+    quint32 x = 2463534242u;
+    for (int i = 0; i < 4096; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b.append(static_cast<char>(x & 0xFF));
+    }
+    return QString::fromLocal8Bit(b);
+}
+
+const QString kProse =
+    "Вибрация выросла после ремонта.\r\nПроверить опоры 3 и 4.\r\n";
+
+const RefusalCase kRefusals[] = {
+    {"AmplitudeTooLargeForItsField", kVectors, "1\t10\r\n2\t20\r\n1e40\t30\r\n",
+     "Данные не вставлены: прогон № 3, столбец «<A1>»: число «1e40» не умещается в этом столбце."},
+    {"NoteTooLong", kGruz, "1\t500\t30\tкоротко\r\n2\t250\t90\t" + QString(300, QChar(u'ж')) + "\r\n",
+     "Данные не вставлены: груз № 2, столбец «<Prim>»: текст слишком длинный — 300 символов, а поле "
+     "вмещает 255 символов. Сократите текст."},
+    {"WholeNumberTooLarge", kGruz, "1\t5000000000\t30\tх\r\n",
+     "Данные не вставлены: груз № 1, столбец «<Massa>»: число «5000000000» не умещается в этом столбце."},
+    {"RandomBytes", kVectors, randomBytes(), "<control>"},
+    {"ANulInTheText", kMode, QString("1\t2\r\n3") + QChar(0) + "\t4\r\n",
+     "Данные не вставлены: в буфере обмена не ячейки таблицы, а текст с управляющими знаками (знак U+0000 "
+     "в позиции 7). Скопируйте ячейки таблицы и повторите."},
+    {"ProseWithoutTabs", kVectors, kProse,
+     "Данные не вставлены: в буфере обмена не ячейки таблицы: в тексте нет ни одного знака табуляции между "
+     "ячейками, а «Вибрация выросла после ремонта.» (прогон № 1, столбец «<A1>») — не число."},
+    {"OneColumnOfNumbersIsTaken", kVectors, "1,5\r\n2,5\r\n\r\n", ""},
+    {"OneColumnOfNumbersIntoRegimes", kMode, "900\r\n950\r\n", ""},
+};
+
+class PasteRefusalTest : public ClipboardFixture, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(PasteRefusalTest, NamesWhatItRefusesAndStoresNothing) {
+    const RefusalCase& c = GetParam();
+    showPoints(3);
+    for (int n = 1; n <= 2; ++n) addRow(c.table, n, 100 + n);
+    start();
+    tables::TableWindow* w = open(c.table);
+    ASSERT_NE(w, nullptr);
+    const QStringList before = column(c.table.table, "N") + column(c.table.table, c.table.field);
+    paste(c.text);
+
+    if (c.message.isEmpty()) {
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_NE(column(c.table.table, "N") + column(c.table.table, c.table.field), before);
+        return;
+    }
+    ASSERT_EQ(messages().size(), 1);
+    QString expected = c.message;
+    for (int p = 0; p < w->dbGrid->Columns().Count(); ++p)
+        expected.replace("<" + w->dbGrid->Columns()[p].DataField() + ">", w->dbGrid->Columns()[p].Caption());
+    if (expected == "<control>")
+        EXPECT_TRUE(messages()[0].text.startsWith("Данные не вставлены: в буфере обмена не ячейки таблицы, а текст "
+                                                  "с управляющими знаками"))
+            << messages()[0].text.toStdString();
+    else
+        EXPECT_EQ(messages()[0].text, expected);
+    EXPECT_FALSE(messages()[0].text.contains('<')) << "every field is named by its caption";
+    EXPECT_EQ(messages()[0].title, "Вставка");
+    EXPECT_EQ(messages()[0].flags, forms::vbExclamation);
+    EXPECT_EQ(column(c.table.table, "N") + column(c.table.table, c.table.field), before) << "nothing stored";
+    EXPECT_EQ(scalar(QString("SELECT count(*) FROM %1").arg(c.table.table)).toInt(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, PasteRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
