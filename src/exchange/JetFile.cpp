@@ -28,7 +28,8 @@ namespace {
 constexpr qsizetype kHeadSize = 0x80;
 
 quint16 word(const QByteArray& head, int at) {
-    return static_cast<quint16>(static_cast<quint8>(head[at]) | static_cast<quint8>(head[at + 1]) << 8);
+    return static_cast<quint16>(static_cast<quint8>(head[at]) | static_cast<quint8>(head[at + 1])
+                                                                    << 8);
 }
 
 // The database password sits masked in the file's first page. Only whether one is set
@@ -46,9 +47,10 @@ bool hasPassword(const QByteArray& head, JetKind kind) {
 [[noreturn]] void fail(const QString& why) { throw dao::Error(why); }
 
 QString damaged(const QString& detail) {
-    return QStringLiteral("Файл базы данных прежней версии программы повреждён (%1). Восстановите его "
-                          "в прежней версии программы (сжатие и восстановление базы данных) или "
-                          "возьмите его копию.")
+    return QStringLiteral(
+               "Файл базы данных прежней версии программы повреждён (%1). Восстановите его "
+               "в прежней версии программы (сжатие и восстановление базы данных) или "
+               "возьмите его копию.")
         .arg(detail);
 }
 
@@ -81,19 +83,28 @@ QString textOf(char* s) {
 
 dao::FieldType fieldTypeOf(int jetType) {
     switch (jetType) {
-        case MDB_BOOL: return dao::FieldType::Boolean;
-        case MDB_BYTE: return dao::FieldType::Byte;
-        case MDB_INT: return dao::FieldType::Integer;
+        case MDB_BOOL:
+            return dao::FieldType::Boolean;
+        case MDB_BYTE:
+            return dao::FieldType::Byte;
+        case MDB_INT:
+            return dao::FieldType::Integer;
         case MDB_LONGINT:
-        case MDB_COMPLEX: return dao::FieldType::Long;
-        case MDB_FLOAT: return dao::FieldType::Single;
+        case MDB_COMPLEX:
+            return dao::FieldType::Long;
+        case MDB_FLOAT:
+            return dao::FieldType::Single;
         case MDB_MONEY:
         case MDB_DOUBLE:
-        case MDB_NUMERIC: return dao::FieldType::Double;
-        case MDB_DATETIME: return dao::FieldType::Date;
+        case MDB_NUMERIC:
+            return dao::FieldType::Double;
+        case MDB_DATETIME:
+            return dao::FieldType::Date;
         case MDB_BINARY:
-        case MDB_OLE: return dao::FieldType::Binary;
-        default: return dao::FieldType::Text;
+        case MDB_OLE:
+            return dao::FieldType::Binary;
+        default:
+            return dao::FieldType::Text;
     }
 }
 
@@ -101,22 +112,25 @@ class Reader {
 public:
     Reader(const QString& path) {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) fail(QStringLiteral("Файл не удаётся прочитать: %1").arg(f.errorString()));
+        if (!f.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("Файл не удаётся прочитать: %1").arg(f.errorString()));
         const QByteArray head = f.read(kHeadSize);
         size_ = f.size();
         f.close();
         kind_ = JetKindOf(head);
         if (kind_ == JetKind::None) fail(QStringLiteral("Файл не является базой данных."));
         if (kind_ == JetKind::Newer)
-            fail(QStringLiteral("Файл записан в более новом формате базы данных, чем Jet 4 (формат "
-                                "прежней версии программы), и не может быть прочитан. Сохраните "
-                                "его в формате Access 2000 и добавьте работы из этой копии."));
+            fail(
+                QStringLiteral("Файл записан в более новом формате базы данных, чем Jet 4 (формат "
+                               "прежней версии программы), и не может быть прочитан. Сохраните "
+                               "его в формате Access 2000 и добавьте работы из этой копии."));
         const qint64 page = kind_ == JetKind::Jet3 ? 2048 : 4096;
         if (size_ < 3 * page || size_ % page != 0) fail(damaged(QStringLiteral("файл обрезан")));
         pages_ = static_cast<guint32>(size_ / page);
 
         // The stream libmdb opens is read-only ("r"): nothing is written or locked.
-        mdb_.reset(mdb_open(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), MDB_NOFLAGS));
+        mdb_.reset(mdb_open(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(),
+                            MDB_NOFLAGS));
         if (!mdb_) fail(damaged(QStringLiteral("заголовок файла не читается")));
         // A memo holds up to 65535 characters, three bytes each in UTF-8 at most.
         mdb_set_bind_size(mdb_.get(), 256 * 1024);
@@ -124,15 +138,17 @@ public:
             fail(damaged(QStringLiteral("список таблиц не читается")));
         // Asked only of a file that reads as one: a damaged head says nothing.
         if (hasPassword(head, kind_))
-            fail(QStringLiteral("База данных защищена паролем. Снимите пароль в программе, которой "
-                                "он был поставлен, и добавьте работы из файла без пароля."));
+            fail(
+                QStringLiteral("База данных защищена паролем. Снимите пароль в программе, которой "
+                               "он был поставлен, и добавьте работы из файла без пароля."));
     }
 
     QStringList tables() const {
         QStringList out;
         for (unsigned i = 0; i < mdb_->num_catalog; ++i) {
             auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
-            if (e->object_type == MDB_TABLE && mdb_is_user_table(e)) out << QString::fromUtf8(e->object_name);
+            if (e->object_type == MDB_TABLE && mdb_is_user_table(e))
+                out << QString::fromUtf8(e->object_name);
         }
         return out;
     }
@@ -141,7 +157,8 @@ public:
         MdbCatalogEntry* entry = nullptr;
         for (unsigned i = 0; i < mdb_->num_catalog && !entry; ++i) {
             auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb_->catalog, i));
-            if (e->object_type == MDB_TABLE && name.compare(QString::fromUtf8(e->object_name), Qt::CaseInsensitive) == 0)
+            if (e->object_type == MDB_TABLE &&
+                name.compare(QString::fromUtf8(e->object_name), Qt::CaseInsensitive) == 0)
                 entry = e;
         }
         const QString what = QStringLiteral("таблица %1").arg(name);
@@ -162,7 +179,8 @@ public:
             // An OLE value is fetched through its bound start; the others are read in place.
             if (cols[i]->col_type == MDB_OLE) {
                 oleBuffers.emplace_back(new char[kOleBuffer]());
-                mdb_bind_column(table.get(), static_cast<int>(i) + 1, oleBuffers.back().get(), nullptr);
+                mdb_bind_column(table.get(), static_cast<int>(i) + 1, oleBuffers.back().get(),
+                                nullptr);
             }
         }
         mdb_rewind_table(table.get());
@@ -176,7 +194,10 @@ public:
             out.rows.push_back(std::move(row));
         }
         if (out.rows.size() != table->num_rows)
-            fail(damaged(QStringLiteral("%1: прочитано строк %2 из %3").arg(what).arg(out.rows.size()).arg(table->num_rows)));
+            fail(damaged(QStringLiteral("%1: прочитано строк %2 из %3")
+                             .arg(what)
+                             .arg(out.rows.size())
+                             .arg(table->num_rows)));
         return out;
     }
 
@@ -188,9 +209,11 @@ private:
         if (!t.usage_map) return;
         guint32 pg = 0;
         for (;;) {
-            const gint32 next = mdb_map_find_next(mdb_.get(), t.usage_map, static_cast<unsigned>(t.map_sz), pg);
+            const gint32 next =
+                mdb_map_find_next(mdb_.get(), t.usage_map, static_cast<unsigned>(t.map_sz), pg);
             if (next <= 0) return;
-            if (static_cast<guint32>(next) >= pages_) fail(damaged(what + QStringLiteral(": страницы за концом файла")));
+            if (static_cast<guint32>(next) >= pages_)
+                fail(damaged(what + QStringLiteral(": страницы за концом файла")));
             if (static_cast<guint32>(next) <= pg) return;
             pg = static_cast<guint32>(next);
         }
@@ -203,18 +226,31 @@ private:
         void* buf = h->pg_buf;
         const int at = c.cur_value_start;
         switch (c.col_type) {
-            case MDB_BYTE: return QVariant(static_cast<qint64>(mdb_get_byte(buf, at)));
-            case MDB_INT: return QVariant(static_cast<qint64>(static_cast<qint16>(mdb_get_int16(buf, at))));
+            case MDB_BYTE:
+                return QVariant(static_cast<qint64>(mdb_get_byte(buf, at)));
+            case MDB_INT:
+                return QVariant(static_cast<qint64>(static_cast<qint16>(mdb_get_int16(buf, at))));
             case MDB_LONGINT:
-            case MDB_COMPLEX: return QVariant(static_cast<qint64>(static_cast<qint32>(mdb_get_int32(buf, at))));
-            case MDB_FLOAT: return QVariant(static_cast<double>(mdb_get_single(buf, at)));
-            case MDB_DOUBLE: return QVariant(mdb_get_double(buf, at));
-            case MDB_DATETIME: return dateOf(mdb_get_double(buf, at));
-            case MDB_MONEY: return QVariant(textOf(mdb_money_to_string(h, at)).toDouble());
-            case MDB_NUMERIC: return QVariant(textOf(mdb_numeric_to_string(h, at, c.col_scale, c.col_prec)).toDouble());
-            case MDB_REPID: return QVariant(textOf(mdb_uuid_to_string(buf, at)));
-            case MDB_BINARY: return QVariant(QByteArray(reinterpret_cast<const char*>(h->pg_buf) + at, c.cur_value_len));
-            default: return QVariant(textOf(mdb_col_to_string(h, buf, at, c.col_type, c.cur_value_len)));
+            case MDB_COMPLEX:
+                return QVariant(static_cast<qint64>(static_cast<qint32>(mdb_get_int32(buf, at))));
+            case MDB_FLOAT:
+                return QVariant(static_cast<double>(mdb_get_single(buf, at)));
+            case MDB_DOUBLE:
+                return QVariant(mdb_get_double(buf, at));
+            case MDB_DATETIME:
+                return dateOf(mdb_get_double(buf, at));
+            case MDB_MONEY:
+                return QVariant(textOf(mdb_money_to_string(h, at)).toDouble());
+            case MDB_NUMERIC:
+                return QVariant(
+                    textOf(mdb_numeric_to_string(h, at, c.col_scale, c.col_prec)).toDouble());
+            case MDB_REPID:
+                return QVariant(textOf(mdb_uuid_to_string(buf, at)));
+            case MDB_BINARY:
+                return QVariant(
+                    QByteArray(reinterpret_cast<const char*>(h->pg_buf) + at, c.cur_value_len));
+            default:
+                return QVariant(textOf(mdb_col_to_string(h, buf, at, c.col_type, c.cur_value_len)));
         }
     }
 
@@ -318,7 +354,8 @@ bool readAll(int fd, QByteArray& out, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd p{fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
@@ -340,9 +377,12 @@ JetKind JetKindOf(const QByteArray& head) {
     if (engine == "Standard ACE DB") return JetKind::Newer;
     if (engine != "Standard Jet DB") return JetKind::None;
     switch (static_cast<quint8>(head[0x14])) {
-        case 0: return JetKind::Jet3;
-        case 1: return JetKind::Jet4;
-        default: return JetKind::Newer;
+        case 0:
+            return JetKind::Jet3;
+        case 1:
+            return JetKind::Jet4;
+        default:
+            return JetKind::Newer;
     }
 }
 
@@ -357,7 +397,8 @@ std::vector<MemoryTable> ReadJetTables(const QString& path, const QStringList& n
     // libmdb trusts what it reads: on a damaged file it may loop for ever or crash. The
     // reading runs in a child process of its own, so such a file costs a message only.
     int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) fail(QStringLiteral("Файл не удаётся прочитать: нет ресурсов системы."));
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        fail(QStringLiteral("Файл не удаётся прочитать: нет ресурсов системы."));
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(pipeEnds[0]);

@@ -28,7 +28,9 @@ struct MergeResult {
 
 // Opens `path` read-only and checks it: not the file `ownPath`, a file of this program or
 // of the old engine (Jet 3 or Jet 4, read whole at once), undamaged, with the job table and
-// the four reference books. Raises MergeRefused.
+// the four reference books. A file of this program is read without a lock and without any
+// file made beside it (one with changes in a -wal file through a private copy); one with a
+// journal left by an unfinished write is refused. Raises MergeRefused.
 std::unique_ptr<MergeSource> OpenMergeSource(const QString& path, const QString& ownPath);
 
 // Merges every job of `source` into `target` in one transaction, each job under a savepoint

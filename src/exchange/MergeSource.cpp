@@ -42,10 +42,12 @@ public:
                                      const QStringList& equal) override {
         QStringList selected = {QStringLiteral("rowid")};
         for (const QString& c : columns) selected << bracketed(c);
-        QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selected.join(QLatin1Char(',')), bracketed(table));
+        QString sql = QStringLiteral("SELECT %1 FROM %2")
+                          .arg(selected.join(QLatin1Char(',')), bracketed(table));
         QStringList where;
         for (const QString& c : equal) where << bracketed(c) + QStringLiteral("=?");
-        if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        if (!where.isEmpty())
+            sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         return std::make_unique<StatementRows>(*db_, sql + QStringLiteral(" ORDER BY rowid"));
     }
 
@@ -59,13 +61,17 @@ private:
 QString comparable(const QVariant& v) {
     if (dao::IsNull(v)) return {};
     switch (v.typeId()) {
-        case QMetaType::QString: return QLatin1Char('t') + v.toString().toCaseFolded();
-        case QMetaType::QByteArray: return QLatin1Char('b') + QString::fromLatin1(v.toByteArray().toHex());
-        case QMetaType::QDateTime: return QLatin1Char('d') + v.toDateTime().toString(Qt::ISODate);
+        case QMetaType::QString:
+            return QLatin1Char('t') + v.toString().toCaseFolded();
+        case QMetaType::QByteArray:
+            return QLatin1Char('b') + QString::fromLatin1(v.toByteArray().toHex());
+        case QMetaType::QDateTime:
+            return QLatin1Char('d') + v.toDateTime().toString(Qt::ISODate);
         default: {
             bool ok = false;
             const double d = v.toDouble(&ok);
-            return ok ? QLatin1Char('n') + QString::number(d, 'g', 17) : QLatin1Char('t') + v.toString().toCaseFolded();
+            return ok ? QLatin1Char('n') + QString::number(d, 'g', 17)
+                      : QLatin1Char('t') + v.toString().toCaseFolded();
         }
     }
 }
@@ -86,7 +92,8 @@ struct HeldTable {
         if (it == index.end()) {
             QHash<QString, std::vector<size_t>> made;
             for (size_t r = 0; r < table.rows.size(); ++r)
-                if (!dao::IsNull(table.rows[r][column])) made[comparable(table.rows[r][column])].push_back(r);
+                if (!dao::IsNull(table.rows[r][column]))
+                    made[comparable(table.rows[r][column])].push_back(r);
             it = index.insert(column, std::move(made));
         }
         static const std::vector<size_t> none;
@@ -104,7 +111,8 @@ public:
     void start(const dao::Params& equal) override {
         params_.clear();
         for (const QVariant& v : equal) params_ << comparable(v);
-        nulls_ = std::any_of(equal.begin(), equal.end(), [](const QVariant& v) { return dao::IsNull(v); });
+        nulls_ = std::any_of(equal.begin(), equal.end(),
+                             [](const QVariant& v) { return dao::IsNull(v); });
         candidates_ = equal_.empty() ? nullptr : &t_.rowsWhere(equal_[0], equal[0]);
         at_ = -1;
     }
@@ -113,20 +121,24 @@ public:
         const size_t count = candidates_ ? candidates_->size() : t_.table.rows.size();
         if (nulls_) return false;  // Null equals nothing
         while (++at_ < static_cast<qsizetype>(count)) {
-            row_ = candidates_ ? (*candidates_)[static_cast<size_t>(at_)] : static_cast<size_t>(at_);
+            row_ =
+                candidates_ ? (*candidates_)[static_cast<size_t>(at_)] : static_cast<size_t>(at_);
             if (matches()) return true;
         }
         return false;
     }
 
-    QVariant value(int column) const override { return t_.table.rows[row_][static_cast<size_t>(columns_[static_cast<size_t>(column)])]; }
+    QVariant value(int column) const override {
+        return t_.table.rows[row_][static_cast<size_t>(columns_[static_cast<size_t>(column)])];
+    }
 
 private:
     bool matches() const {
         const auto& row = t_.table.rows[row_];
         for (size_t i = 1; i < equal_.size(); ++i)
             if (dao::IsNull(row[static_cast<size_t>(equal_[i])]) ||
-                comparable(row[static_cast<size_t>(equal_[i])]) != params_[static_cast<qsizetype>(i)])
+                comparable(row[static_cast<size_t>(equal_[i])]) !=
+                    params_[static_cast<qsizetype>(i)])
                 return false;
         return true;
     }
@@ -172,7 +184,9 @@ private:
         std::vector<int> out;
         for (const QString& n : names) {
             const int i = indexOf(t.table.columns, n);
-            if (i < 0) throw dao::Error(QStringLiteral("В таблице %1 файла нет поля %2.").arg(t.table.name, n));
+            if (i < 0)
+                throw dao::Error(
+                    QStringLiteral("В таблице %1 файла нет поля %2.").arg(t.table.name, n));
             out.push_back(i);
         }
         return out;

@@ -153,6 +153,7 @@ PasteSpecialChoice QtInteraction::pasteSpecial(const PasteSpecialRequest& reques
     link->setObjectName(QStringLiteral("optPasteLink"));
     auto* file = new QLineEdit(request.linkFile);
     file->setObjectName(QStringLiteral("txtLinkFile"));
+    file->setMinimumWidth(320);  // room for a path
     auto* browse = new QPushButton(QStringLiteral("&Обзор…"));
     auto* result = new QLabel;
     result->setWordWrap(true);

@@ -81,12 +81,13 @@ QString Elide(const QString& text, double width, const ReportCanvas& canvas) {
         else
             hi = mid - 1;
     }
-    if (lo == 0) return canvas.textWidth(QString(kEllipsis)) <= width ? QString(kEllipsis) : QString();
+    if (lo == 0)
+        return canvas.textWidth(QString(kEllipsis)) <= width ? QString(kEllipsis) : QString();
     return text.left(lo).trimmed() + kEllipsis;
 }
 
-ReportFont FitFont(const ReportFont& design, const QStringList& texts, double width,
-                   double height, bool wrap, ReportCanvas& canvas) {
+ReportFont FitFont(const ReportFont& design, const QStringList& texts, double width, double height,
+                   bool wrap, ReportCanvas& canvas) {
     if (width <= 0 || allFit(texts, design, width, height, wrap, canvas)) return design;
     ReportFont font = design;
     if (!wrap) {

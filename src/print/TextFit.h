@@ -37,8 +37,8 @@ QString Elide(const QString& text, double width, const ReportCanvas& canvas);
 // than `design` in which every text fits (on as many lines as the height holds when
 // `wrap`), shrunk down to kMinPoints and then narrowed down to kMinStretch. Leaves the
 // canvas in the result.
-ReportFont FitFont(const ReportFont& design, const QStringList& texts, double width,
-                   double height, bool wrap, ReportCanvas& canvas);
+ReportFont FitFont(const ReportFont& design, const QStringList& texts, double width, double height,
+                   bool wrap, ReportCanvas& canvas);
 
 // The lines of one text in `font`, the canvas's current one: one line, or when `wrap` as many
 // as the height holds, broken between words; what still does not fit is cut with "…".

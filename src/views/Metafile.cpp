@@ -24,7 +24,8 @@ QByteArray wmfToSvg(const QByteArray& bytes) {
     std::memset(&options, 0, sizeof options);
     options.function = wmf_svg_function;
     // A damaged record is skipped rather than the whole picture lost; nothing is printed.
-    const unsigned long flags = WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
+    const unsigned long flags =
+        WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG;
     if (wmf_api_create(&api, flags, &options) != wmf_E_None) {
         if (api) wmf_api_destroy(api);
         return {};
@@ -33,7 +34,8 @@ QByteArray wmfToSvg(const QByteArray& bytes) {
     QByteArray data = bytes;
     QByteArray svg;
     wmfD_Rect box;
-    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(data.data()), data.size()) == wmf_E_None) {
+    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(data.data()), data.size()) ==
+        wmf_E_None) {
         if (wmf_scan(api, 0, &box) == wmf_E_None) {
             wmf_svg_t* out = WMF_SVG_GetData(api);
             out->out = wmf_stream_create(api, nullptr);
@@ -82,23 +84,29 @@ QSize MetafileSize(const QByteArray& bytes) {
     // one short, their right and bottom edges being inclusive.
     const double width = i32(bytes, 32) - i32(bytes, 24), height = i32(bytes, 36) - i32(bytes, 28);
     if (width <= 0 || height <= 0) return {};
-    return QSize(static_cast<int>(std::lround(width / 2540.0 * 96.0)), static_cast<int>(std::lround(height / 2540.0 * 96.0)));
+    return QSize(static_cast<int>(std::lround(width / 2540.0 * 96.0)),
+                 static_cast<int>(std::lround(height / 2540.0 * 96.0)));
 }
 
 MetafileKind MetafileKindOf(const QByteArray& b) {
-    if (b.size() >= 22 && u32(b, 0) == 0x9AC6CDD7u) return MetafileKind::Wmf;  // with its placement header
+    if (b.size() >= 22 && u32(b, 0) == 0x9AC6CDD7u)
+        return MetafileKind::Wmf;  // with its placement header
     if (b.size() >= 18 && (u16(b, 0) == 1 || u16(b, 0) == 2) && u16(b, 2) == 9 &&
         (u16(b, 4) == 0x0300 || u16(b, 4) == 0x0100))
         return MetafileKind::Wmf;
-    if (b.size() >= 88 && u32(b, 0) == 1 && u32(b, 40) == 0x464D4520u) return MetafileKind::Emf;  // " EMF"
+    if (b.size() >= 88 && u32(b, 0) == 1 && u32(b, 40) == 0x464D4520u)
+        return MetafileKind::Emf;  // " EMF"
     return MetafileKind::None;
 }
 
 QByteArray MetafileToSvg(const QByteArray& bytes) {
     switch (MetafileKindOf(bytes)) {
-        case MetafileKind::Wmf: return wmfToSvg(bytes);
-        case MetafileKind::Emf: return emfToSvg(bytes);
-        case MetafileKind::None: break;
+        case MetafileKind::Wmf:
+            return wmfToSvg(bytes);
+        case MetafileKind::Emf:
+            return emfToSvg(bytes);
+        case MetafileKind::None:
+            break;
     }
     return {};
 }

@@ -217,6 +217,15 @@ TEST_P(DiskFullTest, AtEveryWriteNothingIsStoredTheUserIsToldAndTheRetryWorks) {
 
     long failedAt = 0, lastFailing = 0, retried = 0, lost = 0;
     const long middle = (writes + 1) / 2;
+    // Space is free again: the very next try works; then its rows are taken back.
+    const auto retry = [&] {
+        const std::optional<QString> again = op.run();
+        EXPECT_EQ(again, std::nullopt) << "the retry after a full disk";
+        if (!again) ++retried;
+        EXPECT_NE(contents(*gDB), before);
+        op.finish();
+        snapshot.restore(*gDB);
+    };
     for (long k = 1; k <= writes + 1; ++k) {
         SCOPED_TRACE(QStringLiteral("%1: disk full from write %2 of %3").arg(op.name).arg(k).arg(writes).toStdString());
         FaultyDisk::FailFrom(k);
@@ -238,22 +247,23 @@ TEST_P(DiskFullTest, AtEveryWriteNothingIsStoredTheUserIsToldAndTheRetryWorks) {
         EXPECT_EQ(contents(*gDB), before) << "nothing of the operation stayed";
         EXPECT_EQ(gDB->Scalar("PRAGMA integrity_check").toString(), "ok");
         EXPECT_FALSE(gDB->TransactionLost());
-        if (k == 1 || k == middle || k >= writes - 1) {
-            // Space is free again: the very next try works.
-            const std::optional<QString> again = op.run();
-            EXPECT_EQ(again, std::nullopt) << "the retry after a full disk";
-            if (!again) ++retried;
-            EXPECT_NE(contents(*gDB), before);
-            op.finish();
-            snapshot.restore(*gDB);
-        }
+        if (k == 1 || k == middle) retry();
+    }
+    // The last write at which the disk can fill, once more, and the retry after it.
+    {
+        SCOPED_TRACE(QStringLiteral("%1: disk full from its last failing write").arg(op.name).toStdString());
+        FaultyDisk::FailFrom(lastFailing);
+        EXPECT_NE(op.run(), std::nullopt);
+        FaultyDisk::Free();
+        EXPECT_EQ(contents(*gDB), before);
+        retry();
     }
     EXPECT_GT(failedAt, 0);
-    EXPECT_GT(retried, 0);
+    EXPECT_EQ(retried, 3);
     std::cout << "[ disk full ] " << op.name << ": " << writes << " writes; the disk filled at " << failedAt
               << " of them (last at write " << lastFailing << "), " << lost
               << " times the engine gave up the whole transaction; " << retried
-              << " retries with space free (after the first, a middle and the last failing write) worked\n";
+              << " of 3 retries with space free (after the first, a middle and the last failing write) worked\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, DiskFullTest,

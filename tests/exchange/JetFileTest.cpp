@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -28,11 +28,12 @@ const QString kRowEnd = QStringLiteral("<||>");
 std::vector<QStringList> exported(const QString& file, const QString& table) {
     QProcess p;
     p.start(QStringLiteral("mdb-export"),
-            {"-d", kColumnEnd, "-R", kRowEnd, "-Q", "-0", kNull, "-b", "hex", "-D", "%Y-%m-%d %H:%M:%S", "-T",
-             "%Y-%m-%d %H:%M:%S", file, table});
+            {"-d", kColumnEnd, "-R", kRowEnd, "-Q", "-0", kNull, "-b", "hex", "-D",
+             "%Y-%m-%d %H:%M:%S", "-T", "%Y-%m-%d %H:%M:%S", file, table});
     EXPECT_TRUE(p.waitForFinished(60000));
     std::vector<QStringList> rows;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(kRowEnd, Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString::fromUtf8(p.readAllStandardOutput()).split(kRowEnd, Qt::SkipEmptyParts))
         rows.push_back(line.split(kColumnEnd));
     return rows;
 }
@@ -41,14 +42,18 @@ std::vector<QStringList> exported(const QString& file, const QString& table) {
 bool same(const QVariant& v, const QString& text) {
     if (!v.isValid()) return text == kNull;
     switch (v.typeId()) {
-        case QMetaType::Bool: return text == (v.toBool() ? "1" : "0");
-        case QMetaType::QByteArray: return v.toByteArray().toHex().compare(text.toLatin1(), Qt::CaseInsensitive) == 0;
+        case QMetaType::Bool:
+            return text == (v.toBool() ? "1" : "0");
+        case QMetaType::QByteArray:
+            return v.toByteArray().toHex().compare(text.toLatin1(), Qt::CaseInsensitive) == 0;
         case QMetaType::QDateTime:
             // libmdb gives no date before 30 December 1899 (it prints day 0 of 1900); the
             // reader counts those days back, as the old engine does.
-            if (text == "1900-01-00 00:00:00") return v.toDateTime() < QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+            if (text == "1900-01-00 00:00:00")
+                return v.toDateTime() < QDateTime(QDate(1899, 12, 30), QTime(0, 0));
             return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss") == text;
-        case QMetaType::LongLong: return QString::number(v.toLongLong()) == text;
+        case QMetaType::LongLong:
+            return QString::number(v.toLongLong()) == text;
         case QMetaType::Double: {
             const double d = v.toDouble();
             // Singles print with 8 digits, doubles with 16, currency with four decimals.
@@ -58,7 +63,8 @@ bool same(const QVariant& v, const QString& text) {
         default:
             // mdb-export writes a replication id in hex as well.
             return v.toString() == text ||
-                   (v.toString().startsWith('{') && v.toString().toLatin1().toHex().compare(text.toLatin1(), Qt::CaseInsensitive) == 0);
+                   (v.toString().startsWith('{') && v.toString().toLatin1().toHex().compare(
+                                                        text.toLatin1(), Qt::CaseInsensitive) == 0);
     }
 }
 
@@ -84,12 +90,18 @@ void compareWithExport(const QString& file, Seen& seen) {
                 EXPECT_TRUE(same(v, rows[r + 1][c]))
                     << "row " << r << " column " << t.columns[c].toStdString() << ": read "
                     << v.toString().toStdString() << ", exported " << rows[r + 1][c].toStdString();
-                if (!v.isValid()) ++seen.nulls;
-                else if (v.typeId() == QMetaType::QDateTime) ++seen.dates;
-                else if (v.typeId() == QMetaType::QByteArray) ++seen.bytes;
-                else if (v.typeId() == QMetaType::Bool) ++seen.bools;
-                else if (v.typeId() == QMetaType::QString) ++seen.texts;
-                else ++seen.numbers;
+                if (!v.isValid())
+                    ++seen.nulls;
+                else if (v.typeId() == QMetaType::QDateTime)
+                    ++seen.dates;
+                else if (v.typeId() == QMetaType::QByteArray)
+                    ++seen.bytes;
+                else if (v.typeId() == QMetaType::Bool)
+                    ++seen.bools;
+                else if (v.typeId() == QMetaType::QString)
+                    ++seen.texts;
+                else
+                    ++seen.numbers;
             }
         }
     }
@@ -106,8 +118,8 @@ const MemoryTable& tableOf(const std::vector<MemoryTable>& tables, const QString
 TEST(JetFile, EveryTableOfTheSamplesReadsAsMdbExportGivesIt) {
     if (!haveMdbExport()) GTEST_SKIP() << "mdb-export (Debian package mdbtools) is not installed";
     Seen seen;
-    for (const char* f : {"testV2000.mdb", "testV1997.mdb", "test2V2000.mdb", "testUnicodeCompV2003.mdb",
-                          "testIndexCodesV1997.mdb"})
+    for (const char* f : {"testV2000.mdb", "testV1997.mdb", "test2V2000.mdb",
+                          "testUnicodeCompV2003.mdb", "testIndexCodesV1997.mdb"})
         compareWithExport(QString::fromLatin1(f), seen);
     // The samples hold every kind of value the merge meets.
     EXPECT_GT(seen.nulls, 0);
@@ -131,13 +143,13 @@ TEST(JetFile, ValuesArriveTypedInBothFormats) {
         ASSERT_NE(row, t.rows.end());
         const std::vector<QVariant>& r = *row;
         EXPECT_EQ(r[1], QVariant("hijklmnop"));
-        EXPECT_EQ(r[2], QVariant(qint64(2)));           // Byte
-        EXPECT_EQ(r[3], QVariant(qint64(222)));         // Integer
-        EXPECT_EQ(r[4], QVariant(qint64(333333333)));   // Long
-        EXPECT_EQ(r[5], QVariant(444.555));             // Double
+        EXPECT_EQ(r[2], QVariant(qint64(2)));                                   // Byte
+        EXPECT_EQ(r[3], QVariant(qint64(222)));                                 // Integer
+        EXPECT_EQ(r[4], QVariant(qint64(333333333)));                           // Long
+        EXPECT_EQ(r[5], QVariant(444.555));                                     // Double
         EXPECT_EQ(r[6], QVariant(QDateTime(QDate(1974, 9, 21), QTime(0, 0))));  // Date/Time
-        EXPECT_EQ(r[7], QVariant(3.5));                 // Currency
-        EXPECT_EQ(r[8], QVariant(true));                // Yes/No
+        EXPECT_EQ(r[7], QVariant(3.5));                                         // Currency
+        EXPECT_EQ(r[8], QVariant(true));                                        // Yes/No
     }
 }
 

@@ -22,14 +22,15 @@ std::vector<MemoryTable> oldProgramFile() {
     const QByteArray picture("\x15\x1c\x32\x00OLE-wrapped picture\x00\xff", 25);
     std::vector<MemoryTable> t;
     t.push_back({"Config",
-                 {"Key", "Remark", "Men", "Stancia", "Agregat", "Type", "Date", "Name1", "Visible1", "Color1",
-                  "ScaleValue1", "ScaleName2", "Picture"},
+                 {"Key", "Remark", "Men", "Stancia", "Agregat", "Type", "Date", "Name1", "Visible1",
+                  "Color1", "ScaleValue1", "ScaleName2", "Picture"},
                  {},
-                 {{n(7), "Пуск после ремонта", n(3), n(5), n(9), n(2), QDateTime(QDate(2003, 5, 14), QTime(0, 0)),
-                   "Подшипник 1", true, n(255), single(0.1f), none, picture},
+                 {{n(7), "Пуск после ремонта", n(3), n(5), n(9), n(2),
+                   QDateTime(QDate(2003, 5, 14), QTime(0, 0)), "Подшипник 1", true, n(255),
+                   single(0.1f), none, picture},
                   {n(8), "Балансировка", n(3), n(5), n(9), n(2),
-                   QDateTime(QDate(2003, 5, 14), QTime(10, 30, 15)), "П1", false, n(65280), single(7.25f),
-                   "Допуск", none}}});
+                   QDateTime(QDate(2003, 5, 14), QTime(10, 30, 15)), "П1", false, n(65280),
+                   single(7.25f), "Допуск", none}}});
     t.push_back({"Men", {"Code", "Name"}, {}, {{n(3), "Иванов"}}});
     t.push_back({"Stancia", {"Code", "Name"}, {}, {{n(5), "Рязанская ГРЭС"}}});
     t.push_back({"Agregat", {"Code", "Name"}, {}, {{n(9), "ТГ-3"}}});
@@ -37,27 +38,33 @@ std::vector<MemoryTable> oldProgramFile() {
                  {"Code", "Name", "L1", "L2", "Direction", "PZ", "SpicaN", "Picture"},
                  {},
                  {{n(2), "К-300-240", n(4200), n(3100), n(1), n(2), n(6), picture}}});
-    t.push_back({"Vectors",
-                 {"N", "A1", "F1", "A2", "F2", "View", "Direction", "Key"},
+    t.push_back(
+        {"Vectors",
+         {"N", "A1", "F1", "A2", "F2", "View", "Direction", "Key"},
+         {},
+         {{n(1), single(12.3f), n(45), single(0.7f), n(350), true, n(2), n(7)},
+          {n(2), single(3.1f), n(90), none, none, false, n(2), n(7)},
+          {n(1), single(99.9f), n(1), single(1.0f), n(2), true, n(1), n(0)}}});  // forecast scratch
+    t.push_back(
+        {"Mode",
+         {"N", "Na", "Irg", "Qop", "Tm", "Tcv", "Tcn", "Tvl", "Tvp", "Np", "Top", "Pop", "Key"},
+         {},
+         {{n(1), single(300.5f), single(4.25f), single(950), single(45), single(510), single(505),
+           single(480), single(482), single(120), single(540), single(240), n(7)}}});
+    t.push_back({"Gruz",
+                 {"N", "P", "Massa", "F", "Prim", "Key"},
                  {},
-                 {{n(1), single(12.3f), n(45), single(0.7f), n(350), true, n(2), n(7)},
-                  {n(2), single(3.1f), n(90), none, none, false, n(2), n(7)},
-                  {n(1), single(99.9f), n(1), single(1.0f), n(2), true, n(1), n(0)}}});  // forecast scratch
-    t.push_back({"Mode",
-                 {"N", "Na", "Irg", "Qop", "Tm", "Tcv", "Tcn", "Tvl", "Tvp", "Np", "Top", "Pop", "Key"},
-                 {},
-                 {{n(1), single(300.5f), single(4.25f), single(950), single(45), single(510), single(505),
-                   single(480), single(482), single(120), single(540), single(240), n(7)}}});
-    t.push_back({"Gruz", {"N", "P", "Massa", "F", "Prim", "Key"}, {}, {{n(2), "1", n(350), n(120), none, n(7)}}});
+                 {{n(2), "1", n(350), n(120), none, n(7)}}});
     t.push_back({"Chuv",
                  {"N", "P", "A1", "F1", "Status", "Direction", "Key"},
                  {},
                  {{n(2), "1", 0.0456, n(30), "ручной ВВОД", n(2), n(7)},
                   {n(2), "1", 0.0457, n(31), "Расчет", n(2), n(7)}}});
-    t.push_back({"Speed",
-                 {"N", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "Key"},
-                 {},
-                 {{n(1), single(1.5f), single(2.5f), none, none, none, none, none, single(8.5f), n(7)}}});
+    t.push_back(
+        {"Speed",
+         {"N", "A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "Key"},
+         {},
+         {{n(1), single(1.5f), single(2.5f), none, none, none, none, none, single(8.5f), n(7)}}});
     return t;
 }
 
@@ -75,7 +82,8 @@ protected:
     static QStringList namesOf(int key) {
         auto rs = gDB->OpenRecordset(
             "SELECT Men.Name AS M, Stancia.Name AS S, Agregat.Name AS A, Type.Name AS T "
-            "FROM Config, Men, Stancia, Agregat, Type WHERE Config.Key=? AND Men.Code=Config.Men AND "
+            "FROM Config, Men, Stancia, Agregat, Type WHERE Config.Key=? AND Men.Code=Config.Men "
+            "AND "
             "Stancia.Code=Config.Stancia AND Agregat.Code=Config.Agregat AND Type.Code=Config.Type",
             {key});
         if (rs->RecordCount() == 0) return {};
@@ -99,7 +107,8 @@ TEST_F(MergeSourceTest, AnOldProgramsFileArrivesThroughTheReaderInterfaceInTheCu
     EXPECT_EQ(c->Value("Name1").toString(), "Подшипник 1");
     EXPECT_EQ(c->Value("Visible1").toBool(), true);
     EXPECT_EQ(c->Value("Color1").toInt(), 255);
-    EXPECT_EQ(c->Value("ScaleValue1").toDouble(), static_cast<double>(0.1f)) << "a Single keeps every bit";
+    EXPECT_EQ(c->Value("ScaleValue1").toDouble(), static_cast<double>(0.1f))
+        << "a Single keeps every bit";
     EXPECT_EQ(c->Value("Picture").toByteArray(), oldProgramFile()[0].rows[0][12].toByteArray());
     auto c2 = gDB->OpenRecordset("SELECT * FROM Config WHERE Key=?", {second});
     EXPECT_EQ(c2->Value("Date").toDateTime(), QDateTime(QDate(2003, 5, 14), QTime(10, 30, 15)));
@@ -126,9 +135,11 @@ TEST_F(MergeSourceTest, AnOldProgramsFileArrivesThroughTheReaderInterfaceInTheCu
     auto mode = gDB->OpenRecordset("SELECT * FROM Mode WHERE Key=?", {first});
     ASSERT_EQ(mode->RecordCount(), 1);
     const std::vector<std::pair<const char*, double>> params = {
-        {"Param9", 300.5}, {"Param11", 4.25}, {"Param1", 950}, {"Param20", 45}, {"Param21", 510}, {"Param22", 505},
-        {"Param23", 480},  {"Param24", 482},  {"Param10", 120}, {"Param3", 540}, {"Param2", 240}};
-    for (const auto& [field, value] : params) EXPECT_EQ(mode->Value(field).toDouble(), value) << field;
+        {"Param9", 300.5}, {"Param11", 4.25}, {"Param1", 950},  {"Param20", 45},
+        {"Param21", 510},  {"Param22", 505},  {"Param23", 480}, {"Param24", 482},
+        {"Param10", 120},  {"Param3", 540},   {"Param2", 240}};
+    for (const auto& [field, value] : params)
+        EXPECT_EQ(mode->Value(field).toDouble(), value) << field;
 
     EXPECT_EQ(rowsOf("Gruz", first), QStringList({"N=2;P=1;Massa=350;F=120;Prim=<Null>"}));
     const QStringList chuv = rowsOf("Chuv", first);
@@ -141,7 +152,8 @@ TEST_F(MergeSourceTest, AnOldProgramsFileArrivesThroughTheReaderInterfaceInTheCu
     EXPECT_EQ(speed->Value("P1").toDouble(), 1.5);
     EXPECT_EQ(speed->Value("P2").toDouble(), 2.5);
     EXPECT_EQ(speed->Value("P8").toDouble(), 8.5);
-    EXPECT_EQ(speed->Value("Direction").toInt(), 1) << "a row without direction is shown in the first";
+    EXPECT_EQ(speed->Value("Direction").toInt(), 1)
+        << "a row without direction is shown in the first";
 
     // The same file again: the job at midnight is found; the one whose date has a time of
     // day never matches the day's literal, so it comes again.
@@ -159,7 +171,9 @@ TEST_F(MergeSourceTest, ASampleOfTheOldFormatWithoutTheProgramsTablesIsRefused) 
             merge(path);
             ADD_FAILURE() << f << " was merged";
         } catch (const exchange::MergeRefused& e) {
-            EXPECT_EQ(e.message(), "В файле нет таблицы Config: это не база данных программы.\r\n(" + path + ")");
+            EXPECT_EQ(
+                e.message(),
+                "В файле нет таблицы Config: это не база данных программы.\r\n(" + path + ")");
         }
         EXPECT_EQ(bytesOf(dir_.dbPath()), before);
     }

@@ -52,7 +52,8 @@ std::vector<Page> wordBoxes(const QString& pdf) {
         } else if (const auto w = word.match(line); w.hasMatch() && !pages.empty()) {
             const double x0 = w.captured(1).toDouble(), y0 = w.captured(2).toDouble();
             pages.back().words.push_back(
-                {QRectF(QPointF(x0, y0), QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())),
+                {QRectF(QPointF(x0, y0),
+                        QPointF(w.captured(3).toDouble(), w.captured(4).toDouble())),
                  w.captured(5)});
         }
     }
@@ -80,19 +81,24 @@ QStringList unreadable(const QString& pdf, const QString& what, bool drawing = f
         for (size_t i = 0; i < page.words.size(); ++i) {
             const Word& a = page.words[i];
             if (a.box.height() / kBoxPerPoint < kMinPointsForTest)
-                faults << where + QStringLiteral("\"%1\" at %2 pt").arg(a.text).arg(a.box.height() / kBoxPerPoint, 0, 'f', 1);
-            if (!sheet.contains(a.box)) faults << where + QStringLiteral("\"%1\" off the page").arg(a.text);
+                faults << where + QStringLiteral("\"%1\" at %2 pt")
+                                      .arg(a.text)
+                                      .arg(a.box.height() / kBoxPerPoint, 0, 'f', 1);
+            if (!sheet.contains(a.box))
+                faults << where + QStringLiteral("\"%1\" off the page").arg(a.text);
             for (size_t j = i + 1; j < page.words.size(); ++j) {
                 const Word& b = page.words[j];
                 const QRectF both = a.box & b.box;
                 // A word's box holds its face's whole ascent and descent: the boxes of
                 // close lines may cross a little where no letters meet.
-                if (both.width() <= 0.3 || both.height() <= 0.15 * std::min(a.box.height(), b.box.height()))
+                if (both.width() <= 0.3 ||
+                    both.height() <= 0.15 * std::min(a.box.height(), b.box.height()))
                     continue;
                 // The run numbers at the vectors' ends crowd where the vectors do.
                 if (drawing && number.match(a.text).hasMatch() && number.match(b.text).hasMatch())
                     continue;
-                faults << where + QStringLiteral("\"%1\" over \"%2\"").arg(a.text, page.words[j].text);
+                faults << where +
+                              QStringLiteral("\"%1\" over \"%2\"").arg(a.text, page.words[j].text);
             }
         }
     }
@@ -112,9 +118,12 @@ ReportData realisticRows(const ReportDesign& d, int count) {
     for (const ReportControl& c : d.detail.controls)
         if (c.kind == ControlKind::TextBox && !fields.contains(c.dataField)) fields << c.dataField;
     static const QStringList kTexts = {
-        "Костромская ГРЭС", "ТГ-3 (турбогенератор третьей очереди)", "К-300-240-2 ЛМЗ",
+        "Костромская ГРЭС",
+        "ТГ-3 (турбогенератор третьей очереди)",
+        "К-300-240-2 ЛМЗ",
         "Балансировка после капитального ремонта ротора высокого давления",
-        "Константинопольский Александр Владимирович", "Номинальная нагрузка 300 МВт, вакуум ухудшен"};
+        "Константинопольский Александр Владимирович",
+        "Номинальная нагрузка 300 МВт, вакуум ухудшен"};
     for (const QString& f : fields) {
         data.fields << f;
         static const QRegularExpression number(R"(^([AFP]\d|Param\d+|N|M|Massa|A|F)$)");
@@ -126,14 +135,16 @@ ReportData realisticRows(const ReportDesign& d, int count) {
         for (int i = 0; i < data.fields.size(); ++i) {
             const QString& f = data.fields[i];
             if (data.types[static_cast<size_t>(i)] == dao::FieldType::Text)
-                row.push_back(f.startsWith("Name") ? QString("Подшипник генератора №%1").arg(r % 8 + 1)
-                                                    : kTexts[(r + i) % kTexts.size()]);
+                row.push_back(f.startsWith("Name")
+                                  ? QString("Подшипник генератора №%1").arg(r % 8 + 1)
+                                  : kTexts[(r + i) % kTexts.size()]);
             else if (f == "N" || f == "M")
                 row.push_back(r + 1 + (f == "M" ? 12 : 0));
             else if (f.startsWith('F'))
                 row.push_back((r * 37 + i * 11) % 360);
             else
-                row.push_back(std::vector<double>{248.28, 1143.39, 536.01, 2750.4, 9.5}[static_cast<size_t>((r + i) % 5)]);
+                row.push_back(std::vector<double>{248.28, 1143.39, 536.01, 2750.4,
+                                                  9.5}[static_cast<size_t>((r + i) % 5)]);
         }
         data.rows.push_back(std::move(row));
     }
@@ -149,24 +160,29 @@ ReportContext realisticContext(int orientation) {
 }
 
 TEST(PrintedPages, EveryReportReadsWordByWord) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
     QTemporaryDir dir;
     QStringList faults;
     for (const char* name : {"rptVectors", "rptPrirar", "rptChuv", "rptGruz", "rptTable", "rptMode",
                              "rptCorelation", "rptChuvAll", "rptPrirarMax"}) {
         for (int orientation : {forms::vbPRORPortrait, forms::vbPRORLandscape}) {
             if (IsLandscapeReport(name) && orientation == forms::vbPRORPortrait) continue;
-            const ReportDesign d = BuildReport(name, realisticContext(orientation), CorelationTitle(2));
+            const ReportDesign d =
+                BuildReport(name, realisticContext(orientation), CorelationTitle(2));
             const QString file = dir.filePath(QString("%1-%2.pdf").arg(name).arg(orientation));
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(file);
             printer.setPageSize(QPageSize(QPageSize::A4));
-            printer.setPageOrientation(orientation == forms::vbPRORPortrait ? QPageLayout::Portrait
-                                                                             : QPageLayout::Landscape);
+            printer.setPageOrientation(orientation == forms::vbPRORPortrait
+                                           ? QPageLayout::Portrait
+                                           : QPageLayout::Landscape);
             QString error;
-            ASSERT_TRUE(PrintPages(d, realisticRows(d, 30), printer, &error)) << error.toStdString();
-            faults << unreadable(file, QString("%1 %2").arg(name).arg(orientation == 1 ? "portrait" : "landscape"));
+            ASSERT_TRUE(PrintPages(d, realisticRows(d, 30), printer, &error))
+                << error.toStdString();
+            faults << unreadable(
+                file, QString("%1 %2").arg(name).arg(orientation == 1 ? "portrait" : "landscape"));
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join('\n').toStdString() << "\n("
@@ -183,17 +199,21 @@ protected:
         views::RegisterCommands();
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
-        prepare("UPDATE Config SET Name1='Подшипник генератора №1 (передний)', Name2='Подшипник №2 ЦВД', "
-                "Name3='Подшипник №3 ЦСД', Name4='Подшипник №4 ЦНД', Name5='Подшипник №5', "
-                "Name6='Подшипник №6', Name7='Подшипник генератора №7', Name8='Возбудитель №8', "
-                "Visible1=1, Visible2=1, Visible3=1, Visible4=1, Visible5=1, Visible6=1, Visible7=1, "
-                "Visible8=1, Remark='Балансировка ротора генератора после капитального ремонта, пуск после ремонта' "
-                "WHERE Key=?",
-                {key_});
+        prepare(
+            "UPDATE Config SET Name1='Подшипник генератора №1 (передний)', Name2='Подшипник №2 "
+            "ЦВД', "
+            "Name3='Подшипник №3 ЦСД', Name4='Подшипник №4 ЦНД', Name5='Подшипник №5', "
+            "Name6='Подшипник №6', Name7='Подшипник генератора №7', Name8='Возбудитель №8', "
+            "Visible1=1, Visible2=1, Visible3=1, Visible4=1, Visible5=1, Visible6=1, Visible7=1, "
+            "Visible8=1, Remark='Балансировка ротора генератора после капитального ремонта, пуск "
+            "после ремонта' "
+            "WHERE Key=?",
+            {key_});
         // Bearing spans, so that the shaft line has a plot under its heading.
-        prepare("UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "
-                "WHERE Code=(SELECT Type FROM Config WHERE Key=?)",
-                {key_});
+        prepare(
+            "UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "
+            "WHERE Code=(SELECT Type FROM Config WHERE Key=?)",
+            {key_});
     }
     void TearDown() override {
         forms::setPrinterOrientation(forms::vbPRORPortrait);
@@ -212,8 +232,9 @@ protected:
                 params.push_back((n * 23 + p * 41) % 360);
             }
             prepare(sql + ") " + values + ")", params);
-            prepare("INSERT INTO Mode (N, Mode, Param1, Key) VALUES (?, ?, 1143.39, ?)",
-                    {n, QString("Нагрузка %1 МВт, вакуум %2 кПа").arg(n * 10).arg(90 + n % 7), key_});
+            prepare(
+                "INSERT INTO Mode (N, Mode, Param1, Key) VALUES (?, ?, 1143.39, ?)",
+                {n, QString("Нагрузка %1 МВт, вакуум %2 кПа").arg(n * 10).arg(90 + n % 7), key_});
         }
     }
 };
@@ -224,7 +245,8 @@ class PrintedViewsOfRuns : public PrintedViews, public ::testing::WithParamInter
 INSTANTIATE_TEST_SUITE_P(Runs, PrintedViewsOfRuns, ::testing::Values(30, 100, 300));
 
 TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty()) GTEST_SKIP() << "pdftotext not installed";
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext not installed";
     runs(GetParam());
     start();
     QStringList faults;
@@ -243,7 +265,12 @@ TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
             forms::setPrinterOrientation(orientation);
             QFile::remove(pdf);
             v.print();
-            faults << unreadable(pdf, QString("%1 %2 %3").arg(v.what).arg(orientation == 1 ? "portrait" : "landscape").arg(GetParam()), true);
+            faults << unreadable(pdf,
+                                 QString("%1 %2 %3")
+                                     .arg(v.what)
+                                     .arg(orientation == 1 ? "portrait" : "landscape")
+                                     .arg(GetParam()),
+                                 true);
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join('\n').toStdString() << "\n("
