@@ -261,6 +261,11 @@ void BM_TypeVectorRows(benchmark::State& state) {
         endProgram();
         return;
     }
+    // state.range(2) 1: with the windows that follow a vectors edit open as well.
+    if (state.range(2) == 1)
+        for (const char* w : {"frmTablePrirar", "frmDiagram", "frmViewLine", "frmTableChuv", "frmTableCorelation",
+                              "frmTablePrirarMax", "frmTableVectors"})
+            frmMain::RunCommand(QString::fromLatin1(w));
     settle();
     // Without the key events the disk's flushes would be nearly all there is to see:
     // both sides write without waiting for the disk, so the ratio shows the program's
@@ -324,7 +329,7 @@ void BM_TypeVectorRows(benchmark::State& state) {
     state.counters["last_to_first_tenth"] = last / first;
     endProgram();
 }
-BENCHMARK(BM_TypeVectorRows)->Args({1000, 0})->Args({1000, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_TypeVectorRows)->Args({1000, 0, 0})->Args({1000, 1, 0})->Args({1000, 0, 1})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // --- Quitting and opening a job ---------------------------------------------------------
 
