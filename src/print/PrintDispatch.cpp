@@ -10,6 +10,7 @@
 #include "print/Reports.h"
 #include "print/frmReportPreview.h"
 #include "print/frmViewPrint.h"
+#include "shell/ChildWindow.h"
 #include "shell/CommandRegistry.h"
 #include "shell/Windows.h"
 #include "state/State.h"
@@ -63,15 +64,16 @@ const ScalarTable kScalarTables[] = {
     {"Таблица ВЧ", "HighFreq"},
 };
 
+// The drawing windows say which sheet they print as.
 struct GraphicView {
-    const char* caption;
+    shell::ChildWindow::Sheet sheet;
     void (*print)();
 };
 const GraphicView kGraphicViews[] = {
-    {"Векторная диаграмма", PrintDiagram},
-    {"Линия вала", PrintShaftLine},
-    {"График", PrintGraphik},
-    {"Схема агрегата", PrintPicture},
+    {shell::ChildWindow::Sheet::Diagram, PrintDiagram},
+    {shell::ChildWindow::Sheet::ShaftLine, PrintShaftLine},
+    {shell::ChildWindow::Sheet::Graphik, PrintGraphik},
+    {shell::ChildWindow::Sheet::Picture, PrintPicture},
 };
 
 }  // namespace
@@ -134,8 +136,10 @@ void BuildPrintForm(bool Preview) {
     QWidget* child = main ? main->CurrentChild() : nullptr;
     gPrintCaption = child ? child->windowTitle() : QString();
     // The graphic views print through their own drawing and preview as a sheet.
+    const shell::ChildWindow* drawing = child ? shell::AsChildWindow(child) : nullptr;
+    const auto sheet = drawing ? drawing->PrintSheet() : shell::ChildWindow::Sheet::None;
     for (const GraphicView& view : kGraphicViews) {
-        if (gPrintCaption != QString::fromUtf8(view.caption)) continue;
+        if (sheet != view.sheet) continue;
         if (Preview) frmViewPrint::ShowModal(main ? main->Widget() : nullptr);
         else view.print();
         return;

@@ -15,6 +15,11 @@ public:
     // Edit > Copy of a drawing window: its picture onto the clipboard, which the command
     // has already emptied. False for a window that has no picture to copy.
     virtual bool CopyPicture() { return false; }
+
+    // File > Print and Print preview of a drawing window: the sheet it prints as, drawn
+    // by the print layer; None for a window printed as a report, if at all.
+    enum class Sheet { None, Diagram, ShaftLine, Graphik, Picture };
+    virtual Sheet PrintSheet() const { return Sheet::None; }
 };
 
 // The child-window interface of `window`, or nullptr when it has none.

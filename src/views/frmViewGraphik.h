@@ -22,6 +22,7 @@ public:
     void AddData();
     // The chart as shown (legend hidden) goes to the clipboard.
     bool CopyPicture() override;
+    Sheet PrintSheet() const override { return Sheet::Graphik; }
 
     QChartView* MSChart1;
 

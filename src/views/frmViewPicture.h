@@ -23,6 +23,7 @@ public:
     void OpenPicture();
     void PastePicture();
     bool CopyPicture() override;
+    Sheet PrintSheet() const override { return Sheet::Picture; }
     void CutPicture() {}
 
     // What the window shows (null: no picture).
