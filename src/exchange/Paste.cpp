@@ -32,13 +32,16 @@ QStringList numbered(const char* prefix, int count) {
     return list;
 }
 
-RecordsetPtr* sharedRows(const QString& caption) {
-    if (caption == u"Таблица векторов") return &rsVectors;
-    if (caption == u"Таблица режимов") return &rsMode;
-    if (caption == u"Таблица грузов") return &rsGruz;
-    if (caption == u"Таблица скоростей") return &rsSpeed;
-    if (caption == u"Таблица НЧ") return &rsLowFreq;
-    if (caption == u"Таблица ВЧ") return &rsHighFreq;
+RecordsetPtr* sharedRows(PasteTable table) {
+    switch (table) {
+        case PasteTable::Vectors: return &rsVectors;
+        case PasteTable::Mode: return &rsMode;
+        case PasteTable::Gruz: return &rsGruz;
+        case PasteTable::Speed: return &rsSpeed;
+        case PasteTable::LowFreq: return &rsLowFreq;
+        case PasteTable::HighFreq: return &rsHighFreq;
+        case PasteTable::None: break;
+    }
     return nullptr;
 }
 
@@ -65,8 +68,8 @@ std::optional<QVariant> cellValue(dao::FieldType type, const QString& cell) {
 // the caption the grid shows for its field.
 class CellNames {
 public:
-    CellNames(const QString& windowCaption, const forms::DataGrid* grid)
-        : row_(windowCaption == u"Таблица грузов" ? QStringLiteral("груз № %1") : QStringLiteral("прогон № %1")),
+    CellNames(PasteTable table, const forms::DataGrid* grid)
+        : row_(table == PasteTable::Gruz ? QStringLiteral("груз № %1") : QStringLiteral("прогон № %1")),
           grid_(grid) {}
 
     QString operator()(int n, const QString& field) const {
@@ -199,20 +202,20 @@ PasteBlock ParseBlock(const QString& text) {
     return block;
 }
 
-PasteTarget TargetOf(const QString& caption) {
-    if (caption == u"Таблица векторов") {
+PasteTarget TargetOf(PasteTable table) {
+    if (table == PasteTable::Vectors) {
         QStringList fields;
         for (int i = 1; i <= 8; ++i)
             fields << QStringLiteral("A%1").arg(i) << QStringLiteral("F%1").arg(i);
         return {fields, 2 * gPointOnCount, true};
     }
-    if (caption == u"Таблица режимов") return {numbered("Param", kMaxCells), kMaxCells, false};
-    if (caption == u"Таблица грузов")
+    if (table == PasteTable::Mode) return {numbered("Param", kMaxCells), kMaxCells, false};
+    if (table == PasteTable::Gruz)
         return {{QStringLiteral("P"), QStringLiteral("Massa"), QStringLiteral("F"),
                  QStringLiteral("Prim")},
                 4,
                 false};
-    if (caption == u"Таблица скоростей" || caption == u"Таблица НЧ" || caption == u"Таблица ВЧ")
+    if (table == PasteTable::Speed || table == PasteTable::LowFreq || table == PasteTable::HighFreq)
         return {numbered("P", 8), gPointOnCount, true};
     return {};
 }
@@ -234,15 +237,17 @@ void PasteData() {
     shell::MainWindow* m = shell::Main();
     QWidget* child = m ? m->CurrentChild() : nullptr;
     if (!child) return;
-    const QString caption = child->windowTitle();
-    const PasteTarget target = TargetOf(caption);
-    RecordsetPtr* shared = sharedRows(caption);
+    // The data table windows say which table they take a block into.
+    const shell::ChildWindow* window = shell::AsChildWindow(child);
+    const PasteTable table = window ? window->PasteInto() : PasteTable::None;
+    const PasteTarget target = TargetOf(table);
+    RecordsetPtr* shared = sharedRows(table);
     if (target.fields.isEmpty() || !shared || !*shared) return;
     if (block.width > target.maxWidth) {
         refuse();
         return;
     }
-    const CellNames where(caption, child->findChild<forms::DataGrid*>(QStringLiteral("dbGrid")));
+    const CellNames where(table, child->findChild<forms::DataGrid*>(QStringLiteral("dbGrid")));
     if (const auto why = proseInsteadOfColumn(*text, block, target, **shared, where)) {
         refuseWith(*why);
         return;
@@ -256,7 +261,7 @@ void PasteData() {
     }
     if (auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData")))
         data->Refresh();
-    if ((caption == u"Таблица векторов" || caption == u"Таблица режимов") && gViewModeLoaded)
+    if ((table == PasteTable::Vectors || table == PasteTable::Mode) && gViewModeLoaded)
         frame::RunRefreshHook(frame::RefreshOrder::ViewMode);
 }
 

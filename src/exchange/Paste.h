@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "shell/ChildWindow.h"
+
 namespace exchange {
 
 // The block: rows of cells, every row `width` cells wide (cells beyond the last row's
@@ -22,14 +24,15 @@ struct PasteBlock {
 };
 PasteBlock ParseBlock(const QString& text);
 
-// The paste target of a window caption: its data fields in the order the cells fill
-// them and the widest block it takes; empty fields for a caption that takes none.
+// The paste target of a data table: its fields in the order the cells fill them and the
+// widest block it takes; empty fields for a window that takes none.
 struct PasteTarget {
     QStringList fields;
     int maxWidth = 0;
     bool directional = false;
 };
-PasteTarget TargetOf(const QString& caption);
+using PasteTable = shell::ChildWindow::PasteTable;
+PasteTarget TargetOf(PasteTable table);
 
 // The command (installed as the main window's "PasteData").
 void PasteData();

@@ -20,6 +20,11 @@ public:
     // by the print layer; None for a window printed as a report, if at all.
     enum class Sheet { None, Diagram, ShaftLine, Graphik, Picture };
     virtual Sheet PrintSheet() const { return Sheet::None; }
+
+    // Edit > Paste of a data table window: the table a block of cells goes into; None for
+    // a window that takes no paste.
+    enum class PasteTable { None, Vectors, Mode, Gruz, Speed, LowFreq, HighFreq };
+    virtual PasteTable PasteInto() const { return PasteTable::None; }
 };
 
 // The child-window interface of `window`, or nullptr when it has none.

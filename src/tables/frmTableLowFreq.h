@@ -1,11 +1,14 @@
 #pragma once
 
 #include "forms/WindowRegistry.h"
+#include "shell/ChildWindow.h"
 #include "tables/TableWindow.h"
 
 // The low-frequency components of the open job in the current direction, one value per point.
-class frmTableLowFreq : public forms::Form<frmTableLowFreq, tables::PointTableWindow> {
+class frmTableLowFreq : public forms::Form<frmTableLowFreq, tables::PointTableWindow>,
+                        public shell::ChildWindow {
     Q_OBJECT
 public:
     frmTableLowFreq();
+    PasteTable PasteInto() const override { return PasteTable::LowFreq; }
 };
