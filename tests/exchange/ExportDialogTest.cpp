@@ -49,10 +49,7 @@ protected:
     }
 
     void startWithModalLoops() {
-        // An earlier test may have left the application quitting: one run of the loop
-        // clears that, so that the dialog's own loop runs.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        allowModalLoops();
         start();
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QFile>
@@ -24,6 +25,14 @@
 // store, a PDF printer and a scripted user; everything is put back afterwards.
 class FrameFixture : public ::testing::Test {
 protected:
+    // A program that ended in an earlier test left the application quitting, and
+    // then every modal dialog's loop returns at once; a run of the application's
+    // own loop clears that.
+    static void allowModalLoops() {
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+    }
+
     void SetUp() override {
         ResetProgramState();
         frame::SetProgramFolder(dir_.path());

@@ -53,11 +53,7 @@ class JobListFixture : public FrameFixture {
 protected:
     void SetUp() override {
         FrameFixture::SetUp();
-        // A test before this one that ended the program left the application quitting,
-        // and every nested event loop (a modal dialog's exec()) would return at once. One
-        // pass of the application's own loop clears that.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        allowModalLoops();
     }
 
     // Adds a job before the program starts (or to the database file `path`); reference

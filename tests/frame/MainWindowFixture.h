@@ -38,14 +38,6 @@ protected:
         return main_;
     }
 
-    // A program that ended in an earlier test left the application quitting, and
-    // then every modal dialog's loop returns at once; a run of the application's
-    // own loop clears that.
-    static void allowModalLoops() {
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
-    }
-
     // Installs a command that counts its runs and records its arguments.
     void install(const QString& name) {
         installed_.insert(name);

@@ -21,9 +21,7 @@ protected:
     void SetUp() override {
         TablesFixture::SetUp();
         print::RegisterCommands();
-        // Leave the application's quitting state of an earlier test behind.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        allowModalLoops();
     }
     void TearDown() override {
         frmMain::ClearCommand("BuildPrintForm");

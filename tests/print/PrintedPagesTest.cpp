@@ -197,8 +197,7 @@ protected:
         TablesFixture::SetUp();
         print::RegisterCommands();
         views::RegisterCommands();
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        allowModalLoops();
         prepare(
             "UPDATE Config SET Name1='Подшипник генератора №1 (передний)', Name2='Подшипник №2 "
             "ЦВД', "

@@ -34,8 +34,7 @@ protected:
         TablesFixture::SetUp();
         print::RegisterCommands();
         views::RegisterCommands();
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        allowModalLoops();
         prepare("UPDATE Config SET Name1='Опора 1', Visible1=1, Visible2=0, Visible3=0, Visible4=0, "
                 "Visible5=0, Visible6=0, Visible7=0, Visible8=0 WHERE Key=?",
                 {key_});

@@ -14,10 +14,7 @@ using Kind = forms::ScriptedInteraction::Kind;
 class EditDirectionTest : public TablesFixture {
 protected:
     void startWithModalLoops() {
-        // An earlier test may have left the application quitting: one run of the loop
-        // clears that, so that the dialogs' own loops run.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        allowModalLoops();
         start();
     }
 

@@ -16,9 +16,7 @@ class SensitivityWindowTest : public TablesFixture {
 protected:
     void SetUp() override {
         TablesFixture::SetUp();
-        // A modal dialog's loop returns at once while an earlier test's quit is pending.
-        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        allowModalLoops();
     }
 
     // A job with its own names; returns its key.
