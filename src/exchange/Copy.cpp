@@ -19,32 +19,14 @@ const QString kEol = QStringLiteral("\r\n");
 const QChar kTab = u'\t';
 constexpr int kFieldSlots = 101;
 
-const QString kChuvAllCaption = QStringLiteral("Таблица чувствительностей (Расширенная)");
-
 QString valueText(const dao::Recordset& rows, const QString& field) {
     return forms::cellEditText(rows.Value(field), rows.Type(field));
 }
 
 }  // namespace
 
-RecordsetPtr* CopySource(const QString& caption) {
-    static const std::pair<const char16_t*, RecordsetPtr*> sources[] = {
-        {u"Таблица векторов", &rsVectors},
-        {u"Таблица режимов", &rsMode},
-        {u"Таблица приращений (Основная)", &rsPrirar},
-        {u"Таблица приращений (Расширенная)", &rsPrirar},
-        {u"Таблица приращений (Выборочная)", &rsPrirar},
-        {u"Таблица грузов", &rsGruz},
-        {u"Таблица чувствительностей (Основная)", &rsChuv},
-        {u"Таблица скоростей", &rsSpeed},
-        {u"Таблица НЧ", &rsLowFreq},
-        {u"Таблица ВЧ", &rsHighFreq},
-        {u"Таблица коэффициентов корреляции", &rsCorelation},
-        {u"Таблица максимальных приращений", &rsPrirarMax},
-    };
-    for (const auto& [name, source] : sources)
-        if (caption == QStringView(name)) return source;
-    return nullptr;
+RecordsetPtr* CopySource(const state::TableDescription& table) {
+    return table.copy == state::CopyLayout::Grid ? table.rows : nullptr;
 }
 
 QString TableText(const QString& caption, const forms::DataGrid& grid, const dao::Recordset& rows) {
@@ -103,9 +85,13 @@ void mnuEditCopy_Click() {
     const QString caption = child->windowTitle();
     // Whatever fails, the command says nothing and the clipboard keeps what it has.
     try {
-        // The drawing windows copy their pictures themselves.
-        if (shell::ChildWindow* c = shell::AsChildWindow(child); c && c->CopyPicture()) return;
-        if (caption == kChuvAllCaption) {
+        // The drawing windows copy their pictures themselves; the table windows are
+        // laid out as their table's description says.
+        shell::ChildWindow* c = shell::AsChildWindow(child);
+        if (!c || c->CopyPicture()) return;
+        const state::TableDescription* table = c->Table();
+        if (!table) return;
+        if (table->copy == state::CopyLayout::Sensitivities) {
             const auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData"));
             if (!data || !gDB) return;
             rsTemp = gDB->OpenRecordset(data->RecordSource(), data->RecordSourceParams());
@@ -113,7 +99,7 @@ void mnuEditCopy_Click() {
             forms::clipboard().SetText(text);
             return;
         }
-        RecordsetPtr* source = CopySource(caption);
+        RecordsetPtr* source = CopySource(*table);
         const auto* grid = child->findChild<forms::DataGrid*>(QStringLiteral("dbGrid"));
         if (!source || !*source || !grid) return;
         const QString text = TableText(caption, *grid, **source);

@@ -1,13 +1,14 @@
 #pragma once
 
-// Edit > "Копировать": the active child window, chosen by its caption, goes to the
-// clipboard: the tables as tab-separated text, the views as pictures drawn without
-// their gradient background. The clipboard is emptied first; a caption that is not
-// known, or any failure on the way, leaves it empty.
+// Edit > "Копировать": the active child window goes to the clipboard: the tables as
+// tab-separated text laid out as their description says, under the window's caption,
+// the views as pictures drawn without their gradient background. The clipboard is
+// emptied first; a window that is neither, or any failure on the way, leaves it empty.
 
 #include <QString>
 
 #include "state/State.h"
+#include "state/TableDescriptions.h"
 
 namespace dao {
 class Recordset;
@@ -18,9 +19,9 @@ class DataGrid;
 
 namespace exchange {
 
-// The shared recordset whose rows a table window's copy walks, by the window's
-// caption; nullptr for a caption that is no such table.
-RecordsetPtr* CopySource(const QString& caption);
+// The shared recordset whose rows the copy of a table's window walks; nullptr for a
+// table not copied from its grid.
+RecordsetPtr* CopySource(const state::TableDescription& table);
 
 // The text of a table window: its caption, the grid's caption when there is one, the
 // captions of the visible grid columns, then one line per row of `rows` (walked on a

@@ -18,6 +18,7 @@
 #include "shell/CommandRegistry.h"
 #include "shell/Windows.h"
 #include "state/State.h"
+#include "state/TableDescriptions.h"
 #include "tables/frmTableChuv.h"
 #include "tables/frmTableCorelation.h"
 #include "tables/frmTableGruz.h"
@@ -40,23 +41,26 @@ tables::TableWindow* windowOf() {
     return shell::ShowChild<W>();
 }
 
+// The entries in the order the dialog offers them: the diagram, then the tables.
 struct Entry {
-    const char16_t* text;
+    const state::TableDescription* table;  // nullptr for the diagram
     tables::TableWindow* (*window)();
 };
 
 const Entry kEntries[] = {
-    {u"Векторная диаграмма", nullptr},
-    {u"Таблица векторов", &windowOf<frmTableVectors>},
-    {u"Таблица приращений", &windowOf<frmTablePrirar>},
-    {u"Таблица режимов", &windowOf<frmTableMode>},
-    {u"Таблица грузов", &windowOf<frmTableGruz>},
-    {u"Таблица чувствительностей", &windowOf<frmTableChuv>},
-    {u"Таблица скоростей", &windowOf<frmTableSpeed>},
-    {u"Таблица НЧ", &windowOf<frmTableLowFreq>},
-    {u"Таблица ВЧ", &windowOf<frmTableHighFreq>},
-    {u"Таблица коэффициентов корреляции", &windowOf<frmTableCorelation>},
+    {nullptr, nullptr},
+    {&state::kTableVectors, &windowOf<frmTableVectors>},
+    {&state::kTablePrirar, &windowOf<frmTablePrirar>},
+    {&state::kTableMode, &windowOf<frmTableMode>},
+    {&state::kTableGruz, &windowOf<frmTableGruz>},
+    {&state::kTableChuv, &windowOf<frmTableChuv>},
+    {&state::kTableSpeed, &windowOf<frmTableSpeed>},
+    {&state::kTableLowFreq, &windowOf<frmTableLowFreq>},
+    {&state::kTableHighFreq, &windowOf<frmTableHighFreq>},
+    {&state::kTableCorelation, &windowOf<frmTableCorelation>},
 };
+
+QString entryText(const Entry& e) { return e.table ? e.table->caption : state::kViewDiagram.caption; }
 
 void tell(const QString& text) { forms::MsgBox(text, forms::vbExclamation, kTitle); }
 
@@ -89,19 +93,21 @@ bool writeAndOpen(const QString& suffix, const std::function<bool(const QString&
     return true;
 }
 
-bool isTableEntry(const QString& text) { return text != kDiagramEntry; }
+bool isTableEntry(const QString& text) { return text != DiagramEntry(); }
 
 }  // namespace
 
+QString DiagramEntry() { return state::kViewDiagram.caption; }
+
 QStringList ExportEntries() {
     QStringList list;
-    for (const Entry& e : kEntries) list << QString::fromUtf16(e.text);
+    for (const Entry& e : kEntries) list << entryText(e);
     return list;
 }
 
 tables::TableWindow* EntryWindow(const QString& entry) {
     for (const Entry& e : kEntries)
-        if (e.window && entry == QStringView(e.text)) return e.window();
+        if (e.window && entry == entryText(e)) return e.window();
     return nullptr;
 }
 
@@ -191,7 +197,7 @@ bool ExportToWord(const QList<ExportEntry>& entries) {
             doc.PageOrientation(e.landscape);
             if (i == 0) doc.Heading(titles.company, titles.remark, titles.direction);
             if (!isTableEntry(e.text)) {
-                gPrintCaption = kDiagramEntry;
+                gPrinted = {state::Sheet::Diagram, nullptr};
                 // The user sees the page first and may print it; what goes into the
                 // document is the page made afresh, without the user's zoom.
                 frmViewPrint::ShowModal(

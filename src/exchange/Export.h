@@ -19,14 +19,16 @@ class TableWindow;
 
 namespace exchange {
 
-inline const QString kDiagramEntry = QStringLiteral("Векторная диаграмма");
+// The vector diagram's entry: the diagram's caption.
+QString DiagramEntry();
 
 struct ExportEntry {
     QString text;
     bool landscape = false;
 };
 
-// The entries offered, in the order the dialog adds them.
+// The entries offered, in the order the dialog adds them: the diagram's and the
+// exported tables' captions.
 QStringList ExportEntries();
 
 // The table window of an entry: the open one as it stands, else opened as a child of

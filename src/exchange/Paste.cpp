@@ -8,6 +8,7 @@
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "forms/MsgBox.h"
+#include "shell/ChildWindow.h"
 #include "shell/CommandRegistry.h"
 #include "shell/Windows.h"
 #include "state/Job.h"
@@ -30,19 +31,6 @@ QStringList numbered(const char* prefix, int count) {
     QStringList list;
     for (int i = 1; i <= count; ++i) list << QLatin1String(prefix) + QString::number(i);
     return list;
-}
-
-RecordsetPtr* sharedRows(PasteTable table) {
-    switch (table) {
-        case PasteTable::Vectors: return &rsVectors;
-        case PasteTable::Mode: return &rsMode;
-        case PasteTable::Gruz: return &rsGruz;
-        case PasteTable::Speed: return &rsSpeed;
-        case PasteTable::LowFreq: return &rsLowFreq;
-        case PasteTable::HighFreq: return &rsHighFreq;
-        case PasteTable::None: break;
-    }
-    return nullptr;
 }
 
 // A block the paste refuses after looking at its cells; the text is for the user.
@@ -237,11 +225,13 @@ void PasteData() {
     shell::MainWindow* m = shell::Main();
     QWidget* child = m ? m->CurrentChild() : nullptr;
     if (!child) return;
-    // The data table windows say which table they take a block into.
+    // The data table windows say which table they show; its description, which table
+    // takes a block and where its shared rows are.
     const shell::ChildWindow* window = shell::AsChildWindow(child);
-    const PasteTable table = window ? window->PasteInto() : PasteTable::None;
+    const state::TableDescription* described = window ? window->Table() : nullptr;
+    const PasteTable table = described ? described->paste : PasteTable::None;
     const PasteTarget target = TargetOf(table);
-    RecordsetPtr* shared = sharedRows(table);
+    RecordsetPtr* shared = table != PasteTable::None ? described->rows : nullptr;
     if (target.fields.isEmpty() || !shared || !*shared) return;
     if (block.width > target.maxWidth) {
         refuse();

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "shell/ChildWindow.h"
+#include "state/TableDescriptions.h"
 
 namespace exchange {
 
@@ -31,7 +31,7 @@ struct PasteTarget {
     int maxWidth = 0;
     bool directional = false;
 };
-using PasteTable = shell::ChildWindow::PasteTable;
+using PasteTable = state::PasteTable;
 PasteTarget TargetOf(PasteTable table);
 
 // The command (installed as the main window's "PasteData").

@@ -15,6 +15,7 @@
 #include "frame/Program.h"
 #include "frame/RecentJobs.h"
 #include "state/Settings.h"
+#include "state/TableDescriptions.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 #include "shell/Windows.h"
@@ -175,7 +176,7 @@ void frmMain::buildViewMenu() {
     mnuViewDirect[1]->setChecked(true);
     mnuView->addSeparator();
 
-    auto window = [this](QMenu* menu, const char* name, const char* caption, const char* command) {
+    auto window = [this](QMenu* menu, const char* name, const QString& caption, const char* command) {
         QAction* a = item(menu, name, caption, {}, {command});
         connect(a, &QAction::triggered, this,
                 [c = QString::fromLatin1(command)] { RunCommand(c); });
@@ -223,10 +224,11 @@ void frmMain::buildViewMenu() {
     connect(mnuViewTableChuvSpec, &QAction::triggered, this, [this] { mnuViewTableChuv_Click(0); });
     connect(mnuViewTableChuvAll, &QAction::triggered, this, [this] { mnuViewTableChuv_Click(1); });
 
-    mnuViewTableSpeed = window(mnuView, "mnuViewTableSpeed", "Таблица скоростей", "frmTableSpeed");
-    mnuViewTableLowFreq = window(mnuView, "mnuViewTableLowFreq", "Таблица НЧ", "frmTableLowFreq");
+    // These items, and those of the drawing windows below, are named as their windows are.
+    mnuViewTableSpeed = window(mnuView, "mnuViewTableSpeed", state::kTableSpeed.caption, "frmTableSpeed");
+    mnuViewTableLowFreq = window(mnuView, "mnuViewTableLowFreq", state::kTableLowFreq.caption, "frmTableLowFreq");
     mnuViewTableHighFreq =
-        window(mnuView, "mnuViewTableHighFreq", "Таблица ВЧ", "frmTableHighFreq");
+        window(mnuView, "mnuViewTableHighFreq", state::kTableHighFreq.caption, "frmTableHighFreq");
     mnuView->addSeparator();
 
     mnuViewTableCorel = addMenu(this, "mnuViewTableCorel", "Коэффициенты корреляции");
@@ -248,9 +250,9 @@ void frmMain::buildViewMenu() {
     mnuView->addSeparator();
 
     mnuViewDiagram = window(mnuView, "mnuViewDiagram", "&Векторная диаграмма", "frmDiagram");
-    mnuViewLine = window(mnuView, "mnuViewLine", "Линия вала", "frmViewLine");
-    mnuViewGraphik = window(mnuView, "mnuViewGraphik", "График", "frmViewGraphik");
-    mnuViewPicture = window(mnuView, "mnuViewPicture", "Схема агрегата", "frmViewPicture");
+    mnuViewLine = window(mnuView, "mnuViewLine", state::kViewLine.caption, "frmViewLine");
+    mnuViewGraphik = window(mnuView, "mnuViewGraphik", state::kViewGraphik.caption, "frmViewGraphik");
+    mnuViewPicture = window(mnuView, "mnuViewPicture", state::kViewPicture.caption, "frmViewPicture");
     mnuView->addSeparator();
     mnuViewColorVector =
         window(mnuView, "mnuViewColorVector", "Представление векторов", "frmViewVector");
@@ -261,7 +263,7 @@ void frmMain::buildViewMenu() {
 
 void frmMain::buildServisMenu() {
     mnuServis = addMenu(this, "mnuServis", "Сервис");
-    auto window = [this](QMenu* menu, const char* name, const char* caption, const char* command) {
+    auto window = [this](QMenu* menu, const char* name, const QString& caption, const char* command) {
         QAction* a = item(menu, name, caption, {}, {command});
         connect(a, &QAction::triggered, this,
                 [c = QString::fromLatin1(command)] { RunCommand(c); });
@@ -373,7 +375,7 @@ void frmMain::buildPopups() {
         mnuStatusbar[i] = a;
     }
 
-    mnuTC = addMenu(this, "mnuTC", "Таблица чувствительностей");
+    mnuTC = addMenu(this, "mnuTC", state::kTableChuv.caption);
     mnuTCAdd = item(mnuTC, "mnuTCAdd", "Добавить", {}, {"frmTableChuv.AddData"});
     mnuTCEdit = item(mnuTC, "mnuTCEdit", "Изменить", {}, {"frmTableChuv.EditData"});
     mnuTCDel = item(mnuTC, "mnuTCDel", "Удалить", {}, {"frmTableChuv.DeleteData"});
@@ -381,7 +383,7 @@ void frmMain::buildPopups() {
     connect(mnuTCEdit, &QAction::triggered, this, [] { RunCommand("frmTableChuv.EditData"); });
     connect(mnuTCDel, &QAction::triggered, this, [] { RunCommand("frmTableChuv.DeleteData"); });
 
-    mnuLine = addMenu(this, "mnuLine", "Линия вала");
+    mnuLine = addMenu(this, "mnuLine", state::kViewLine.caption);
     mnuLineDirect = addMenu(this, "mnuLineDirect", "Направление");
     mnuLine->addMenu(mnuLineDirect);
     static const char* const layout[] = {"Вертикальное", "Горизонтальное"};
@@ -414,11 +416,10 @@ void frmMain::buildPopups() {
         connect(mnuReviewMode[i], &QAction::triggered, this, [this, i] { mnuReviewMode_Click(i); });
     }
 
-    mnuGraphiks = addMenu(this, "mnuGraphiks", "График");
-    static const char* const sources[] = {"Таблица векторов", "Таблица скоростей", "Таблица НЧ",
-                                          "Таблица ВЧ"};
+    mnuGraphiks = addMenu(this, "mnuGraphiks", state::kViewGraphik.caption);
+    // The chart's sources, named as their tables.
     for (int i = 1; i <= 4; ++i) {
-        QAction* a = item(mnuGraphiks, "mnuGraphik" + QString::number(i), sources[i - 1], {},
+        QAction* a = item(mnuGraphiks, "mnuGraphik" + QString::number(i), state::ChartSource(i).caption, {},
                           {"frmViewGraphik.AddData"});
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i] { mnuGraphik_Click(i); });

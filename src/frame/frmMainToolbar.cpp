@@ -17,6 +17,7 @@
 #include "dao/Vb.h"
 #include "forms/Printer.h"
 #include "shell/Icons.h"
+#include "state/TableDescriptions.h"
 #include "frame/Program.h"
 #include "frame/frmMain.h"
 
@@ -180,8 +181,9 @@ void frmMain::buildToolbar() {
     button("FullScreen", "На весь экран", mnuDiagramFullScreen);
     separator("DiagramSeparator2");
 
-    button("ViewTableVectors", "Таблица векторов", mnuViewTableVectors);
-    button("ViewTableMode", "Таблица режимов", mnuViewTableMode);
+    // The window buttons' tips are their windows' captions.
+    button("ViewTableVectors", state::kTableVectors.caption, mnuViewTableVectors);
+    button("ViewTableMode", state::kTableMode.caption, mnuViewTableMode);
     auto* prirar = new QMenu(Toolbar);
     const std::pair<const char*, QAction*> prirarItems[] = {
         {"ViewTablePrirarSmall", mnuViewTablePrirarSmall},
@@ -197,9 +199,9 @@ void frmMain::buildToolbar() {
         else
             connect(d, &QAction::triggered, this, [this] { mnuViewTablePrirarMax_Click(); });
     }
-    QAction* prirarFace = dropDown("ViewTablePrirar", "Таблица приращений", prirar);
+    QAction* prirarFace = dropDown("ViewTablePrirar", state::kTablePrirar.caption, prirar);
     commands_[prirarFace].mirror = mnuViewTablePrirarSmall;
-    button("ViewTableGruz", "Таблица грузов", mnuViewTableGruz);
+    button("ViewTableGruz", state::kTableGruz.caption, mnuViewTableGruz);
     auto* chuv = new QMenu(Toolbar);
     const std::pair<const char*, QAction*> chuvItems[] = {
         {"ViewTableChuvSpec", mnuViewTableChuvSpec}, {"ViewTableChuvAll", mnuViewTableChuvAll}};
@@ -209,11 +211,11 @@ void frmMain::buildToolbar() {
         commands_.insert(d, CommandState{true, {}, nullptr, chuvItems[v].second});
         connect(d, &QAction::triggered, this, [this, v] { mnuViewTableChuv_Click(v); });
     }
-    QAction* chuvFace = dropDown("ViewTableChuv", "Таблица чувствительностей", chuv);
+    QAction* chuvFace = dropDown("ViewTableChuv", state::kTableChuv.caption, chuv);
     commands_[chuvFace].mirror = mnuViewTableChuvSpec;
-    button("ViewTableSpeed", "Таблица скоростей", mnuViewTableSpeed);
-    button("ViewTableLowFreq", "Таблица НЧ", mnuViewTableLowFreq);
-    button("ViewTableHighFreq", "Таблица ВЧ", mnuViewTableHighFreq);
+    button("ViewTableSpeed", state::kTableSpeed.caption, mnuViewTableSpeed);
+    button("ViewTableLowFreq", state::kTableLowFreq.caption, mnuViewTableLowFreq);
+    button("ViewTableHighFreq", state::kTableHighFreq.caption, mnuViewTableHighFreq);
     auto* corel = new QMenu(Toolbar);
     static const char* const corelItems[][2] = {
         {"TableCorelationA", "Амплитуд оборотных составляющих"},
@@ -227,12 +229,12 @@ void frmMain::buildToolbar() {
         commands_.insert(d, CommandState{true, {}, nullptr, mnuViewTableCorelation[i]});
         connect(d, &QAction::triggered, this, [this, i] { mnuViewTableCorelation_Click(i); });
     }
-    QAction* corelFace = dropDown("TableCorelation", "Таблица коэффициентов корреляции", corel);
+    QAction* corelFace = dropDown("TableCorelation", state::kTableCorelation.caption, corel);
     commands_[corelFace].mirror = mnuViewTableCorelation[0];
-    button("ViewDiagram", "Векторная диаграмма", mnuViewDiagram);
-    button("ViewLine", "Линия вала", mnuViewLine);
-    button("ViewGraphik", "График", mnuViewGraphik);
-    button("ViewPicture", "Схема агрегата", mnuViewPicture);
+    button("ViewDiagram", state::kViewDiagram.caption, mnuViewDiagram);
+    button("ViewLine", state::kViewLine.caption, mnuViewLine);
+    button("ViewGraphik", state::kViewGraphik.caption, mnuViewGraphik);
+    button("ViewPicture", state::kViewPicture.caption, mnuViewPicture);
     separator("TableSeparator");
 
     button("ViewColorVector", "Представление векторов", mnuViewColorVector);

@@ -21,109 +21,70 @@ namespace print {
 
 namespace {
 
-enum class Rows { KeyAndDirection, Key, Whole };
-
-struct TableReport {
-    const char* caption;
-    const char* report;
-    const char* sql;
-    Rows rows;
-    void (*calculate)();
-};
-
-// The key and direction are bound, never written into the text.
-const TableReport kTableReports[] = {
-    {"Таблица векторов", "rptVectors",
-     "Select * From Vectors WHERE Key=? AND Direction=? Order By N", Rows::KeyAndDirection,
-     nullptr},
-    {"Таблица чувствительностей (Основная)", "rptChuv",
-     "Select * From Chuv WHERE Key=? AND Direction=? Order By N", Rows::KeyAndDirection, nullptr},
-    {"Таблица приращений (Основная)", "rptPrirar", "Select * From Prirar Order By N, M", Rows::Whole,
-     tables::AccountPrirar},
-    {"Таблица приращений (Расширенная)", "rptPrirar", "Select * From Prirar Order By N, M",
-     Rows::Whole, tables::AccountPrirar},
-    {"Таблица приращений (Выборочная)", "rptPrirar", "Select * From Prirar Order By N, M",
-     Rows::Whole, tables::AccountPrirar},
-    {"Таблица грузов", "rptGruz", "Select * From Gruz Where Key=? Order By N, P", Rows::Key, nullptr},
-    {"Таблица режимов", "rptMode", "Select * From Mode WHERE Key=? Order By N", Rows::Key, nullptr},
-    {"Таблица максимальных приращений", "rptPrirarMax", "Select * From PrirarMax", Rows::Whole,
-     tables::AccountPrirarMax},
-    {"Таблица коэффициентов корреляции", "rptCorelation", "Select * From Corelation", Rows::Whole,
-     tables::AccountCorelation},
-};
-
-// The tables of one value per point print through rptTable, which is handed its query
-// and title in gSource and gSourceCaption.
-struct ScalarTable {
-    const char* caption;
-    const char* table;
-};
-const ScalarTable kScalarTables[] = {
-    {"Таблица скоростей", "Speed"},
-    {"Таблица НЧ", "LowFreq"},
-    {"Таблица ВЧ", "HighFreq"},
-};
+// The calculation that brings a scratch table up to date before its report reads it.
+void (*calculationOf(state::Calculation c))() {
+    switch (c) {
+        case state::Calculation::Prirar: return tables::AccountPrirar;
+        case state::Calculation::PrirarMax: return tables::AccountPrirarMax;
+        case state::Calculation::Corelation: return tables::AccountCorelation;
+        case state::Calculation::None: break;
+    }
+    return nullptr;
+}
 
 // The drawing windows say which sheet they print as.
 struct GraphicView {
-    shell::ChildWindow::Sheet sheet;
+    state::Sheet sheet;
     void (*print)();
 };
 const GraphicView kGraphicViews[] = {
-    {shell::ChildWindow::Sheet::Diagram, PrintDiagram},
-    {shell::ChildWindow::Sheet::ShaftLine, PrintShaftLine},
-    {shell::ChildWindow::Sheet::Graphik, PrintGraphik},
-    {shell::ChildWindow::Sheet::Picture, PrintPicture},
+    {state::Sheet::Diagram, PrintDiagram},
+    {state::Sheet::ShaftLine, PrintShaftLine},
+    {state::Sheet::Graphik, PrintGraphik},
+    {state::Sheet::Picture, PrintPicture},
 };
 
 }  // namespace
 
-bool RouteOfCaption(const QString& caption, ReportRoute& route) {
-    for (const TableReport& t : kTableReports) {
-        if (caption != QString::fromUtf8(t.caption)) continue;
-        route.report = QLatin1String(t.report);
-        route.sql = QLatin1String(t.sql);
-        switch (t.rows) {
-            case Rows::KeyAndDirection: route.params = {gKey, gDirection}; break;
-            case Rows::Key: route.params = {gKey}; break;
-            case Rows::Whole: route.params = {}; break;
+bool RouteOf(const state::TableDescription& table, ReportRoute& route) {
+    const state::ReportRule& rule = table.report;
+    route.report = rule.report;
+    route.sql = rule.sql;
+    route.calculate = calculationOf(rule.calculation);
+    route.title.clear();
+    switch (rule.rows) {
+        case state::ReportRows::None: return false;
+        case state::ReportRows::KeyAndDirection: route.params = {gKey, gDirection}; break;
+        case state::ReportRows::Key: route.params = {gKey}; break;
+        case state::ReportRows::Whole: route.params = {}; break;
+        case state::ReportRows::Shown: {
+            // The extended sensitivity view prints what it shows: its own query, with the
+            // list filters and the order the user chose, exactly as the window holds it.
+            const frmTableChuv* w = forms::existing<frmTableChuv>();
+            if (!w) return false;
+            const forms::RecordSource source = w->datData->Source();
+            route.sql = source.sql;
+            route.params = source.params;
+            return true;
         }
-        route.calculate = t.calculate;
-        route.title.clear();
-        // The correlation report is titled by the kind checked in the View menu.
-        if (route.report == QLatin1String("rptCorelation"))
-            route.title = CorelationTitle(tables::CheckedCorelationKind());
-        return true;
+        case state::ReportRows::PerPoint:
+            // The tables of one value per point print through one report, handed its
+            // query and title in gSource and gSourceCaption. Key and direction are whole
+            // numbers the program holds, written as digits.
+            gSource = QStringLiteral("Select * From %1 WHERE Key=%2 AND Direction=%3 Order By N")
+                          .arg(table.table)
+                          .arg(gKey)
+                          .arg(gDirection);
+            gSourceCaption = state::WindowCaption(table);
+            route.sql = gSource;
+            route.params = {};
+            route.title = gSourceCaption;
+            return true;
     }
-    // The extended sensitivity view prints what it shows: its own query, with the list
-    // filters and the order the user chose, exactly as the window holds it.
-    if (caption == QStringLiteral("Таблица чувствительностей (Расширенная)")) {
-        const frmTableChuv* w = forms::existing<frmTableChuv>();
-        if (!w) return false;
-        const forms::RecordSource source = w->datData->Source();
-        route.report = QStringLiteral("rptChuvAll");
-        route.sql = source.sql;
-        route.params = source.params;
-        route.calculate = nullptr;
-        route.title.clear();
-        return true;
-    }
-    for (const ScalarTable& t : kScalarTables) {
-        if (caption != QString::fromUtf8(t.caption)) continue;
-        // Key and direction are whole numbers the program holds, written as digits.
-        gSource = QStringLiteral("Select * From %1 WHERE Key=%2 AND Direction=%3 Order By N")
-                      .arg(QLatin1String(t.table))
-                      .arg(gKey)
-                      .arg(gDirection);
-        gSourceCaption = caption;
-        route.report = QStringLiteral("rptTable");
-        route.sql = gSource;
-        route.params = {};
-        route.calculate = nullptr;
-        route.title = gSourceCaption;
-        return true;
-    }
-    return false;
+    // The correlation report is titled by the kind checked in the View menu.
+    if (rule.calculation == state::Calculation::Corelation)
+        route.title = CorelationTitle(tables::CheckedCorelationKind());
+    return true;
 }
 
 void LandscapeCheck() {
@@ -134,10 +95,11 @@ void LandscapeCheck() {
 void BuildPrintForm(bool Preview) {
     shell::MainWindow* main = shell::Main();
     QWidget* child = main ? main->CurrentChild() : nullptr;
-    gPrintCaption = child ? child->windowTitle() : QString();
-    // The graphic views print through their own drawing and preview as a sheet.
-    const shell::ChildWindow* drawing = child ? shell::AsChildWindow(child) : nullptr;
-    const auto sheet = drawing ? drawing->PrintSheet() : shell::ChildWindow::Sheet::None;
+    // The graphic views print through their own drawing and preview as a sheet; the
+    // table windows print the report their table's description names.
+    const shell::ChildWindow* window = child ? shell::AsChildWindow(child) : nullptr;
+    const auto sheet = window ? window->PrintSheet() : state::Sheet::None;
+    gPrinted = {sheet, window && sheet == state::Sheet::None ? window->Table() : nullptr};
     for (const GraphicView& view : kGraphicViews) {
         if (sheet != view.sheet) continue;
         if (Preview) frmViewPrint::ShowModal(main ? main->Widget() : nullptr);
@@ -145,7 +107,7 @@ void BuildPrintForm(bool Preview) {
         return;
     }
     ReportRoute route;
-    if (!gDB || !RouteOfCaption(gPrintCaption, route)) return;
+    if (!gDB || !gPrinted.table || !RouteOf(*gPrinted.table, route)) return;
     if (route.calculate) route.calculate();
     if (IsLandscapeReport(route.report)) LandscapeCheck();
     ReportData data;

@@ -1,16 +1,17 @@
 #pragma once
 
-// Print and print preview of the active child window of the main window, chosen by
-// its caption.
+// Print and print preview of the active child window of the main window: the sheet a
+// drawing window prints as, or the report of the table a table window shows.
 
 #include <QString>
 #include <functional>
 
 #include "dao/Types.h"
+#include "state/TableDescriptions.h"
 
 namespace print {
 
-// What a table window's caption prints: the report, its query with the values bound
+// What a table prints: the report, its query with the values bound
 // to it, and the calculation that brings a scratch table up to date first.
 struct ReportRoute {
     QString report;
@@ -20,17 +21,18 @@ struct ReportRoute {
     QString title;  // the reports whose caller gives the title
 };
 
-// The route for a caption of the active window, with the current key and direction
-// bound; false for a caption that prints no report. For the velocity and frequency
-// tables it also hands the query and title to rptTable in gSource and gSourceCaption.
-bool RouteOfCaption(const QString& caption, ReportRoute& route);
+// The route of a table's report, with the current key and direction bound; false for a
+// table that prints no report (the extended sensitivity view without its window). For
+// the velocity and frequency tables it also hands the query and title to rptTable in
+// gSource and gSourceCaption.
+bool RouteOf(const state::TableDescription& table, ReportRoute& route);
 
 // Offers the printer dialog preset to landscape when the printer is in portrait; what
 // the user confirms there holds from then on, a cancel changes nothing.
 void LandscapeCheck();
 
-// frmMain.BuildPrintForm: keeps the active child window's caption in gPrintCaption and
-// previews (modal) or prints (no dialog) what that caption prints. Failures are told
+// frmMain.BuildPrintForm: keeps what the active child window prints in gPrinted and
+// previews (modal) or prints (no dialog) it. Failures are told
 // to the user; nothing stays open afterwards.
 void BuildPrintForm(bool Preview);
 

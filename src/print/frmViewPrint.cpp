@@ -23,6 +23,7 @@
 #include "print/PageLegends.h"
 #include "print/frmMas.h"
 #include "state/State.h"
+#include "state/TableDescriptions.h"
 #include "views/Diagram.h"
 #include "views/DrawFactors.h"
 #include "views/ShaftLine.h"
@@ -35,10 +36,7 @@ constexpr int kMarginTwips = 60;  // grey left round a sheet larger than the win
 constexpr int kMarginPixels = kMarginTwips / kTwipsPerPixel;
 constexpr int kImageSize = 16;
 
-const QString kDiagram = QStringLiteral("Векторная диаграмма");
-const QString kShaftLine = QStringLiteral("Линия вала");
-const QString kGraphik = QStringLiteral("График");
-const QString kPicture = QStringLiteral("Схема агрегата");
+using state::Sheet;
 
 int whole(double v) { return static_cast<int>(vb::RoundHalfEven(v)); }
 
@@ -309,20 +307,20 @@ void frmViewPrint::Form_Load() {
     OLE1->setSheetSize(page);
     // The load draws as for the screen (the window is not open yet): in automatic mode
     // the diagram leaves the scale of the sheet at 100 %.
-    if (gPrintCaption == kDiagram) {
+    if (gPrinted.sheet == Sheet::Diagram) {
         views::DrawDiagram(pctList->surface());
         pctList->show();
-    } else if (gPrintCaption == kShaftLine) {
+    } else if (gPrinted.sheet == Sheet::ShaftLine) {
         views::DrawShaftLine(pctList->surface(), print::ShaftLineTheta());
         pctList->show();
-    } else if (gPrintCaption == kGraphik) {
+    } else if (gPrinted.sheet == Sheet::Graphik) {
         CreateGraphik(pctList->surface());
         pctList->show();
-    } else if (gPrintCaption == kPicture) {
+    } else if (gPrinted.sheet == Sheet::Picture) {
         OLE1->setPicture(views::LoadUnitPicture(views::OpenJobType()).image());
         OLE1->show();
     }
-    const bool diagram = gPrintCaption == kDiagram;
+    const bool diagram = gPrinted.sheet == Sheet::Diagram;
     Button("Mas")->setVisible(diagram);
     Button("MasSeparator")->setVisible(diagram);
     m_Scale = gMasValue;
@@ -365,13 +363,13 @@ void frmViewPrint::RefreshPage() {
     pctList->setSheetSize(size);
     OLE1->setSheetSize(size);
 
-    if (gPrintCaption == kDiagram) {
+    if (gPrinted.sheet == Sheet::Diagram) {
         RedrawDiagramPage();
-    } else if (gPrintCaption == kShaftLine) {
+    } else if (gPrinted.sheet == Sheet::ShaftLine) {
         views::DrawShaftLine(pctList->surface(), print::ShaftLineTheta());
         print::PrintShaftLineHeading(pctList->surface());
         pctList->surface().Refresh();
-    } else if (gPrintCaption == kGraphik) {
+    } else if (gPrinted.sheet == Sheet::Graphik) {
         CreateGraphik(pctList->surface());
     }
 
@@ -447,18 +445,18 @@ void frmViewPrint::mnuMenuOrientation_Click() {
     PrinterScale();
     setOrientationImage(landscape ? 10 : 9);
     // The scale in automatic mode is that of the sheet in its new shape.
-    if (gPrintCaption == kDiagram && gMasMode == 0) m_Scale = print::SheetScale(m_PageWidth, m_PageHeight);
+    if (gPrinted.sheet == Sheet::Diagram && gMasMode == 0) m_Scale = print::SheetScale(m_PageWidth, m_PageHeight);
     RefreshPage();
 }
 
 void frmViewPrint::mnuMenuMas_Click() {
-    if (gPrintCaption != kDiagram) return;
+    if (gPrinted.sheet != Sheet::Diagram) return;
     frmMas::ShowModal(this);
 }
 
 void frmViewPrint::mnuMenuCopy_Click() {
     forms::Clipboard& clipboard = forms::clipboard();
-    if (gPrintCaption == kPicture) {
+    if (gPrinted.sheet == Sheet::Picture) {
         if (!OLE1->picture().isNull()) clipboard.SetImage(OLE1->picture());
         return;
     }
@@ -467,9 +465,9 @@ void frmViewPrint::mnuMenuCopy_Click() {
 }
 
 void frmViewPrint::mnuMenuPrint_Click() {
-    if (gPrintCaption == kDiagram) print::PrintDiagram();
-    else if (gPrintCaption == kShaftLine) print::PrintShaftLine();
-    else if (gPrintCaption == kGraphik) print::PrintGraphik();
+    if (gPrinted.sheet == Sheet::Diagram) print::PrintDiagram();
+    else if (gPrinted.sheet == Sheet::ShaftLine) print::PrintShaftLine();
+    else if (gPrinted.sheet == Sheet::Graphik) print::PrintGraphik();
 }
 
 void frmViewPrint::syncMenu() {

@@ -1,7 +1,7 @@
 #pragma once
 
 // "Предварительный просмотр": one graphic view (vector diagram, shaft line, chart or
-// unit picture, chosen by gPrintCaption) as a sheet of the printer's page on a grey
+// unit picture, chosen by gPrinted) as a sheet of the printer's page on a grey
 // back area, at a zoom in percent. The sheet is drawn by the same routines that draw
 // the page on paper, so what the sheet shows is what prints. The user zooms in steps
 // or to the window's width or height, drags a sheet larger than the window, turns the
@@ -60,7 +60,7 @@ public:
     explicit frmViewPrint(QWidget* owner = nullptr);
     ~frmViewPrint() override;
 
-    // Shows the preview of gPrintCaption's view, maximised and modal over `owner`.
+    // Shows the preview of gPrinted's sheet, maximised and modal over `owner`.
     // `note`, when given, stands on the toolbar: why the window is shown and what
     // waits for it to close.
     static void ShowModal(QWidget* owner, const QString& note = {});

@@ -4,6 +4,8 @@
 // Qt's MDI example has its children do: a command asks the current child through this
 // interface instead of recognising the child by its caption.
 
+#include "state/TableDescriptions.h"
+
 class QWidget;
 
 namespace shell {
@@ -18,13 +20,12 @@ public:
 
     // File > Print and Print preview of a drawing window: the sheet it prints as, drawn
     // by the print layer; None for a window printed as a report, if at all.
-    enum class Sheet { None, Diagram, ShaftLine, Graphik, Picture };
+    using Sheet = state::Sheet;
     virtual Sheet PrintSheet() const { return Sheet::None; }
 
-    // Edit > Paste of a data table window: the table a block of cells goes into; None for
-    // a window that takes no paste.
-    enum class PasteTable { None, Vectors, Mode, Gruz, Speed, LowFreq, HighFreq };
-    virtual PasteTable PasteInto() const { return PasteTable::None; }
+    // The table a data table window shows, in the view it shows it: print, copy, paste
+    // and export follow its description. nullptr for a window that shows no table.
+    virtual const state::TableDescription* Table() const { return nullptr; }
 };
 
 // The child-window interface of `window`, or nullptr when it has none.

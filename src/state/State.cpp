@@ -1,5 +1,7 @@
 #include "state/State.h"
 
+#include "state/TableDescriptions.h"
+
 QString gDBPath;
 std::shared_ptr<dao::Database> gDB;
 
@@ -38,7 +40,6 @@ int gMasMode = 0;
 double gMasValue = 0;
 int gZoom = 0;
 bool gPrintDirect = false;
-QString gPrintCaption;
 
 bool gAutoN = false;
 bool gSafeForm = false, gSafeTable = false;
@@ -122,7 +123,7 @@ void ResetProgramState() {
     gMasValue = 0;
     gZoom = 0;
     gPrintDirect = false;
-    gPrintCaption.clear();
+    gPrinted = {};
     gAutoN = gSafeForm = gSafeTable = false;
     gPrnVector = gPrnScale = gPrnMode = gPrnMas = gPrnSpica = false;
     gKK = gVarAo = gVarFo = gVarLF = gVarHF = gVarSp = 0;

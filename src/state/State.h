@@ -64,7 +64,6 @@ extern int gMasMode;
 extern double gMasValue;
 extern int gZoom;
 extern bool gPrintDirect;
-extern QString gPrintCaption;
 
 // --- Settings values ----------------------------------------------------------
 extern bool gAutoN;

@@ -16,19 +16,21 @@
 namespace tables {
 
 TableWindow::TableWindow(const Definition& def) : def_(def) {
-    setObjectName(def.name);
-    setWindowTitle(def.caption);
-    setProperty("Tag", def.tag);
+    const state::TableDescription& table = def.table;
+    setObjectName(table.name);
+    setWindowTitle(state::WindowCaption(table));
+    setProperty("Tag", table.tag);
 
     datData = new forms::DataControl(this);
     datData->setObjectName(QStringLiteral("datData"));
     dbGrid = new forms::DataGrid(this);
     dbGrid->setObjectName(QStringLiteral("dbGrid"));
-    dbGrid->setCaption(def.gridTitle);
+    dbGrid->setCaption(table.gridTitle);
     dbGrid->setRecordSelectors(true);
     dbGrid->setMarqueeStyle(forms::dbgFloatingEditor);
     dbGrid->setFirstColumnFrozen(true);
     dbGrid->setDataSource(datData);
+    for (const state::Column& c : table.columns) dbGrid->Columns().Add(c.header, c.field, c.format);
 
     // The grid takes the whole client area, however the window is sized.
     auto* layout = new QVBoxLayout(this);
@@ -38,7 +40,7 @@ TableWindow::TableWindow(const Definition& def) : def_(def) {
     setProperty(shell::kFitContents, true);
 
     dbGrid->Error = [this](const QString& message) {
-        forms::MsgBox(message, forms::vbExclamation, def_.caption);
+        forms::MsgBox(message, forms::vbExclamation, state::WindowCaption(def_.table));
     };
     dbGrid->BeforeColUpdate = [this](int col, const QVariant& old, QString& text, bool& cancel) {
         CheckCell(col, old, text, cancel);
@@ -47,22 +49,22 @@ TableWindow::TableWindow(const Definition& def) : def_(def) {
     connect(dbGrid, &forms::DataGrid::AfterUpdate, this, &TableWindow::dbGrid_AfterUpdate);
     connect(dbGrid, &forms::DataGrid::AfterDelete, this, &TableWindow::dbGrid_AfterUpdate);
 
-    frame::SetInitHook(def.initOrder, def.openFlag, [this] { InitGrid(); });
+    frame::SetInitHook(def.initOrder, table.openFlag, [this] { InitGrid(); });
 }
 
 TableWindow::~TableWindow() {
     // A window closed and opened again before this one was deleted owns the hook now.
-    if (!*def_.openFlag) frame::ClearInitHook(def_.initOrder);
+    if (!*def_.table.openFlag) frame::ClearInitHook(def_.initOrder);
 }
 
 QString TableWindow::RowsCriterion() const {
     QString s = QStringLiteral("Key=%1").arg(key_);
-    if (def_.directional) s += QStringLiteral(" AND Direction=%1").arg(direction_);
+    if (def_.table.directional) s += QStringLiteral(" AND Direction=%1").arg(direction_);
     return s;
 }
 
 QString TableWindow::RecordSourceText() const {
-    return QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY N").arg(def_.table, RowsCriterion());
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY N").arg(def_.table.table, RowsCriterion());
 }
 
 void TableWindow::InitGrid() {
@@ -117,7 +119,7 @@ int TableWindow::NextRunNumber() const {
     // the condition would read every run of the job.
     const QVariant top = datData->database()->Scalar(
         QStringLiteral("SELECT N FROM %1 WHERE %2 AND N IS NOT NULL ORDER BY N DESC LIMIT 1")
-            .arg(def_.table, RowsCriterion()));
+            .arg(def_.table.table, RowsCriterion()));
     return dao::IsNull(top) ? 1 : top.toInt() + 1;
 }
 
@@ -131,7 +133,7 @@ void TableWindow::dbGrid_BeforeUpdate(bool& cancel) {
         rs->SetValue(QStringLiteral("N"), NextRunNumber());
     // The rows shown are the ones stamped, even when a direction or job change is
     // already under way while the last typed row is written.
-    if (def_.directional) rs->SetValue(QStringLiteral("Direction"), direction_);
+    if (def_.table.directional) rs->SetValue(QStringLiteral("Direction"), direction_);
     rs->SetValue(QStringLiteral("Key"), key_);
     if (!StampRow(*rs)) cancel = true;
 }
@@ -160,16 +162,7 @@ void TableWindow::showEvent(QShowEvent* e) {
 
 // --- Velocity and frequency tables ------------------------------------------------------
 
-PointTableWindow::PointTableWindow(const Definition& def, RecordsetPtr* rows,
-                                   const QString& unformatted)
-    : TableWindow(def), rows_(rows) {
-    forms::GridColumns& c = dbGrid->Columns();
-    c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
-    for (int i = 1; i <= 8; ++i) {
-        const QString field = QStringLiteral("P%1").arg(i);
-        c.Add(field, field, field == unformatted ? QString() : QStringLiteral("Standard"));
-    }
-}
+PointTableWindow::PointTableWindow(const Definition& def) : TableWindow(def) {}
 
 void PointTableWindow::Form_Load() {
     datData->setDatabase(gDB);
@@ -178,7 +171,7 @@ void PointTableWindow::Form_Load() {
 }
 
 void PointTableWindow::RefreshDependants() {
-    if (*rows_) (*rows_)->Requery();
+    if (RecordsetPtr& rows = *def_.table.rows) rows->Requery();
     if (gTableCorelationLoaded) frame::RunRefreshHook(frame::RefreshOrder::Corelation);
 }
 

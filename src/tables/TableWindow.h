@@ -11,16 +11,19 @@
 //
 //     class frmTableSpeed : public forms::Form<frmTableSpeed, tables::TableWindow> { ... };
 //
-// and its constructor builds the columns and runs its load steps itself, since the
-// window is registered (open flag set) only once the Form part exists.
+// and its constructor runs its load steps itself, since the window is registered (open
+// flag set) only once the Form part exists. The grid's columns are those of the
+// table's description.
 
 #include <QString>
 #include <QWidget>
 
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
+#include "shell/ChildWindow.h"
 #include "state/Job.h"
 #include "state/State.h"
+#include "state/TableDescriptions.h"
 
 namespace tables {
 
@@ -28,19 +31,16 @@ namespace tables {
 // then, so nothing is written under the scratch key and lost with it.
 inline bool ForecastRunning() { return ::ForecastRunning(); }
 
-class TableWindow : public QWidget {
+class TableWindow : public QWidget, public shell::ChildWindow {
     Q_OBJECT
 public:
     struct Definition {
-        QString name;       // objectName: the frame switches commands by it
-        QString caption;    // fixed: print, copy and paste choose by it
-        QString tag;        // key of the saved position
-        QString table;      // the database table
-        QString gridTitle;  // the grid's title bar
-        bool directional;   // one set of rows per measurement direction
-        bool* openFlag;
+        const state::TableDescription& table;  // name, caption, table, columns and the rest
         frame::InitOrder initOrder;
     };
+
+    // The table shown; a window with views answers the one it shows.
+    const state::TableDescription* Table() const override { return &def_.table; }
 
     // Points the window at gKey (and gDirection): writes the row still being typed
     // to the rows shown so far, then reads the rows of the current job.
@@ -107,16 +107,12 @@ private:
 class PointTableWindow : public TableWindow {
     Q_OBJECT
 protected:
-    // `rows` is the global recordset of the table, re-queried after each write;
-    // `unformatted` names the one point column shown without a number format.
-    PointTableWindow(const Definition& def, RecordsetPtr* rows, const QString& unformatted = {});
+    explicit PointTableWindow(const Definition& def);
 
     // The load steps, run by each window once it is registered.
     void Form_Load();
+    // The table's global recordset is re-queried after each write.
     void RefreshDependants() override;
-
-private:
-    RecordsetPtr* rows_;
 };
 
 }  // namespace tables

@@ -33,34 +33,10 @@ const QString kJoins = QStringLiteral(
 const QString kWhere = QStringLiteral(
     "WHERE Stancia.Name Like ? AND Agregat.Name Like ? AND Type.Name Like ? AND Men.Name Like ? ");
 
-const QString kTitle = QStringLiteral("Таблица чувствительностей (%1)");
-
 }  // namespace
 
 frmTableChuv::frmTableChuv()
-    : Form(&gTableChuvLoaded, Definition{.name = QStringLiteral("frmTableChuv"),
-                                         .caption = kTitle.arg(QStringLiteral("Основная")),
-                                         .tag = QStringLiteral("TC"),
-                                         .table = QStringLiteral("Chuv"),
-                                         .gridTitle = QStringLiteral("Чувствительности"),
-                                         .directional = true,
-                                         .openFlag = &gTableChuvLoaded,
-                                         .initOrder = frame::InitOrder::TableChuv}) {
-    forms::GridColumns& c = dbGrid->Columns();
-    c.Add(QStringLiteral("Дата"), QStringLiteral("Date"));
-    c.Add(QStringLiteral("Станция"), QStringLiteral("Stancia"));
-    c.Add(QStringLiteral("Агрегат"), QStringLiteral("Agregat"));
-    c.Add(QStringLiteral("Тип"), QStringLiteral("TypeAgr"));
-    c.Add(QStringLiteral("Описание"), QStringLiteral("Remark"));
-    c.Add(QStringLiteral("Специалист"), QStringLiteral("Men"));
-    c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
-    c.Add(QStringLiteral("Плоскость уст."), QStringLiteral("P"));
-    c.Add(QStringLiteral("Направление"), QStringLiteral("Direction"));
-    for (int i = 1; i <= 8; ++i) {
-        c.Add(QStringLiteral("A%1").arg(i), QStringLiteral("A%1").arg(i), QStringLiteral("Standard"));
-        c.Add(QStringLiteral("Фаза"), QStringLiteral("F%1").arg(i));
-    }
-    c.Add(QStringLiteral("Статус"), QStringLiteral("Status"));
+    : Form(&gTableChuvLoaded, Definition{state::kTableChuv, frame::InitOrder::TableChuv}) {
     dbGrid->setBackColor(QColor(Qt::white));
     dbGrid->setAllowAddNew(false);
 
@@ -148,7 +124,8 @@ void frmTableChuv::InitGrid() {
         dbGrid_HeadClick(ColDate);
         datData_Reposition();
     }
-    setWindowTitle(kTitle.arg(mainView ? QStringLiteral("Основная") : QStringLiteral("Расширенная")));
+    shown_ = mainView ? &state::kTableChuv : &state::kTableChuvAll;
+    setWindowTitle(state::WindowCaption(*shown_));
     SetFilterEnabled(true);
 }
 

@@ -29,6 +29,9 @@ public:
     bool MainView() const;
     void dbGrid_HeadClick(int col);
 
+    // The view shown since the last InitGrid: the job's sensitivities or the database's.
+    const state::TableDescription* Table() const override { return shown_; }
+
 protected:
     QString RecordSourceText() const override;
     void AfterRefresh() override {}
@@ -43,4 +46,6 @@ private:
     void dbGrid_MouseUp(Qt::MouseButton button, const QPoint& pos);
     bool currentRowIsComputed() const;
     void showColumns(bool mainView);
+
+    const state::TableDescription* shown_ = &state::kTableChuv;
 };

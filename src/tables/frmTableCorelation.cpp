@@ -5,18 +5,8 @@
 
 frmTableCorelation::frmTableCorelation()
     : Form(&gTableCorelationLoaded,
-           Definition{.name = QStringLiteral("frmTableCorelation"),
-                      .caption = QStringLiteral("Таблица коэффициентов корреляции"),
-                      .tag = QStringLiteral("TQ"),
-                      .table = QStringLiteral("Corelation"),
-                      .gridTitle = QString(),
-                      .directional = false,
-                      .openFlag = &gTableCorelationLoaded,
-                      .initOrder = frame::InitOrder::TableCorelation}) {
+           Definition{state::kTableCorelation, frame::InitOrder::TableCorelation}) {
     forms::GridColumns& c = dbGrid->Columns();
-    c.Add(QStringLiteral("Параметры режима"), QStringLiteral("Param"));
-    for (int i = 1; i <= 8; ++i)
-        c.Add(QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i), QStringLiteral("Standard"));
     // Wide enough for the parameter names with their units; a saved width wins.
     c[0].setWidth(5400);
     ApplyReadOnly();

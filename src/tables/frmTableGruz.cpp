@@ -36,14 +36,7 @@ bool hasRun(const RecordsetPtr& rs, int n) {
 }  // namespace
 
 frmTableGruz::frmTableGruz()
-    : Form(&gTableGruzLoaded, Definition{.name = QStringLiteral("frmTableGruz"),
-                                         .caption = QStringLiteral("Таблица грузов"),
-                                         .tag = QStringLiteral("TG"),
-                                         .table = QStringLiteral("Gruz"),
-                                         .gridTitle = QStringLiteral("Груза"),
-                                         .directional = false,
-                                         .openFlag = &gTableGruzLoaded,
-                                         .initOrder = frame::InitOrder::TableGruz}) {
+    : Form(&gTableGruzLoaded, Definition{state::kTableGruz, frame::InitOrder::TableGruz}) {
     forms::GridColumns& c = dbGrid->Columns();
     c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
     c.Add(QStringLiteral("Плоскость уст."), QStringLiteral("P"));

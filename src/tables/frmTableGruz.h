@@ -1,18 +1,15 @@
 #pragma once
 
 #include "forms/WindowRegistry.h"
-#include "shell/ChildWindow.h"
 #include "tables/TableWindow.h"
 
 // The trial weights of the open job (all directions alike): run, plane, mass, angle
 // and note. A run number must name a run of the vectors that has no weight yet;
 // every write or delete recomputes the job's sensitivity coefficients.
-class frmTableGruz : public forms::Form<frmTableGruz, tables::TableWindow>,
-                     public shell::ChildWindow {
+class frmTableGruz : public forms::Form<frmTableGruz, tables::TableWindow> {
     Q_OBJECT
 public:
     frmTableGruz();
-    PasteTable PasteInto() const override { return PasteTable::Gruz; }
 
     // The message refusing a typed run number, or empty when it is accepted.
     static QString RunNumberFault(const QString& typed);

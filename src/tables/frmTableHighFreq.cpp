@@ -2,14 +2,6 @@
 
 frmTableHighFreq::frmTableHighFreq()
     : Form(&gTableHighFreqLoaded,
-           Definition{.name = QStringLiteral("frmTableHighFreq"),
-                      .caption = QStringLiteral("Таблица ВЧ"),
-                      .tag = QStringLiteral("TH"),
-                      .table = QStringLiteral("HighFreq"),
-                      .gridTitle = QStringLiteral("Таблица ВЧ"),
-                      .directional = true,
-                      .openFlag = &gTableHighFreqLoaded,
-                      .initOrder = frame::InitOrder::TableHighFreq},
-           &rsHighFreq, QStringLiteral("P3")) {
+           Definition{state::kTableHighFreq, frame::InitOrder::TableHighFreq}) {
     Form_Load();
 }

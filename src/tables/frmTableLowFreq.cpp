@@ -2,14 +2,6 @@
 
 frmTableLowFreq::frmTableLowFreq()
     : Form(&gTableLowFreqLoaded,
-           Definition{.name = QStringLiteral("frmTableLowFreq"),
-                      .caption = QStringLiteral("Таблица НЧ"),
-                      .tag = QStringLiteral("TL"),
-                      .table = QStringLiteral("LowFreq"),
-                      .gridTitle = QStringLiteral("Таблица НЧ"),
-                      .directional = true,
-                      .openFlag = &gTableLowFreqLoaded,
-                      .initOrder = frame::InitOrder::TableLowFreq},
-           &rsLowFreq) {
+           Definition{state::kTableLowFreq, frame::InitOrder::TableLowFreq}) {
     Form_Load();
 }

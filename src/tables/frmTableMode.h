@@ -1,17 +1,14 @@
 #pragma once
 
 #include "forms/WindowRegistry.h"
-#include "shell/ChildWindow.h"
 #include "tables/TableWindow.h"
 
 // The operating regimes of the open job: 26 parameters, date and time, description.
 // No direction. Text typed into a numeric parameter is refused with a message.
-class frmTableMode : public forms::Form<frmTableMode, tables::TableWindow>,
-                     public shell::ChildWindow {
+class frmTableMode : public forms::Form<frmTableMode, tables::TableWindow> {
     Q_OBJECT
 public:
     frmTableMode();
-    PasteTable PasteInto() const override { return PasteTable::Mode; }
 
 protected:
     QString RecordSourceText() const override;

@@ -4,21 +4,7 @@
 #include "tables/Calculations.h"
 
 frmTablePrirar::frmTablePrirar()
-    : Form(&gTablePrirarLoaded, Definition{.name = QStringLiteral("frmTablePrirar"),
-                                           .caption = QStringLiteral("Таблица приращений ()"),
-                                           .tag = QStringLiteral("TP"),
-                                           .table = QStringLiteral("Prirar"),
-                                           .gridTitle = QStringLiteral("Приращения"),
-                                           .directional = false,
-                                           .openFlag = &gTablePrirarLoaded,
-                                           .initOrder = frame::InitOrder::TablePrirar}) {
-    forms::GridColumns& c = dbGrid->Columns();
-    c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
-    c.Add(QStringLiteral("№ режима"), QStringLiteral("M"));
-    for (int i = 1; i <= 8; ++i) {
-        c.Add(QStringLiteral("A%1").arg(i), QStringLiteral("A%1").arg(i), QStringLiteral("Standard"));
-        c.Add(QStringLiteral("F%1").arg(i), QStringLiteral("F%1").arg(i));
-    }
+    : Form(&gTablePrirarLoaded, Definition{state::kTablePrirar, frame::InitOrder::TablePrirar}) {
     ApplyReadOnly();
     datData->setDatabase(gDB);
     InitGrid();
@@ -34,7 +20,7 @@ void frmTablePrirar::InitGrid() {
         case calc::PrirarVariant::Zakaz: variantWord_ = QStringLiteral("Выборочная"); break;
         case calc::PrirarVariant::None: break;
     }
-    setWindowTitle(QStringLiteral("Таблица приращений (%1)").arg(variantWord_));
+    setWindowTitle(state::WindowCaption(state::kTablePrirar, variantWord_));
     PointAtShownRows();
     // Recomputes and refreshes the rows shown here.
     tables::AccountPrirar();

@@ -5,20 +5,7 @@
 
 frmTablePrirarMax::frmTablePrirarMax()
     : Form(&gTablePrirarMaxLoaded,
-           Definition{.name = QStringLiteral("frmTablePrirarMax"),
-                      .caption = QStringLiteral("Таблица максимальных приращений"),
-                      .tag = QStringLiteral("TPM"),
-                      .table = QStringLiteral("PrirarMax"),
-                      .gridTitle = QStringLiteral("Приращения"),
-                      .directional = false,
-                      .openFlag = &gTablePrirarMaxLoaded,
-                      .initOrder = frame::InitOrder::TablePrirarMax}) {
-    forms::GridColumns& c = dbGrid->Columns();
-    c.Add(QStringLiteral("Подшипник"), QStringLiteral("P"));
-    c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
-    c.Add(QStringLiteral("№ режима"), QStringLiteral("M"));
-    c.Add(QStringLiteral("Амплитуда"), QStringLiteral("A"), QStringLiteral("Standard"));
-    c.Add(QStringLiteral("Фаза"), QStringLiteral("F"));
+           Definition{state::kTablePrirarMax, frame::InitOrder::TablePrirarMax}) {
     ApplyReadOnly();
     datData->setDatabase(gDB);
     InitGrid();

@@ -2,14 +2,6 @@
 
 frmTableSpeed::frmTableSpeed()
     : Form(&gTableSpeedLoaded,
-           Definition{.name = QStringLiteral("frmTableSpeed"),
-                      .caption = QStringLiteral("Таблица скоростей"),
-                      .tag = QStringLiteral("TS"),
-                      .table = QStringLiteral("Speed"),
-                      .gridTitle = QStringLiteral("Таблица скоростей"),
-                      .directional = true,
-                      .openFlag = &gTableSpeedLoaded,
-                      .initOrder = frame::InitOrder::TableSpeed},
-           &rsSpeed) {
+           Definition{state::kTableSpeed, frame::InitOrder::TableSpeed}) {
     Form_Load();
 }

@@ -1,14 +1,11 @@
 #pragma once
 
 #include "forms/WindowRegistry.h"
-#include "shell/ChildWindow.h"
 #include "tables/TableWindow.h"
 
 // The vibration velocities of the open job in the current direction, one value per point.
-class frmTableSpeed : public forms::Form<frmTableSpeed, tables::PointTableWindow>,
-                      public shell::ChildWindow {
+class frmTableSpeed : public forms::Form<frmTableSpeed, tables::PointTableWindow> {
     Q_OBJECT
 public:
     frmTableSpeed();
-    PasteTable PasteInto() const override { return PasteTable::Speed; }
 };

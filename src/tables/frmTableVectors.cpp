@@ -3,20 +3,7 @@
 #include "shell/WindowUtils.h"
 
 frmTableVectors::frmTableVectors()
-    : Form(&gTableVectorsLoaded, Definition{.name = QStringLiteral("frmTableVectors"),
-                                            .caption = QStringLiteral("Таблица векторов"),
-                                            .tag = QStringLiteral("TV"),
-                                            .table = QStringLiteral("Vectors"),
-                                            .gridTitle = QStringLiteral("Таблица векторов"),
-                                            .directional = true,
-                                            .openFlag = &gTableVectorsLoaded,
-                                            .initOrder = frame::InitOrder::TableVectors}) {
-    forms::GridColumns& c = dbGrid->Columns();
-    c.Add(QStringLiteral("№ режима"), QStringLiteral("N"), QStringLiteral("General Number"));
-    for (int i = 1; i <= 8; ++i) {
-        c.Add(QStringLiteral("А"), QStringLiteral("A%1").arg(i), QStringLiteral("Standard"));
-        c.Add(QStringLiteral("Ф"), QStringLiteral("F%1").arg(i), QStringLiteral("General Number"));
-    }
+    : Form(&gTableVectorsLoaded, Definition{state::kTableVectors, frame::InitOrder::TableVectors}) {
     datData->setDatabase(gDB);
     InitGrid();
 }

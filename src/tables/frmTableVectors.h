@@ -1,18 +1,15 @@
 #pragma once
 
 #include "forms/WindowRegistry.h"
-#include "shell/ChildWindow.h"
 #include "tables/TableWindow.h"
 
 // The vibration vectors of the open job in the current direction, runs shown only.
 // Read-only while the balancing forecast runs; every write redraws what depends on
 // the vectors.
-class frmTableVectors : public forms::Form<frmTableVectors, tables::TableWindow>,
-                        public shell::ChildWindow {
+class frmTableVectors : public forms::Form<frmTableVectors, tables::TableWindow> {
     Q_OBJECT
 public:
     frmTableVectors();
-    PasteTable PasteInto() const override { return PasteTable::Vectors; }
 
 protected:
     QString RecordSourceText() const override;

@@ -15,23 +15,11 @@
 #include "dao/Recordset.h"
 #include "state/Settings.h"
 #include "state/State.h"
+#include "state/TableDescriptions.h"
 
 namespace views {
 
 namespace {
-
-RecordsetPtr* sourceRows(int source) {
-    switch (source) {
-        case 2:
-            return &rsSpeed;
-        case 3:
-            return &rsLowFreq;
-        case 4:
-            return &rsHighFreq;
-        default:
-            return &rsVectors;
-    }
-}
 
 Qt::PenStyle penStyle(int code) {
     switch (code) {
@@ -55,23 +43,12 @@ int GraphikSource() {
     return s >= 1 && s <= 4 ? s : 1;
 }
 
-QString GraphikTitle(int source) {
-    switch (source) {
-        case 2:
-            return QStringLiteral("Таблица скоростей");
-        case 3:
-            return QStringLiteral("Таблица НЧ");
-        case 4:
-            return QStringLiteral("Таблица ВЧ");
-        default:
-            return QStringLiteral("Таблица векторов");
-    }
-}
+QString GraphikTitle(int source) { return state::ChartSource(source).caption; }
 
 ChartData CollectChartData(int source) {
     ChartData data;
     data.title = GraphikTitle(source);
-    RecordsetPtr* rowsPtr = sourceRows(source);
+    RecordsetPtr* rowsPtr = state::ChartSource(source).rows;
     if (!*rowsPtr || !rsVectors) return data;
     // Clones: the walk moves nobody's current row.
     const std::unique_ptr<dao::Recordset> rows = (*rowsPtr)->Clone();

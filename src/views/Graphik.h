@@ -37,8 +37,7 @@ struct ChartData {
 
 // The source 1…4 stored in the setting (1 when it holds anything else).
 int GraphikSource();
-// The table title of a source: "Таблица векторов", "Таблица скоростей", "Таблица НЧ",
-// "Таблица ВЧ".
+// The table title of a source: the caption of the table it draws.
 QString GraphikTitle(int source);
 
 ChartData CollectChartData(int source);

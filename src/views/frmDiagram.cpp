@@ -23,7 +23,7 @@ int whole(double v) { return static_cast<int>(vb::RoundHalfEven(v)); }
 
 frmDiagram::frmDiagram() : Form(&gDiagramLoaded) {
     setObjectName(QStringLiteral("frmDiagram"));
-    setWindowTitle(QStringLiteral("Векторная диаграмма"));
+    setWindowTitle(state::kViewDiagram.caption);
     setProperty("Tag", QStringLiteral("VD"));
 
     picVectors = new forms::PictureBox(this);

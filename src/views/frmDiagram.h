@@ -22,7 +22,7 @@ public:
     // Edit > Copy: the diagram drawn on its bare picture onto the clipboard; then the
     // window gets its background and drawing back.
     bool CopyPicture() override;
-    Sheet PrintSheet() const override { return Sheet::Diagram; }
+    Sheet PrintSheet() const override { return state::kViewDiagram.sheet; }
     frmDiagram();
 
     // Draws the diagram again on the picture as it is (the ray is forgotten).

@@ -16,7 +16,7 @@
 
 frmViewGraphik::frmViewGraphik() : Form(&gViewGraphikLoaded) {
     setObjectName(QStringLiteral("frmViewGraphik"));
-    setWindowTitle(QStringLiteral("График"));
+    setWindowTitle(state::kViewGraphik.caption);
     MSChart1 = new QChartView(this);
     MSChart1->setObjectName(QStringLiteral("MSChart1"));
     MSChart1->setRenderHint(QPainter::Antialiasing);

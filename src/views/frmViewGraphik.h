@@ -22,7 +22,7 @@ public:
     void AddData();
     // The chart as shown (legend hidden) goes to the clipboard.
     bool CopyPicture() override;
-    Sheet PrintSheet() const override { return Sheet::Graphik; }
+    Sheet PrintSheet() const override { return state::kViewGraphik.sheet; }
 
     QChartView* MSChart1;
 

@@ -27,7 +27,7 @@ constexpr double kSmallestTwips = 2500;
 
 frmViewLine::frmViewLine() : Form(&gViewLineLoaded) {
     setObjectName(QStringLiteral("frmViewLine"));
-    setWindowTitle(QStringLiteral("Линия вала"));
+    setWindowTitle(state::kViewLine.caption);
     setProperty("Tag", QStringLiteral("VL"));
 
     pctViewLine = new forms::PictureBox(this);

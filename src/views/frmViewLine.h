@@ -28,7 +28,7 @@ public:
     // The shaft line drawn on its bare picture goes to the clipboard; the window then
     // gets its background and drawing back.
     bool CopyPicture() override;
-    Sheet PrintSheet() const override { return Sheet::ShaftLine; }
+    Sheet PrintSheet() const override { return state::kViewLine.sheet; }
 
     forms::PictureBox* pctViewLine;
     QScrollBar* HScroll;

@@ -57,7 +57,7 @@ bool linkFile(const QString& path, const QString& title) {
 
 frmViewPicture::frmViewPicture() : Form(&gViewPictureLoaded) {
     setObjectName(QStringLiteral("frmViewPicture"));
-    setWindowTitle(QStringLiteral("Схема агрегата"));
+    setWindowTitle(state::kViewPicture.caption);
     OLE1 = new QWidget(this);
     OLE1->setObjectName(QStringLiteral("OLE1"));
     OLE1->setAutoFillBackground(true);

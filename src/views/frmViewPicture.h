@@ -23,7 +23,7 @@ public:
     void OpenPicture();
     void PastePicture();
     bool CopyPicture() override;
-    Sheet PrintSheet() const override { return Sheet::Picture; }
+    Sheet PrintSheet() const override { return state::kViewPicture.sheet; }
     void CutPicture() {}
 
     // What the window shows (null: no picture).

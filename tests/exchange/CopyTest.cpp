@@ -96,7 +96,7 @@ TEST_F(CopyTest, CorrelationAndMaximumIncrementsCopyTheirScratchTables) {
         const QStringList lines = copy().split("\r\n");
         EXPECT_EQ(lines[0], caption);
         const int header = grid->Caption().isEmpty() ? 2 : 3;
-        const RecordsetPtr& rows = *exchange::CopySource(caption);
+        const RecordsetPtr& rows = *exchange::CopySource(*shell::AsChildWindow(main_->CurrentChild())->Table());
         EXPECT_EQ(lines.size(), header + rows->RecordCount() + 1);
     }
 }
@@ -157,7 +157,11 @@ TEST_F(CopyTest, ExtendedSensitivityLayoutTwoLinesPerSet) {
         names << QString("c.Name%1").arg(i);
         values << QString("h.A%1, h.F%1").arg(i);
     }
-    auto* w = new QWidget;
+    // A window showing the extended sensitivity view, as the copy sees it.
+    struct ExtendedView : QWidget, shell::ChildWindow {
+        const state::TableDescription* Table() const override { return &state::kTableChuvAll; }
+    };
+    auto* w = new ExtendedView;
     auto* data = new forms::DataControl(w);
     data->setObjectName("datData");
     data->setRecordSource(

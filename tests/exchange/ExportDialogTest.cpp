@@ -10,6 +10,7 @@
 #include "ClipboardFixture.h"
 #include "exchange/ExcelWorkbook.h"
 #include "exchange/Export.h"
+#include "state/TableDescriptions.h"
 #include "exchange/frmExport.h"
 #include "frame/JobListSupport.h"
 #include "print/frmViewPrint.h"
@@ -203,7 +204,7 @@ TEST_F(ExportDialogTest, ADocumentWithTheDiagramCarriesItsPictureAndEachExportIs
     addRow(kVectors, 2, 60);
     startWithModalLoops();
     OnDialog<frmViewPrint> preview([&](frmViewPrint& p) {
-        EXPECT_EQ(gPrintCaption, "Векторная диаграмма");
+        EXPECT_EQ(gPrinted.sheet, state::Sheet::Diagram);
         EXPECT_TRUE(exportedFile().isEmpty()) << "the document waits for the preview to close";
         p.Button("Plus")->trigger();  // the user's zoom does not reach the document
         p.reject();

@@ -1,4 +1,4 @@
-// File > Print and Print preview of a table window: the caption chooses the report, the
+// File > Print and Print preview of a table window: its table's description chooses the report, the
 // rows are the open job's, the preview is modal and printing goes to the printer (a
 // PDF file here) without a dialog.
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@
 #include "print/ReportEngine.h"
 #include "print/Reports.h"
 #include "print/frmReportPreview.h"
+#include "state/TableDescriptions.h"
 #include "tables/TablesFixture.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_F(PrintDispatch, PrintOfTheVectorsTableGoesToThePrinterWithoutADialog) {
     start();
     open(kVectors);
     main_->mnuFilePrint->trigger();
-    EXPECT_EQ(gPrintCaption, "Таблица векторов");
+    EXPECT_EQ(gPrinted.table, &state::kTableVectors);
     EXPECT_TRUE(user_->calls().isEmpty());
     const QString text = pdfText(pdf());
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
@@ -117,18 +118,19 @@ TEST_F(PrintDispatch, AFailingPrinterIsToldInRussian) {
     EXPECT_EQ(messages().size(), 2);
 }
 
-TEST_F(PrintDispatch, ACaptionThatPrintsNothingOnlyChangesThePrintCaption) {
+TEST_F(PrintDispatch, AWindowThatPrintsNothingOnlyChangesWhatIsPrinted) {
     start();
-    // One character short of a report's caption: matched exactly, so nothing prints.
+    // Titled one character away from a table window, but no table window: nothing prints.
     auto* other = new QWidget;
     other->setWindowTitle("Таблица векторов ");
     main_->AddChild(other)->show();
     forms::bringToFront(other);
     QApplication::processEvents();
-    gPrintCaption = "x";
+    gPrinted = {state::Sheet::Diagram, &state::kTableVectors};
     frmMain::RunCommand("BuildPrintForm", 0);
     frmMain::RunCommand("BuildPrintForm", 1);
-    EXPECT_EQ(gPrintCaption, "Таблица векторов ");
+    EXPECT_EQ(gPrinted.sheet, state::Sheet::None);
+    EXPECT_EQ(gPrinted.table, nullptr);
     EXPECT_FALSE(QFile::exists(pdf()));
     EXPECT_TRUE(user_->calls().isEmpty());
 }
@@ -216,7 +218,7 @@ TEST_F(PrintDispatch, WeightsAreReadByRunThenPlane) {
     prepare("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (2, '1', 5, 5, '-', ?)", {key_ + 1});
     start();
     print::ReportRoute r;
-    ASSERT_TRUE(print::RouteOfCaption("Таблица грузов", r));
+    ASSERT_TRUE(print::RouteOf(state::kTableGruz, r));
     EXPECT_EQ(r.report, "rptGruz");
     const print::ReportData data = print::ReadReportData(*gDB, r.sql, r.params);
     QStringList order;
@@ -229,23 +231,25 @@ TEST_F(PrintDispatch, RoutesBindTheKeyAndDirection) {
     gKey = 12;
     gDirection = 4;
     print::ReportRoute r;
-    ASSERT_TRUE(print::RouteOfCaption("Таблица векторов", r));
+    ASSERT_TRUE(print::RouteOf(state::kTableVectors, r));
     EXPECT_EQ(r.report, "rptVectors");
     EXPECT_EQ(r.params, (dao::Params{12, 4}));
-    ASSERT_TRUE(print::RouteOfCaption("Таблица чувствительностей (Основная)", r));
+    ASSERT_TRUE(print::RouteOf(state::kTableChuv, r));
     EXPECT_EQ(r.report, "rptChuv");
     EXPECT_TRUE(r.sql.startsWith("Select * From Chuv WHERE Key=? AND Direction=?"));
-    EXPECT_FALSE(print::RouteOfCaption("Таблица векторов ", r));
-    EXPECT_FALSE(print::RouteOfCaption("Таблица чувствительностей", r));
+    // A table described without a report prints none.
+    state::TableDescription unreported = state::kTableVectors;
+    unreported.report = {};
+    EXPECT_FALSE(print::RouteOf(unreported, r));
 }
 
 TEST_F(PrintDispatch, ScratchTablesRouteToTheirReportsWithAFreshCalculation) {
     print::ReportRoute r;
-    ASSERT_TRUE(print::RouteOfCaption("Таблица максимальных приращений", r));
+    ASSERT_TRUE(print::RouteOf(state::kTablePrirarMax, r));
     EXPECT_EQ(r.report, "rptPrirarMax");
     EXPECT_TRUE(r.params.empty());
     EXPECT_NE(r.calculate, nullptr);
-    ASSERT_TRUE(print::RouteOfCaption("Таблица коэффициентов корреляции", r));
+    ASSERT_TRUE(print::RouteOf(state::kTableCorelation, r));
     EXPECT_EQ(r.report, "rptCorelation");
     EXPECT_NE(r.calculate, nullptr);
     // Without a main window the first kind counts as checked.
@@ -267,7 +271,8 @@ TEST_F(PrintDispatch, IncrementsAreComputedAfreshForTheReport) {
     // The scratch table emptied behind the window's back: the report computes it again.
     gDB->Execute("DELETE FROM Prirar");
     main_->mnuFilePrint->trigger();
-    EXPECT_EQ(gPrintCaption, "Таблица приращений (Основная)");
+    EXPECT_EQ(gPrinted.table, &state::kTablePrirar);
+    EXPECT_EQ(main_->CurrentChild()->windowTitle(), "Таблица приращений (Основная)");
     EXPECT_EQ(scalar("SELECT count(*) FROM Prirar WHERE N=2 AND M=5").toInt(), 1);
     const QString text = pdfText(pdf());
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
@@ -281,7 +286,7 @@ TEST_F(PrintDispatch, WeightsWindowPrintsItsReport) {
     start();
     open(kGruzWindow);
     main_->mnuFilePrint->trigger();
-    EXPECT_EQ(gPrintCaption, "Таблица грузов");
+    EXPECT_EQ(gPrinted.table, &state::kTableGruz);
     const QString text = pdfText(pdf());
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
     EXPECT_TRUE(text.contains("Таблица установленных грузов"));
@@ -342,14 +347,15 @@ TEST_F(ExtendedSensitivityPrint, PrintsTheViewsOwnRowsInItsOrder) {
     ASSERT_EQ(w->dbGrid->RecordCount(), 2);
 
     print::ReportRoute r;
-    ASSERT_TRUE(print::RouteOfCaption("Таблица чувствительностей (Расширенная)", r));
+    ASSERT_TRUE(print::RouteOf(state::kTableChuvAll, r));
     EXPECT_EQ(r.report, "rptChuvAll");
     EXPECT_EQ(r.sql, w->datData->RecordSource());
     EXPECT_EQ(r.params, w->datData->RecordSourceParams());
     EXPECT_EQ(r.calculate, nullptr);
 
     main_->mnuFilePrint->trigger();
-    EXPECT_EQ(gPrintCaption, "Таблица чувствительностей (Расширенная)");
+    EXPECT_EQ(gPrinted.table, &state::kTableChuvAll);
+    EXPECT_EQ(w->windowTitle(), "Таблица чувствительностей (Расширенная)");
     EXPECT_TRUE(user_->calls(forms::ScriptedInteraction::Kind::Printer).isEmpty());
     const QString text = pdfText(pdf());
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
@@ -366,7 +372,7 @@ TEST_F(ExtendedSensitivityPrint, PrintsTheViewsOwnRowsInItsOrder) {
 
 TEST_F(PrintDispatch, ExtendedSensitivityPrintsNothingWithoutItsWindow) {
     print::ReportRoute r;
-    EXPECT_FALSE(print::RouteOfCaption("Таблица чувствительностей (Расширенная)", r));
+    EXPECT_FALSE(print::RouteOf(state::kTableChuvAll, r));
 }
 
 }  // namespace

@@ -19,12 +19,13 @@
 #include "print/PrintDispatch.h"
 #include "print/frmMas.h"
 #include "print/frmViewPrint.h"
+#include "state/TableDescriptions.h"
 #include "tables/TablesFixture.h"
 #include "views/ViewCommands.h"
 
 namespace {
 
-const QString kDiagram = "Векторная диаграмма";
+const state::Sheet kDiagram = state::Sheet::Diagram;
 
 // The program on a job with two shown runs and their regimes, the print and view
 // commands installed.
@@ -52,9 +53,9 @@ protected:
         TablesFixture::TearDown();
     }
 
-    // The preview of `caption` shown (not modal) with a back area of the size given.
-    frmViewPrint* preview(const QString& caption, QSize back = QSize(900, 700)) {
-        gPrintCaption = caption;
+    // The preview of `sheet` shown (not modal) with a back area of the size given.
+    frmViewPrint* preview(state::Sheet sheet, QSize back = QSize(900, 700)) {
+        gPrinted = {sheet, nullptr};
         preview_ = new frmViewPrint;
         preview_->setAttribute(Qt::WA_DeleteOnClose, false);
         preview_->resize(back.width(), back.height() + preview_->Toolbar->sizeHint().height());
@@ -87,7 +88,7 @@ TEST_P(PreviewZoom, StepsAndFitsFollowTheirRules) {
     const ZoomCase& c = GetParam();
     start();
     // A back area whose width fits the page at 87 %: (w − 120 twips) × 100 / page = 87.
-    gPrintCaption = kDiagram;
+    gPrinted = {kDiagram, nullptr};
     const forms::PrinterSurface page;
     const int width = static_cast<int>(std::ceil((0.87 * std::round(page.PageWidthTwips()) + 120) / 15));
     frmViewPrint* w = preview(kDiagram, QSize(width, 300));
@@ -166,6 +167,7 @@ TEST_F(ViewPrint, TwoTurnsOfThePageRestoreTheSettingForTheWholeProgram) {
 
 struct SheetCase {
     const char* caption;
+    state::Sheet printed;
     bool sheet;    // pctList shown
     bool picture;  // OLE1 shown
     bool mas;      // the scale window is offered
@@ -178,7 +180,7 @@ class PreviewSheets : public ViewPrint, public ::testing::WithParamInterface<She
 TEST_P(PreviewSheets, EachViewHasItsSheetAndOnlyTheDiagramItsScale) {
     const SheetCase& c = GetParam();
     start();
-    frmViewPrint* w = preview(c.caption);
+    frmViewPrint* w = preview(c.printed);
     EXPECT_EQ(gViewPrintLoaded, true);
     EXPECT_EQ(w->pctList->isVisible(), c.sheet);
     EXPECT_EQ(w->OLE1->isVisible(), c.picture);
@@ -190,11 +192,11 @@ TEST_P(PreviewSheets, EachViewHasItsSheetAndOnlyTheDiagramItsScale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Captions, PreviewSheets,
-                         ::testing::Values(SheetCase{"Векторная диаграмма", true, false, true},
-                                           SheetCase{"Линия вала", true, false, false},
-                                           SheetCase{"График", true, false, false},
-                                           SheetCase{"Схема агрегата", false, true, false},
-                                           SheetCase{"Таблица векторов", false, false, false}));
+                         ::testing::Values(SheetCase{"Векторная диаграмма", kDiagram, true, false, true},
+                                           SheetCase{"Линия вала", state::Sheet::ShaftLine, true, false, false},
+                                           SheetCase{"График", state::Sheet::Graphik, true, false, false},
+                                           SheetCase{"Схема агрегата", state::Sheet::Picture, false, true, false},
+                                           SheetCase{"Таблица векторов", state::Sheet::None, false, false, false}));
 
 TEST_F(ViewPrint, ASheetLargerThanTheWindowIsDraggedWithinItsMargins) {
     start();
@@ -224,7 +226,7 @@ TEST_F(ViewPrint, ASheetLargerThanTheWindowIsDraggedWithinItsMargins) {
 
 TEST_F(ViewPrint, TheUnitPictureIsSwitchedOffByTheRightButtonAndPrintsNothing) {
     start();
-    frmViewPrint* w = preview("Схема агрегата", QSize(400, 300));
+    frmViewPrint* w = preview(state::Sheet::Picture, QSize(400, 300));
     QTest::mousePress(w->OLE1, Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_FALSE(w->OLE1->isEnabled());
     const QPoint at = w->OLE1->pos();
@@ -240,7 +242,7 @@ TEST_F(ViewPrint, TheUnitPictureIsSwitchedOffByTheRightButtonAndPrintsNothing) {
 TEST_F(ViewPrint, CopyPutsTheSheetAsDrawnAtItsZoom) {
     start();
     forms::ScopedMemoryClipboard clipboard;
-    frmViewPrint* w = preview("График");
+    frmViewPrint* w = preview(state::Sheet::Graphik);
     w->Button("Plus")->trigger();
     w->Button("Copy")->trigger();
     EXPECT_EQ(clipboard->GetImage().size(), w->pctList->size());
@@ -263,7 +265,7 @@ TEST_F(ViewPrint, DiagramPrintedFromThePreviewCarriesItsLegendOnPaper) {
     });
     main_->mnuFilePrintView->trigger();
     EXPECT_EQ(act.times(), 1);
-    EXPECT_EQ(gPrintCaption, kDiagram);
+    EXPECT_EQ(gPrinted.sheet, kDiagram);
     EXPECT_FALSE(gViewPrintLoaded);
     EXPECT_EQ(gZoom, 110);  // kept after the window closed
     const QString text = pdfText(dir_.file("print.pdf"));
@@ -295,7 +297,7 @@ TEST_F(ViewPrint, ShaftLineAndChartPrintFromTheFileMenu) {
     main_->findChild<QAction*>("mnuViewGraphik")->trigger();
     QApplication::processEvents();
     main_->mnuFilePrint->trigger();
-    EXPECT_EQ(gPrintCaption, "График");
+    EXPECT_EQ(gPrinted.sheet, state::Sheet::Graphik);
     EXPECT_EQ(clipboard->GetText(), "что было у пользователя");  // the chart never passes through it
     QString text = pdfText(dir_.file("print.pdf"));
     if (text.isEmpty()) GTEST_SKIP() << "pdftotext not installed";
