@@ -70,18 +70,23 @@ std::vector<Column> corelationColumns() {
     return c;
 }
 
+// The tables whose grid is titled as their window.
+const QString kVectorsCaption = QStringLiteral("Таблица векторов");
+const QString kSpeedCaption = QStringLiteral("Таблица скоростей");
+const QString kLowFreqCaption = QStringLiteral("Таблица НЧ");
+const QString kHighFreqCaption = QStringLiteral("Таблица ВЧ");
 const QString kChuvCaption = QStringLiteral("Таблица чувствительностей");
 const QString kPerPointReport = QStringLiteral("rptTable");
 
 }  // namespace
 
 const TableDescription kTableVectors{
-    .caption = QStringLiteral("Таблица векторов"),
+    .caption = kVectorsCaption,
     .view = {},
     .name = QStringLiteral("frmTableVectors"),
     .tag = QStringLiteral("TV"),
     .table = QStringLiteral("Vectors"),
-    .gridTitle = QStringLiteral("Таблица векторов"),
+    .gridTitle = kVectorsCaption,
     .directional = true,
     .rows = &rsVectors,
     .openFlag = &gTableVectorsLoaded,
@@ -214,12 +219,12 @@ const TableDescription kTableChuvAll{
 };
 
 const TableDescription kTableSpeed{
-    .caption = QStringLiteral("Таблица скоростей"),
+    .caption = kSpeedCaption,
     .view = {},
     .name = QStringLiteral("frmTableSpeed"),
     .tag = QStringLiteral("TS"),
     .table = QStringLiteral("Speed"),
-    .gridTitle = QStringLiteral("Таблица скоростей"),
+    .gridTitle = kSpeedCaption,
     .directional = true,
     .rows = &rsSpeed,
     .openFlag = &gTableSpeedLoaded,
@@ -231,12 +236,12 @@ const TableDescription kTableSpeed{
 };
 
 const TableDescription kTableLowFreq{
-    .caption = QStringLiteral("Таблица НЧ"),
+    .caption = kLowFreqCaption,
     .view = {},
     .name = QStringLiteral("frmTableLowFreq"),
     .tag = QStringLiteral("TL"),
     .table = QStringLiteral("LowFreq"),
-    .gridTitle = QStringLiteral("Таблица НЧ"),
+    .gridTitle = kLowFreqCaption,
     .directional = true,
     .rows = &rsLowFreq,
     .openFlag = &gTableLowFreqLoaded,
@@ -248,12 +253,12 @@ const TableDescription kTableLowFreq{
 };
 
 const TableDescription kTableHighFreq{
-    .caption = QStringLiteral("Таблица ВЧ"),
+    .caption = kHighFreqCaption,
     .view = {},
     .name = QStringLiteral("frmTableHighFreq"),
     .tag = QStringLiteral("TH"),
     .table = QStringLiteral("HighFreq"),
-    .gridTitle = QStringLiteral("Таблица ВЧ"),
+    .gridTitle = kHighFreqCaption,
     .directional = true,
     .rows = &rsHighFreq,
     .openFlag = &gTableHighFreqLoaded,

@@ -37,12 +37,6 @@ bool hasRun(const RecordsetPtr& rs, int n) {
 
 frmTableGruz::frmTableGruz()
     : Form(&gTableGruzLoaded, Definition{state::kTableGruz, frame::InitOrder::TableGruz}) {
-    forms::GridColumns& c = dbGrid->Columns();
-    c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
-    c.Add(QStringLiteral("Плоскость уст."), QStringLiteral("P"));
-    c.Add(QStringLiteral("Масса, гр"), QStringLiteral("Massa"));
-    c.Add(QStringLiteral("Угол уст."), QStringLiteral("F"));
-    c.Add(QStringLiteral("Примечание"), QStringLiteral("Prim"));
     datData->setDatabase(gDB);
     InitGrid();
 }

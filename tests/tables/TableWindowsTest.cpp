@@ -1,11 +1,14 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyle>
 
 #include "TablesFixture.h"
 #include "shell/WindowUtils.h"
+#include "shell/ChildWindow.h"
 #include "state/Job.h"
+#include "state/TableDescriptions.h"
 
 namespace {
 
@@ -263,6 +266,64 @@ TEST_F(TableWindowsTest, PositionAndColumnWidthsAreKeptUnderTheTag) {
     EXPECT_DOUBLE_EQ(w->dbGrid->Columns()[0].Width(), 900);
     EXPECT_DOUBLE_EQ(w->dbGrid->Columns()[28].Width(), 1200);
     EXPECT_DOUBLE_EQ(w->dbGrid->RowHeight(), 300);
+}
+
+// Every table window, opened as the user opens it, answers copy, paste and print with
+// the description of what it shows, and its grid has that description's columns.
+TEST_F(TableWindowsTest, EachWindowAnswersTheDescriptionOfWhatItShows) {
+    start();
+    const std::pair<const char*, const state::TableDescription*> windows[] = {
+        {"mnuViewTableVectors", &state::kTableVectors},
+        {"mnuViewTableMode", &state::kTableMode},
+        {"mnuViewTablePrirarLarge", &state::kTablePrirar},
+        {"mnuViewTablePrirarMax", &state::kTablePrirarMax},
+        {"mnuViewTableGruz", &state::kTableGruz},
+        {"mnuViewTableChuvSpec", &state::kTableChuv},
+        {"mnuViewTableChuvAll", &state::kTableChuvAll},
+        {"mnuViewTableSpeed", &state::kTableSpeed},
+        {"mnuViewTableLowFreq", &state::kTableLowFreq},
+        {"mnuViewTableHighFreq", &state::kTableHighFreq},
+        {"mnuViewTableCorelation0", &state::kTableCorelation},
+    };
+    for (const auto& [item, described] : windows) {
+        SCOPED_TRACE(item);
+        main_->findChild<QAction*>(item)->trigger();
+        QApplication::processEvents();
+        auto* w = qobject_cast<tables::TableWindow*>(main_->CurrentChild());
+        ASSERT_NE(w, nullptr);
+        const shell::ChildWindow* child = shell::AsChildWindow(w);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->Table(), described);
+        EXPECT_EQ(w->objectName(), described->name);
+        EXPECT_TRUE(w->windowTitle().startsWith(described->caption));
+        ASSERT_EQ(w->dbGrid->Columns().Count(), int(described->columns.size()));
+        for (int i = 0; i < w->dbGrid->Columns().Count(); ++i)
+            EXPECT_EQ(w->dbGrid->Columns()[i].DataField(), described->columns[size_t(i)].field);
+    }
+}
+
+// What the commands rely on in the descriptions, whoever edits them.
+TEST(TableDescriptions, HoldTogether) {
+    const state::TableDescription* all[] = {
+        &state::kTableVectors, &state::kTableMode,  &state::kTablePrirar,  &state::kTablePrirarMax,
+        &state::kTableGruz,    &state::kTableChuv,  &state::kTableChuvAll, &state::kTableSpeed,
+        &state::kTableLowFreq, &state::kTableHighFreq, &state::kTableCorelation};
+    QSet<QString> captions;
+    for (const state::TableDescription* t : all) {
+        SCOPED_TRACE(t->name.toStdString());
+        // Paste and the grid copy walk the table's shared rows.
+        if (t->paste != state::PasteTable::None || t->copy == state::CopyLayout::Grid) {
+            EXPECT_NE(t->rows, nullptr);
+        }
+        EXPECT_NE(t->report.rows, state::ReportRows::None) << "every table window prints";
+        EXPECT_NE(t->openFlag, nullptr);
+        const QString caption = state::WindowCaption(*t);
+        EXPECT_FALSE(captions.contains(caption)) << "two windows captioned alike";
+        captions.insert(caption);
+    }
+    for (int source = 1; source <= 4; ++source) EXPECT_EQ(state::ChartSource(source).chartSource, source);
+    EXPECT_EQ(state::WindowCaption(state::kTablePrirar, {}), "Таблица приращений ()");
+    EXPECT_EQ(state::WindowCaption(state::kTableChuvAll), "Таблица чувствительностей (Расширенная)");
 }
 
 }  // namespace
