@@ -5,7 +5,7 @@
 
 // The increments of the open job in the current direction for the variant checked
 // in the View menu; computed on every InitGrid, never edited. The caption names the
-// variant: copy, print and export choose by it.
+// variant; copy, print and export treat every variant alike.
 class frmTablePrirar : public forms::Form<frmTablePrirar, tables::TableWindow> {
     Q_OBJECT
 public:
