@@ -27,12 +27,6 @@ void refuse() {
                   forms::vbExclamation | forms::vbOKOnly, QStringLiteral("Вставка"));
 }
 
-QStringList numbered(const char* prefix, int count) {
-    QStringList list;
-    for (int i = 1; i <= count; ++i) list << QLatin1String(prefix) + QString::number(i);
-    return list;
-}
-
 // A block the paste refuses after looking at its cells; the text is for the user.
 struct Refusal {
     QString text;
@@ -190,22 +184,13 @@ PasteBlock ParseBlock(const QString& text) {
     return block;
 }
 
-PasteTarget TargetOf(PasteTable table) {
-    if (table == PasteTable::Vectors) {
-        QStringList fields;
-        for (int i = 1; i <= 8; ++i)
-            fields << QStringLiteral("A%1").arg(i) << QStringLiteral("F%1").arg(i);
-        return {fields, 2 * gPointOnCount, true};
-    }
-    if (table == PasteTable::Mode) return {numbered("Param", kMaxCells), kMaxCells, false};
-    if (table == PasteTable::Gruz)
-        return {{QStringLiteral("P"), QStringLiteral("Massa"), QStringLiteral("F"),
-                 QStringLiteral("Prim")},
-                4,
-                false};
-    if (table == PasteTable::Speed || table == PasteTable::LowFreq || table == PasteTable::HighFreq)
-        return {numbered("P", 8), gPointOnCount, true};
-    return {};
+PasteTarget TargetOf(const state::TableDescription& table) {
+    const state::PasteRule& rule = table.paste;
+    if (rule.table == PasteTable::None) return {};
+    int width = static_cast<int>(rule.fields.size());
+    if (rule.width == state::PasteWidth::Points) width = gPointOnCount;
+    if (rule.width == state::PasteWidth::TwoPerPoint) width = 2 * gPointOnCount;
+    return {rule.fields, width, table.directional};
 }
 
 void PasteData() {
@@ -229,8 +214,8 @@ void PasteData() {
     // takes a block and where its shared rows are.
     const shell::ChildWindow* window = shell::AsChildWindow(child);
     const state::TableDescription* described = window ? window->Table() : nullptr;
-    const PasteTable table = described ? described->paste : PasteTable::None;
-    const PasteTarget target = TargetOf(table);
+    const PasteTable table = described ? described->paste.table : PasteTable::None;
+    const PasteTarget target = described ? TargetOf(*described) : PasteTarget{};
     RecordsetPtr* shared = table != PasteTable::None ? described->rows : nullptr;
     if (target.fields.isEmpty() || !shared || !*shared) return;
     if (block.width > target.maxWidth) {

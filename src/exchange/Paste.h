@@ -32,7 +32,7 @@ struct PasteTarget {
     bool directional = false;
 };
 using PasteTable = state::PasteTable;
-PasteTarget TargetOf(PasteTable table);
+PasteTarget TargetOf(const state::TableDescription& table);
 
 // The command (installed as the main window's "PasteData").
 void PasteData();

@@ -78,6 +78,18 @@ const QString kHighFreqCaption = QStringLiteral("Таблица ВЧ");
 const QString kChuvCaption = QStringLiteral("Таблица чувствительностей");
 const QString kPerPointReport = QStringLiteral("rptTable");
 
+QStringList numbered(const QString& prefix, int count) {
+    QStringList list;
+    for (int i = 1; i <= count; ++i) list << prefix + QString::number(i);
+    return list;
+}
+
+QStringList amplitudesAndPhases() {
+    QStringList list;
+    for (int i = 1; i <= 8; ++i) list << QStringLiteral("A%1").arg(i) << QStringLiteral("F%1").arg(i);
+    return list;
+}
+
 }  // namespace
 
 const TableDescription kTableVectors{
@@ -94,7 +106,7 @@ const TableDescription kTableVectors{
     .report = {QStringLiteral("rptVectors"),
                QStringLiteral("Select * From Vectors WHERE Key=? AND Direction=? Order By N"),
                ReportRows::KeyAndDirection, Calculation::None},
-    .paste = PasteTable::Vectors,
+    .paste = {PasteTable::Vectors, amplitudesAndPhases(), PasteWidth::TwoPerPoint},
     .copy = CopyLayout::Grid,
     .chartSource = 1,
 };
@@ -112,7 +124,7 @@ const TableDescription kTableMode{
     .columns = modeColumns(),
     .report = {QStringLiteral("rptMode"), QStringLiteral("Select * From Mode WHERE Key=? Order By N"),
                ReportRows::Key, Calculation::None},
-    .paste = PasteTable::Mode,
+    .paste = {PasteTable::Mode, numbered(QStringLiteral("Param"), 16), PasteWidth::Fields},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
 };
@@ -130,7 +142,7 @@ const TableDescription kTablePrirar{
     .columns = prirarColumns(),
     .report = {QStringLiteral("rptPrirar"), QStringLiteral("Select * From Prirar Order By N, M"),
                ReportRows::Whole, Calculation::Prirar},
-    .paste = PasteTable::None,
+    .paste = {},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
 };
@@ -152,7 +164,7 @@ const TableDescription kTablePrirarMax{
                 {QStringLiteral("Фаза"), QStringLiteral("F"), {}}},
     .report = {QStringLiteral("rptPrirarMax"), QStringLiteral("Select * From PrirarMax"), ReportRows::Whole,
                Calculation::PrirarMax},
-    .paste = PasteTable::None,
+    .paste = {},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
 };
@@ -174,7 +186,9 @@ const TableDescription kTableGruz{
                 {QStringLiteral("Примечание"), QStringLiteral("Prim"), {}}},
     .report = {QStringLiteral("rptGruz"), QStringLiteral("Select * From Gruz Where Key=? Order By N, P"),
                ReportRows::Key, Calculation::None},
-    .paste = PasteTable::Gruz,
+    .paste = {PasteTable::Gruz,
+              {QStringLiteral("P"), QStringLiteral("Massa"), QStringLiteral("F"), QStringLiteral("Prim")},
+              PasteWidth::Fields},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
 };
@@ -194,7 +208,7 @@ const TableDescription kTableChuv{
     .report = {QStringLiteral("rptChuv"),
                QStringLiteral("Select * From Chuv WHERE Key=? AND Direction=? Order By N"),
                ReportRows::KeyAndDirection, Calculation::None},
-    .paste = PasteTable::None,
+    .paste = {},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
 };
@@ -213,7 +227,7 @@ const TableDescription kTableChuvAll{
     .openFlag = &gTableChuvLoaded,
     .columns = chuvColumns(),
     .report = {QStringLiteral("rptChuvAll"), {}, ReportRows::Shown, Calculation::None},
-    .paste = PasteTable::None,
+    .paste = {},
     .copy = CopyLayout::Sensitivities,
     .chartSource = 0,
 };
@@ -230,7 +244,7 @@ const TableDescription kTableSpeed{
     .openFlag = &gTableSpeedLoaded,
     .columns = pointColumns(),
     .report = {kPerPointReport, {}, ReportRows::PerPoint, Calculation::None},
-    .paste = PasteTable::Speed,
+    .paste = {PasteTable::Speed, numbered(QStringLiteral("P"), 8), PasteWidth::Points},
     .copy = CopyLayout::Grid,
     .chartSource = 2,
 };
@@ -247,7 +261,7 @@ const TableDescription kTableLowFreq{
     .openFlag = &gTableLowFreqLoaded,
     .columns = pointColumns(),
     .report = {kPerPointReport, {}, ReportRows::PerPoint, Calculation::None},
-    .paste = PasteTable::LowFreq,
+    .paste = {PasteTable::LowFreq, numbered(QStringLiteral("P"), 8), PasteWidth::Points},
     .copy = CopyLayout::Grid,
     .chartSource = 3,
 };
@@ -264,7 +278,7 @@ const TableDescription kTableHighFreq{
     .openFlag = &gTableHighFreqLoaded,
     .columns = pointColumns(QStringLiteral("P3")),
     .report = {kPerPointReport, {}, ReportRows::PerPoint, Calculation::None},
-    .paste = PasteTable::HighFreq,
+    .paste = {PasteTable::HighFreq, numbered(QStringLiteral("P"), 8), PasteWidth::Points},
     .copy = CopyLayout::Grid,
     .chartSource = 4,
 };
@@ -282,7 +296,7 @@ const TableDescription kTableCorelation{
     .columns = corelationColumns(),
     .report = {QStringLiteral("rptCorelation"), QStringLiteral("Select * From Corelation"), ReportRows::Whole,
                Calculation::Corelation},
-    .paste = PasteTable::None,
+    .paste = {},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
 };

@@ -6,6 +6,7 @@
 // print and the chart read these descriptions; nobody recognises a window by its caption.
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "state/State.h"
@@ -38,8 +39,21 @@ struct ReportRule {
     Calculation calculation = Calculation::None;
 };
 
-// The table a block of pasted cells goes into, which fixes its fields and their count.
+// The table a block of pasted cells goes into.
 enum class PasteTable { None, Vectors, Mode, Gruz, Speed, LowFreq, HighFreq };
+
+// How many cells a row of a pasted block may have.
+enum class PasteWidth {
+    Fields,       // one per field
+    Points,       // one per point in use
+    TwoPerPoint,  // amplitude and phase per point in use
+};
+
+struct PasteRule {
+    PasteTable table = PasteTable::None;
+    QStringList fields;  // in the order a row's cells fill them
+    PasteWidth width = PasteWidth::Fields;
+};
 
 // How Edit > Copy lays a table out: the grid's visible columns over the shared
 // recordset, or the sensitivities' two lines per row over the window's own query.
@@ -57,7 +71,7 @@ struct TableDescription {
     bool* openFlag;
     std::vector<Column> columns;
     ReportRule report;
-    PasteTable paste;
+    PasteRule paste;
     CopyLayout copy;
     int chartSource;    // the chart's source number (1…4), 0 for a table it never draws
 };

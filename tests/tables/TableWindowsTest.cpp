@@ -312,9 +312,10 @@ TEST(TableDescriptions, HoldTogether) {
     for (const state::TableDescription* t : all) {
         SCOPED_TRACE(t->name.toStdString());
         // Paste and the grid copy walk the table's shared rows.
-        if (t->paste != state::PasteTable::None || t->copy == state::CopyLayout::Grid) {
+        if (t->paste.table != state::PasteTable::None || t->copy == state::CopyLayout::Grid) {
             EXPECT_NE(t->rows, nullptr);
         }
+        EXPECT_EQ(t->paste.table == state::PasteTable::None, t->paste.fields.isEmpty());
         EXPECT_NE(t->report.rows, state::ReportRows::None) << "every table window prints";
         EXPECT_NE(t->openFlag, nullptr);
         const QString caption = state::WindowCaption(*t);
