@@ -60,7 +60,9 @@ const Entry kEntries[] = {
     {&state::kTableCorelation, &windowOf<frmTableCorelation>},
 };
 
-QString entryText(const Entry& e) { return e.table ? e.table->caption : state::kViewDiagram.caption; }
+QString entryText(const Entry& e) {
+    return e.table ? e.table->caption : state::kViewDiagram.caption;
+}
 
 void tell(const QString& text) { forms::MsgBox(text, forms::vbExclamation, kTitle); }
 

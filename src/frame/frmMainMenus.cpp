@@ -11,14 +11,14 @@
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
 #include "frame/Commands.h"
-#include "state/Job.h"
 #include "frame/Program.h"
 #include "frame/RecentJobs.h"
-#include "state/Settings.h"
-#include "state/TableDescriptions.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 #include "shell/Windows.h"
+#include "state/Job.h"
+#include "state/Settings.h"
+#include "state/TableDescriptions.h"
 
 namespace {
 
@@ -176,7 +176,8 @@ void frmMain::buildViewMenu() {
     mnuViewDirect[1]->setChecked(true);
     mnuView->addSeparator();
 
-    auto window = [this](QMenu* menu, const char* name, const QString& caption, const char* command) {
+    auto window = [this](QMenu* menu, const char* name, const QString& caption,
+                         const char* command) {
         QAction* a = item(menu, name, caption, {}, {command});
         connect(a, &QAction::triggered, this,
                 [c = QString::fromLatin1(command)] { RunCommand(c); });
@@ -225,8 +226,10 @@ void frmMain::buildViewMenu() {
     connect(mnuViewTableChuvAll, &QAction::triggered, this, [this] { mnuViewTableChuv_Click(1); });
 
     // These items, and those of the drawing windows below, are named as their windows are.
-    mnuViewTableSpeed = window(mnuView, "mnuViewTableSpeed", state::kTableSpeed.caption, "frmTableSpeed");
-    mnuViewTableLowFreq = window(mnuView, "mnuViewTableLowFreq", state::kTableLowFreq.caption, "frmTableLowFreq");
+    mnuViewTableSpeed =
+        window(mnuView, "mnuViewTableSpeed", state::kTableSpeed.caption, "frmTableSpeed");
+    mnuViewTableLowFreq =
+        window(mnuView, "mnuViewTableLowFreq", state::kTableLowFreq.caption, "frmTableLowFreq");
     mnuViewTableHighFreq =
         window(mnuView, "mnuViewTableHighFreq", state::kTableHighFreq.caption, "frmTableHighFreq");
     mnuView->addSeparator();
@@ -251,8 +254,10 @@ void frmMain::buildViewMenu() {
 
     mnuViewDiagram = window(mnuView, "mnuViewDiagram", "&Векторная диаграмма", "frmDiagram");
     mnuViewLine = window(mnuView, "mnuViewLine", state::kViewLine.caption, "frmViewLine");
-    mnuViewGraphik = window(mnuView, "mnuViewGraphik", state::kViewGraphik.caption, "frmViewGraphik");
-    mnuViewPicture = window(mnuView, "mnuViewPicture", state::kViewPicture.caption, "frmViewPicture");
+    mnuViewGraphik =
+        window(mnuView, "mnuViewGraphik", state::kViewGraphik.caption, "frmViewGraphik");
+    mnuViewPicture =
+        window(mnuView, "mnuViewPicture", state::kViewPicture.caption, "frmViewPicture");
     mnuView->addSeparator();
     mnuViewColorVector =
         window(mnuView, "mnuViewColorVector", "Представление векторов", "frmViewVector");
@@ -263,7 +268,8 @@ void frmMain::buildViewMenu() {
 
 void frmMain::buildServisMenu() {
     mnuServis = addMenu(this, "mnuServis", "Сервис");
-    auto window = [this](QMenu* menu, const char* name, const QString& caption, const char* command) {
+    auto window = [this](QMenu* menu, const char* name, const QString& caption,
+                         const char* command) {
         QAction* a = item(menu, name, caption, {}, {command});
         connect(a, &QAction::triggered, this,
                 [c = QString::fromLatin1(command)] { RunCommand(c); });
@@ -419,8 +425,8 @@ void frmMain::buildPopups() {
     mnuGraphiks = addMenu(this, "mnuGraphiks", state::kViewGraphik.caption);
     // The chart's sources, named as their tables.
     for (int i = 1; i <= 4; ++i) {
-        QAction* a = item(mnuGraphiks, "mnuGraphik" + QString::number(i), state::ChartSource(i).caption, {},
-                          {"frmViewGraphik.AddData"});
+        QAction* a = item(mnuGraphiks, "mnuGraphik" + QString::number(i),
+                          state::ChartSource(i).caption, {}, {"frmViewGraphik.AddData"});
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i] { mnuGraphik_Click(i); });
         mnuGraphik[i] = a;

@@ -16,10 +16,10 @@
 
 #include "dao/Vb.h"
 #include "forms/Printer.h"
-#include "shell/Icons.h"
-#include "state/TableDescriptions.h"
 #include "frame/Program.h"
 #include "frame/frmMain.h"
+#include "shell/Icons.h"
+#include "state/TableDescriptions.h"
 
 namespace {
 

@@ -24,10 +24,14 @@ namespace {
 // The calculation that brings a scratch table up to date before its report reads it.
 void (*calculationOf(state::Calculation c))() {
     switch (c) {
-        case state::Calculation::Prirar: return tables::AccountPrirar;
-        case state::Calculation::PrirarMax: return tables::AccountPrirarMax;
-        case state::Calculation::Corelation: return tables::AccountCorelation;
-        case state::Calculation::None: break;
+        case state::Calculation::Prirar:
+            return tables::AccountPrirar;
+        case state::Calculation::PrirarMax:
+            return tables::AccountPrirarMax;
+        case state::Calculation::Corelation:
+            return tables::AccountCorelation;
+        case state::Calculation::None:
+            break;
     }
     return nullptr;
 }
@@ -53,10 +57,17 @@ bool RouteOf(const state::TableDescription& table, ReportRoute& route) {
     route.calculate = calculationOf(rule.calculation);
     route.title.clear();
     switch (rule.rows) {
-        case state::ReportRows::None: return false;
-        case state::ReportRows::KeyAndDirection: route.params = {gKey, gDirection}; break;
-        case state::ReportRows::Key: route.params = {gKey}; break;
-        case state::ReportRows::Whole: route.params = {}; break;
+        case state::ReportRows::None:
+            return false;
+        case state::ReportRows::KeyAndDirection:
+            route.params = {gKey, gDirection};
+            break;
+        case state::ReportRows::Key:
+            route.params = {gKey};
+            break;
+        case state::ReportRows::Whole:
+            route.params = {};
+            break;
         case state::ReportRows::Shown: {
             // The extended sensitivity view prints what it shows: its own query, with the
             // list filters and the order the user chose, exactly as the window holds it.

@@ -4,12 +4,12 @@
 #include <QCursor>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
-#include <QLabel>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -18,10 +18,10 @@
 #include "dao/Vb.h"
 #include "forms/Clipboard.h"
 #include "forms/Printer.h"
-#include "shell/Icons.h"
 #include "print/DirectPrint.h"
 #include "print/PageLegends.h"
 #include "print/frmMas.h"
+#include "shell/Icons.h"
 #include "state/State.h"
 #include "state/TableDescriptions.h"
 #include "views/Diagram.h"
@@ -445,7 +445,8 @@ void frmViewPrint::mnuMenuOrientation_Click() {
     PrinterScale();
     setOrientationImage(landscape ? 10 : 9);
     // The scale in automatic mode is that of the sheet in its new shape.
-    if (gPrinted.sheet == Sheet::Diagram && gMasMode == 0) m_Scale = print::SheetScale(m_PageWidth, m_PageHeight);
+    if (gPrinted.sheet == Sheet::Diagram && gMasMode == 0)
+        m_Scale = print::SheetScale(m_PageWidth, m_PageHeight);
     RefreshPage();
 }
 
@@ -465,9 +466,12 @@ void frmViewPrint::mnuMenuCopy_Click() {
 }
 
 void frmViewPrint::mnuMenuPrint_Click() {
-    if (gPrinted.sheet == Sheet::Diagram) print::PrintDiagram();
-    else if (gPrinted.sheet == Sheet::ShaftLine) print::PrintShaftLine();
-    else if (gPrinted.sheet == Sheet::Graphik) print::PrintGraphik();
+    if (gPrinted.sheet == Sheet::Diagram)
+        print::PrintDiagram();
+    else if (gPrinted.sheet == Sheet::ShaftLine)
+        print::PrintShaftLine();
+    else if (gPrinted.sheet == Sheet::Graphik)
+        print::PrintGraphik();
 }
 
 void frmViewPrint::syncMenu() {

@@ -31,7 +31,8 @@ std::vector<Column> vectorColumns() {
 
 std::vector<Column> modeColumns() {
     std::vector<Column> c{{kRun, QStringLiteral("N"), {}}};
-    for (int i = 1; i <= 26; ++i) c.push_back({QStringLiteral("M%1").arg(i), QStringLiteral("Param%1").arg(i), {}});
+    for (int i = 1; i <= 26; ++i)
+        c.push_back({QStringLiteral("M%1").arg(i), QStringLiteral("Param%1").arg(i), {}});
     c.push_back({QStringLiteral("Дата, время"), QStringLiteral("Time"), {}});
     c.push_back({QStringLiteral("Краткое описание режима"), QStringLiteral("Mode"), {}});
     return c;
@@ -66,7 +67,8 @@ std::vector<Column> chuvColumns() {
 
 std::vector<Column> corelationColumns() {
     std::vector<Column> c{{QStringLiteral("Параметры режима"), QStringLiteral("Param"), {}}};
-    for (int i = 1; i <= 8; ++i) c.push_back({QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i), kStandard});
+    for (int i = 1; i <= 8; ++i)
+        c.push_back({QStringLiteral("P%1").arg(i), QStringLiteral("P%1").arg(i), kStandard});
     return c;
 }
 
@@ -86,7 +88,8 @@ QStringList numbered(const QString& prefix, int count) {
 
 QStringList amplitudesAndPhases() {
     QStringList list;
-    for (int i = 1; i <= 8; ++i) list << QStringLiteral("A%1").arg(i) << QStringLiteral("F%1").arg(i);
+    for (int i = 1; i <= 8; ++i)
+        list << QStringLiteral("A%1").arg(i) << QStringLiteral("F%1").arg(i);
     return list;
 }
 
@@ -122,8 +125,9 @@ const TableDescription kTableMode{
     .rows = &rsMode,
     .openFlag = &gTableModeLoaded,
     .columns = modeColumns(),
-    .report = {QStringLiteral("rptMode"), QStringLiteral("Select * From Mode WHERE Key=? Order By N"),
-               ReportRows::Key, Calculation::None},
+    .report = {QStringLiteral("rptMode"),
+               QStringLiteral("Select * From Mode WHERE Key=? Order By N"), ReportRows::Key,
+               Calculation::None},
     .paste = {PasteTable::Mode, numbered(QStringLiteral("Param"), 16), PasteWidth::Fields},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
@@ -162,8 +166,8 @@ const TableDescription kTablePrirarMax{
                 {kRun, QStringLiteral("M"), {}},
                 {QStringLiteral("Амплитуда"), QStringLiteral("A"), kStandard},
                 {QStringLiteral("Фаза"), QStringLiteral("F"), {}}},
-    .report = {QStringLiteral("rptPrirarMax"), QStringLiteral("Select * From PrirarMax"), ReportRows::Whole,
-               Calculation::PrirarMax},
+    .report = {QStringLiteral("rptPrirarMax"), QStringLiteral("Select * From PrirarMax"),
+               ReportRows::Whole, Calculation::PrirarMax},
     .paste = {},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
@@ -184,10 +188,12 @@ const TableDescription kTableGruz{
                 {QStringLiteral("Масса, гр"), QStringLiteral("Massa"), {}},
                 {QStringLiteral("Угол уст."), QStringLiteral("F"), {}},
                 {QStringLiteral("Примечание"), QStringLiteral("Prim"), {}}},
-    .report = {QStringLiteral("rptGruz"), QStringLiteral("Select * From Gruz Where Key=? Order By N, P"),
-               ReportRows::Key, Calculation::None},
+    .report = {QStringLiteral("rptGruz"),
+               QStringLiteral("Select * From Gruz Where Key=? Order By N, P"), ReportRows::Key,
+               Calculation::None},
     .paste = {PasteTable::Gruz,
-              {QStringLiteral("P"), QStringLiteral("Massa"), QStringLiteral("F"), QStringLiteral("Prim")},
+              {QStringLiteral("P"), QStringLiteral("Massa"), QStringLiteral("F"),
+               QStringLiteral("Prim")},
               PasteWidth::Fields},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
@@ -294,8 +300,8 @@ const TableDescription kTableCorelation{
     .rows = &rsCorelation,
     .openFlag = &gTableCorelationLoaded,
     .columns = corelationColumns(),
-    .report = {QStringLiteral("rptCorelation"), QStringLiteral("Select * From Corelation"), ReportRows::Whole,
-               Calculation::Corelation},
+    .report = {QStringLiteral("rptCorelation"), QStringLiteral("Select * From Corelation"),
+               ReportRows::Whole, Calculation::Corelation},
     .paste = {},
     .copy = CopyLayout::Grid,
     .chartSource = 0,
@@ -311,10 +317,14 @@ QString WindowCaption(const TableDescription& table) {
 
 const TableDescription& ChartSource(int source) {
     switch (source) {
-        case 2: return kTableSpeed;
-        case 3: return kTableLowFreq;
-        case 4: return kTableHighFreq;
-        default: return kTableVectors;
+        case 2:
+            return kTableSpeed;
+        case 3:
+            return kTableLowFreq;
+        case 4:
+            return kTableHighFreq;
+        default:
+            return kTableVectors;
     }
 }
 

@@ -60,20 +60,20 @@ struct PasteRule {
 enum class CopyLayout { None, Grid, Sensitivities };
 
 struct TableDescription {
-    QString caption;    // the window's caption (without a view's word); the export's entry
-    QString view;       // the word in brackets after the caption, for a table with views
-    QString name;       // the window's object name: the frame switches commands by it
-    QString tag;        // key of the saved position
-    QString table;      // the database table
-    QString gridTitle;  // the grid's title bar
-    bool directional;   // one set of rows per measurement direction
-    RecordsetPtr* rows; // the global recordset of the table; nullptr for none
+    QString caption;     // the window's caption (without a view's word); the export's entry
+    QString view;        // the word in brackets after the caption, for a table with views
+    QString name;        // the window's object name: the frame switches commands by it
+    QString tag;         // key of the saved position
+    QString table;       // the database table
+    QString gridTitle;   // the grid's title bar
+    bool directional;    // one set of rows per measurement direction
+    RecordsetPtr* rows;  // the global recordset of the table; nullptr for none
     bool* openFlag;
     std::vector<Column> columns;
     ReportRule report;
     PasteRule paste;
     CopyLayout copy;
-    int chartSource;    // the chart's source number (1…4), 0 for a table it never draws
+    int chartSource;  // the chart's source number (1…4), 0 for a table it never draws
 };
 
 extern const TableDescription kTableVectors, kTableMode, kTablePrirar, kTablePrirarMax, kTableGruz,

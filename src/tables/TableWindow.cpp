@@ -64,7 +64,8 @@ QString TableWindow::RowsCriterion() const {
 }
 
 QString TableWindow::RecordSourceText() const {
-    return QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY N").arg(def_.table.table, RowsCriterion());
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY N")
+        .arg(def_.table.table, RowsCriterion());
 }
 
 void TableWindow::InitGrid() {

@@ -2,8 +2,8 @@
 
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
-#include <QFontMetricsF>
 #include <QChart>
+#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QLineSeries>
 #include <QLocale>

@@ -96,7 +96,8 @@ TEST_F(CopyTest, CorrelationAndMaximumIncrementsCopyTheirScratchTables) {
         const QStringList lines = copy().split("\r\n");
         EXPECT_EQ(lines[0], caption);
         const int header = grid->Caption().isEmpty() ? 2 : 3;
-        const RecordsetPtr& rows = *exchange::CopySource(*shell::AsChildWindow(main_->CurrentChild())->Table());
+        const RecordsetPtr& rows =
+            *exchange::CopySource(*shell::AsChildWindow(main_->CurrentChild())->Table());
         EXPECT_EQ(lines.size(), header + rows->RecordCount() + 1);
     }
 }

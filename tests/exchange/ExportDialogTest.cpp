@@ -10,10 +10,10 @@
 #include "ClipboardFixture.h"
 #include "exchange/ExcelWorkbook.h"
 #include "exchange/Export.h"
-#include "state/TableDescriptions.h"
 #include "exchange/frmExport.h"
 #include "frame/JobListSupport.h"
 #include "print/frmViewPrint.h"
+#include "state/TableDescriptions.h"
 #include "tables/frmTableVectors.h"
 #include "views/ViewCommands.h"
 

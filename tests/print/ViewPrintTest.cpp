@@ -191,12 +191,13 @@ TEST_P(PreviewSheets, EachViewHasItsSheetAndOnlyTheDiagramItsScale) {
     EXPECT_FALSE(gViewPrintLoaded);
 }
 
-INSTANTIATE_TEST_SUITE_P(Captions, PreviewSheets,
-                         ::testing::Values(SheetCase{"Векторная диаграмма", kDiagram, true, false, true},
-                                           SheetCase{"Линия вала", state::Sheet::ShaftLine, true, false, false},
-                                           SheetCase{"График", state::Sheet::Graphik, true, false, false},
-                                           SheetCase{"Схема агрегата", state::Sheet::Picture, false, true, false},
-                                           SheetCase{"Таблица векторов", state::Sheet::None, false, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Captions, PreviewSheets,
+    ::testing::Values(SheetCase{"Векторная диаграмма", kDiagram, true, false, true},
+                      SheetCase{"Линия вала", state::Sheet::ShaftLine, true, false, false},
+                      SheetCase{"График", state::Sheet::Graphik, true, false, false},
+                      SheetCase{"Схема агрегата", state::Sheet::Picture, false, true, false},
+                      SheetCase{"Таблица векторов", state::Sheet::None, false, false, false}));
 
 TEST_F(ViewPrint, ASheetLargerThanTheWindowIsDraggedWithinItsMargins) {
     start();

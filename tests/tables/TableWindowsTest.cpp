@@ -5,8 +5,8 @@
 #include <QStyle>
 
 #include "TablesFixture.h"
-#include "shell/WindowUtils.h"
 #include "shell/ChildWindow.h"
+#include "shell/WindowUtils.h"
 #include "state/Job.h"
 #include "state/TableDescriptions.h"
 
@@ -305,9 +305,10 @@ TEST_F(TableWindowsTest, EachWindowAnswersTheDescriptionOfWhatItShows) {
 // What the commands rely on in the descriptions, whoever edits them.
 TEST(TableDescriptions, HoldTogether) {
     const state::TableDescription* all[] = {
-        &state::kTableVectors, &state::kTableMode,  &state::kTablePrirar,  &state::kTablePrirarMax,
-        &state::kTableGruz,    &state::kTableChuv,  &state::kTableChuvAll, &state::kTableSpeed,
-        &state::kTableLowFreq, &state::kTableHighFreq, &state::kTableCorelation};
+        &state::kTableVectors,   &state::kTableMode,      &state::kTablePrirar,
+        &state::kTablePrirarMax, &state::kTableGruz,      &state::kTableChuv,
+        &state::kTableChuvAll,   &state::kTableSpeed,     &state::kTableLowFreq,
+        &state::kTableHighFreq,  &state::kTableCorelation};
     QSet<QString> captions;
     for (const state::TableDescription* t : all) {
         SCOPED_TRACE(t->name.toStdString());
@@ -322,9 +323,11 @@ TEST(TableDescriptions, HoldTogether) {
         EXPECT_FALSE(captions.contains(caption)) << "two windows captioned alike";
         captions.insert(caption);
     }
-    for (int source = 1; source <= 4; ++source) EXPECT_EQ(state::ChartSource(source).chartSource, source);
+    for (int source = 1; source <= 4; ++source)
+        EXPECT_EQ(state::ChartSource(source).chartSource, source);
     EXPECT_EQ(state::WindowCaption(state::kTablePrirar, {}), "Таблица приращений ()");
-    EXPECT_EQ(state::WindowCaption(state::kTableChuvAll), "Таблица чувствительностей (Расширенная)");
+    EXPECT_EQ(state::WindowCaption(state::kTableChuvAll),
+              "Таблица чувствительностей (Расширенная)");
 }
 
 }  // namespace
