@@ -334,8 +334,8 @@ int csvDataRows(const std::filesystem::path& path) {
 }
 
 TEST_F(Schema, BearingCatalogue) {
-    // Not beside __FILE__: ccache's base directory makes that path relative to the build.
-    const auto csv = std::filesystem::path(KORVANTA_DATA_DIR) / "bearings.csv";
+    const auto csv =
+        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "bearings.csv";
     ASSERT_TRUE(std::filesystem::exists(csv)) << csv;
     const int rows = csvDataRows(csv);
     ASSERT_GT(rows, 0);
