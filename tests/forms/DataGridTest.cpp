@@ -647,17 +647,23 @@ TEST_F(DataGridTest, RefreshOfTheSameRowsTellsOnlyTheChangedCells) {
     EXPECT_EQ(header.count(), 0);
     EXPECT_EQ(reset.count(), 0);
 
-    // Another number of rows is a full reload.
+    // A row more of the same query is inserted, not a full reload.
+    QSignalSpy inserted(grid_.model(), &QAbstractItemModel::rowsInserted);
     db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (4, 1, 1, 7)");
     ASSERT_TRUE(dc_.Refresh());
-    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 3);
+    EXPECT_EQ(inserted[0][2].toInt(), 3);
     EXPECT_EQ(grid_.RecordCount(), 4);
 
-    // Many changed cells at once come as one block.
+    // Many changed cells at once come as one block (of the rows shown: a row the view
+    // never asked for has nothing on screen to repaint).
     changed.clear();
     for (int i = 0; i < 30; ++i)
         db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (?, 1, 1, 7)", {10 + i});
     ASSERT_TRUE(dc_.Refresh());
+    for (int r = 0; r < grid_.RecordCount(); ++r) shown(r, 2);
     db_->Execute("UPDATE Vectors SET A1=A1+1, F1=F1+1");
     changed.clear();
     ASSERT_TRUE(dc_.Refresh());
