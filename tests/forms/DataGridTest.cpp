@@ -673,6 +673,28 @@ TEST_F(DataGridTest, RefreshOfTheSameRowsTellsOnlyTheChangedCells) {
     EXPECT_EQ(shown(33, 2), "2");
 }
 
+// Rows written through the data control's own recordset: the grid takes the row added
+// as one row inserted and stays on its current row.
+TEST_F(DataGridTest, UpdateControlsInsertsTheRowAddedAndKeepsTheCurrentRow) {
+    bindVectors();
+    grid_.setCurrentCell(1, 2);
+    QSignalSpy reset(grid_.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(grid_.model(), &QAbstractItemModel::rowsInserted);
+    dao::Recordset* rs = dc_.Recordset();
+    rs->AddNew();
+    rs->SetValue("N", 9);
+    rs->SetValue("Key", 7);
+    rs->Update();
+    dc_.UpdateControls();
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 3);
+    EXPECT_EQ(grid_.RecordCount(), 4);
+    EXPECT_EQ(shown(3, 0), "9");
+    EXPECT_EQ(grid_.Row(), 1);
+    EXPECT_TRUE(grid_.isNewRowLine(4));
+}
+
 // A refresh leaves a column layout that stands as it is (no section shown and hidden
 // again, which lays out the header and repaints the whole grid), and a column shown
 // again afterwards comes back at its width.
