@@ -144,7 +144,7 @@ bool RecordsetModel::follow(const dao::Recordset& rs, bool sameQuery) {
     if (!sameQuery && marks.size() != lines_.size()) return false;
     rs_ = &rs;
 
-    // The rows both lists begin and end with stay; those between them go and come.
+    // The rows both lists begin and end with stay.
     const std::size_t was = lines_.size(), now = marks.size();
     std::size_t head = 0;
     while (head < was && head < now && lines_[head].mark.id == marks[head].id) ++head;
@@ -178,13 +178,16 @@ bool RecordsetModel::follow(const dao::Recordset& rs, bool sameQuery) {
     };
     if (!sameQuery) {
         // Another query: its rows take the places of the ones shown, one for one.
-        for (std::size_t i = 0; i < now; ++i) compare(i, i);
         head = now;
         tail = 0;
-    } else {
-        for (std::size_t i = 0; i < head; ++i) compare(i, i);
-        for (std::size_t k = 0; k < tail; ++k) compare(was - 1 - k, now - 1 - k);
     }
+    // Between the rows kept, rows of the new list take the places of the old one for
+    // one (a table written anew has new row ids for the same rows); only what is left
+    // over of either list goes or comes.
+    const std::size_t common = std::min(was - head - tail, now - head - tail);
+    for (std::size_t i = 0; i < head + common; ++i) compare(i, i);
+    for (std::size_t k = 0; k < tail; ++k) compare(was - 1 - k, now - 1 - k);
+    head += common;
 
     const int first = static_cast<int>(head);
     if (was - head - tail > 0) {

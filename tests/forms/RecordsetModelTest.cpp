@@ -89,6 +89,27 @@ TEST_F(RecordsetModelTest, OneRowEditedIsOneCellToldNotAReset) {
     EXPECT_EQ(reset.count(), 0);
 }
 
+// Calculated tables are written anew whole: the same rows under new row ids take the
+// places of the old ones, so only the cells whose values differ are told.
+TEST_F(RecordsetModelTest, ATableWrittenAnewTellsOnlyTheCellsThatDiffer) {
+    QSignalSpy reset(&model_, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model_, &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&model_, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model_, &QAbstractItemModel::rowsRemoved);
+    db_->Execute("DELETE FROM Vectors");
+    for (int n = 1; n <= 6; ++n)
+        db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (?, ?, ?, 7)", {n * 10, 1.5 * n, n == 4 ? 44 : n});
+    refresh();
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(removed.count(), 0);
+    ASSERT_EQ(inserted.count(), 1) << "the row more comes at the end";
+    EXPECT_EQ(inserted[0][1].toInt(), 5);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), model_.index(3, 2));
+    EXPECT_EQ(shown(3, 2), "44");
+    EXPECT_EQ(shown(5, 0), "60");
+}
+
 struct RowsCase {
     const char* name;
     const char* sql;
