@@ -695,6 +695,27 @@ TEST_F(DataGridTest, UpdateControlsInsertsTheRowAddedAndKeepsTheCurrentRow) {
     EXPECT_TRUE(grid_.isNewRowLine(4));
 }
 
+// The same query refreshed runs again in the recordset the control holds: the rows as
+// the query now gives them, the current row the first, nothing typed kept.
+TEST_F(DataGridTest, ARefreshOfTheSameQueryRunsItAgainInTheSameRecordset) {
+    bindVectors();
+    dao::Recordset* rs = dc_.Recordset();
+    dc_.setPosition(2);
+    db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (0, 5, 5, 7)");
+    db_->Execute("DELETE FROM Vectors WHERE N=2");
+    dc_.setRecordSource(dc_.RecordSource(), dc_.RecordSourceParams());
+    ASSERT_TRUE(dc_.Refresh());
+    EXPECT_EQ(dc_.Recordset(), rs);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    EXPECT_EQ(rs->Value("N").toInt(), 0);
+    EXPECT_EQ(grid_.RecordCount(), 3);
+    EXPECT_EQ(shown(0, 0), "0");
+    EXPECT_EQ(shown(1, 0), "1");
+    EXPECT_EQ(shown(2, 0), "3");
+    EXPECT_EQ(grid_.Row(), 0);
+}
+
 // A refresh leaves a column layout that stands as it is (no section shown and hidden
 // again, which lays out the header and repaints the whole grid), and a column shown
 // again afterwards comes back at its width.
