@@ -9,11 +9,14 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -51,6 +54,82 @@ public:
         auto* line = static_cast<QLineEdit*>(editor);
         if (line->isModified()) model->setData(index, line->text(), Qt::EditRole);
     }
+
+    // The style lays a cell's text out again at every paint; a text that fits on one
+    // line is laid out once and drawn where the style would put it.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QString text = opt.text;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        opt.text.clear();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                                   .adjusted(margin, 0, -margin, 0);
+        QStaticText* laid = text.isEmpty() || opt.direction != Qt::LeftToRight ||
+                                    (opt.features & QStyleOptionViewItem::WrapText) ||
+                                    (opt.state & QStyle::State_Editing) || text.contains(QChar::LineFeed)
+                                ? nullptr
+                                : laidOut(text, opt.font);
+        if (!laid || laid->size().width() > textRect.width()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The cell without its text and focus frame, the text, then the frame: the
+        // order the style draws them in.
+        const bool focus = opt.state & QStyle::State_HasFocus;
+        opt.state &= ~QStyle::State_HasFocus;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QSizeF size = laid->size();
+        const Qt::Alignment h = opt.displayAlignment & Qt::AlignHorizontal_Mask;
+        qreal x = textRect.x();
+        if (h & Qt::AlignRight) x += textRect.width() - size.width();
+        else if (h & Qt::AlignHCenter) x += (textRect.width() - size.width()) / 2;
+        const QRect line = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment & Qt::AlignVertical_Mask,
+                                               size.toSize(), textRect);
+        painter->save();
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : !(opt.state & QStyle::State_Active) ? QPalette::Inactive
+                                                                                  : QPalette::Normal;
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                       : QPalette::Text));
+        painter->setFont(opt.font);
+        painter->setClipRect(textRect, Qt::IntersectClip);
+        painter->drawStaticText(QPointF(x, line.top()), *laid);
+        painter->restore();
+        if (focus) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(opt);
+            frame.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            frame.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+            const QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+            frame.backgroundColor =
+                opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
+        }
+    }
+
+private:
+    QStaticText* laidOut(const QString& text, const QFont& font) const {
+        if (font != font_) {
+            laid_.clear();
+            font_ = font;
+        }
+        auto it = laid_.find(text);
+        if (it == laid_.end()) {
+            // Bounded: the texts of the cells on screen, not of every row ever shown.
+            if (laid_.size() > 4096) laid_.clear();
+            QStaticText s(text);
+            s.setTextFormat(Qt::PlainText);
+            s.prepare(QTransform(), font);
+            it = laid_.emplace(text, std::move(s)).first;
+        }
+        return &it->second;
+    }
+
+    mutable QFont font_;
+    mutable std::unordered_map<QString, QStaticText> laid_;
 };
 
 QString errorText(const std::exception& e) {

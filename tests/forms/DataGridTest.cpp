@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QSignalSpy>
 #include <QStyleOptionHeaderV2>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -714,6 +715,25 @@ TEST_F(DataGridTest, ARefreshOfTheSameQueryRunsItAgainInTheSameRecordset) {
     EXPECT_EQ(shown(1, 0), "1");
     EXPECT_EQ(shown(2, 0), "3");
     EXPECT_EQ(grid_.Row(), 0);
+}
+
+// The grid draws the texts it laid out once exactly where the style draws them: the
+// same cells painted by the plain delegate give the same picture.
+TEST_F(DataGridTest, CellsLookAsTheStyleDrawsThem) {
+    bindModes();
+    grid_.Columns()[1].setAlignment(dbgCenter);
+    grid_.Columns()[3].setWidth(600);  // too narrow: elided
+    grid_.setCurrentCell(1, 1);
+    grid_.selectRow(2);
+    QCoreApplication::processEvents();
+    const QImage ours = grid_.viewport()->grab().toImage();
+    QAbstractItemDelegate* own = grid_.itemDelegate();
+    QStyledItemDelegate plain;
+    grid_.setItemDelegate(&plain);
+    QCoreApplication::processEvents();
+    const QImage style = grid_.viewport()->grab().toImage();
+    grid_.setItemDelegate(own);
+    EXPECT_EQ(ours, style);
 }
 
 // A refresh leaves a column layout that stands as it is (no section shown and hidden
