@@ -11,11 +11,12 @@
 #include "shell/CommandRegistry.h"
 #include "shell/WindowUtils.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
+#include "forms/WindowRegistry.h"
 
 namespace tables {
 
-TableWindow::TableWindow(const Definition& def) : def_(def) {
+TableWindow::TableWindow(const Definition& def)
+    : def_(def), following_([this](const frame::Announcement& a) { Follow(a); }) {
     setObjectName(def.name);
     setWindowTitle(def.caption);
     setProperty("Tag", def.tag);
@@ -47,12 +48,17 @@ TableWindow::TableWindow(const Definition& def) : def_(def) {
     connect(dbGrid, &forms::DataGrid::AfterUpdate, this, &TableWindow::dbGrid_AfterUpdate);
     connect(dbGrid, &forms::DataGrid::AfterDelete, this, &TableWindow::dbGrid_AfterUpdate);
 
-    frame::SetInitHook(def.initOrder, def.openFlag, [this] { InitGrid(); });
 }
 
-TableWindow::~TableWindow() {
-    // A window closed and opened again before this one was deleted owns the hook now.
-    if (!*def_.openFlag) frame::ClearInitHook(def_.initOrder);
+TableWindow::~TableWindow() = default;
+
+void TableWindow::Follow(const frame::Announcement& a) {
+    // A window closed, and not deleted yet, shows nothing any more.
+    const auto* form = dynamic_cast<const forms::FormBase*>(this);
+    if (form && !form->isLoaded()) return;
+    // The window whose edit it is shows it already.
+    if (a.by == this || !FollowsCause(a.cause)) return;
+    Reinit();
 }
 
 QString TableWindow::RowsCriterion() const {
@@ -136,7 +142,9 @@ void TableWindow::dbGrid_BeforeUpdate(bool& cancel) {
     if (!StampRow(*rs)) cancel = true;
 }
 
-void TableWindow::dbGrid_AfterUpdate() { RefreshDependants(); }
+void TableWindow::dbGrid_AfterUpdate() {
+    if (const std::optional<frame::Cause> cause = EditCause()) frame::Announce(*cause, this);
+}
 
 QSize TableWindow::sizeHint() const {
     // Every column, and the rows there are (the new-row line too), at least a few.
@@ -160,9 +168,8 @@ void TableWindow::showEvent(QShowEvent* e) {
 
 // --- Velocity and frequency tables ------------------------------------------------------
 
-PointTableWindow::PointTableWindow(const Definition& def, RecordsetPtr* rows,
-                                   const QString& unformatted)
-    : TableWindow(def), rows_(rows) {
+PointTableWindow::PointTableWindow(const Definition& def, const QString& unformatted)
+    : TableWindow(def) {
     forms::GridColumns& c = dbGrid->Columns();
     c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
     for (int i = 1; i <= 8; ++i) {
@@ -175,11 +182,6 @@ void PointTableWindow::Form_Load() {
     datData->setDatabase(gDB);
     InitGrid();
     LockRunNumber();
-}
-
-void PointTableWindow::RefreshDependants() {
-    if (*rows_) (*rows_)->Requery();
-    if (gTableCorelationLoaded) frame::RunRefreshHook(frame::RefreshOrder::Corelation);
 }
 
 }  // namespace tables

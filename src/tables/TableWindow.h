@@ -19,7 +19,9 @@
 
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
-#include "state/Job.h"
+#include <optional>
+
+#include "state/Follow.h"
 #include "state/State.h"
 
 namespace tables {
@@ -39,7 +41,6 @@ public:
         QString gridTitle;  // the grid's title bar
         bool directional;   // one set of rows per measurement direction
         bool* openFlag;
-        frame::InitOrder initOrder;
     };
 
     // Points the window at gKey (and gDirection): writes the row still being typed
@@ -75,8 +76,14 @@ protected:
     virtual bool StampRow(dao::Recordset& rs);
     // Whether an empty run number is filled in when the row is written.
     virtual bool NumbersRuns() const { return gAutoN; }
-    // After a write or a delete.
-    virtual void RefreshDependants() = 0;
+    // What a write or a delete here announces; nothing for the tables no
+    // calculation or other window reads.
+    virtual std::optional<frame::Cause> EditCause() const { return std::nullopt; }
+    // Whether the window is pointed anew after that change (another job shown: always).
+    virtual bool FollowsCause(frame::Cause cause) const { return cause == frame::Cause::JobShown; }
+    // Points the window anew after such a change. The computed tables were computed
+    // by then (tables/Recompute.cpp): their windows only show them.
+    virtual void Reinit() { InitGrid(); }
 
     // The grey, read-only look while the forecast runs; editable otherwise.
     void ApplyEditMode();
@@ -95,28 +102,28 @@ protected:
 private:
     void dbGrid_BeforeUpdate(bool& cancel);
     void dbGrid_AfterUpdate();
+    void Follow(const frame::Announcement& a);
     int NextRunNumber() const;
     QString RowsCriterion() const;
 
     int key_ = 0;
     int direction_ = 0;
     bool positioned_ = false;
+    frame::Following following_;
 };
 
 // The velocity, low- and high-frequency tables: run number and one value per point.
 class PointTableWindow : public TableWindow {
     Q_OBJECT
 protected:
-    // `rows` is the global recordset of the table, re-queried after each write;
-    // `unformatted` names the one point column shown without a number format.
-    PointTableWindow(const Definition& def, RecordsetPtr* rows, const QString& unformatted = {});
+    // `unformatted` names the one point column shown without a number format. The global
+    // recordset of the table is re-queried after each write (tables/Recompute.cpp).
+    PointTableWindow(const Definition& def, const QString& unformatted = {});
 
     // The load steps, run by each window once it is registered.
     void Form_Load();
-    void RefreshDependants() override;
+    std::optional<frame::Cause> EditCause() const override { return frame::Cause::Points; }
 
-private:
-    RecordsetPtr* rows_;
 };
 
 }  // namespace tables

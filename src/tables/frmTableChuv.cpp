@@ -44,8 +44,7 @@ frmTableChuv::frmTableChuv()
                                          .table = QStringLiteral("Chuv"),
                                          .gridTitle = QStringLiteral("Чувствительности"),
                                          .directional = true,
-                                         .openFlag = &gTableChuvLoaded,
-                                         .initOrder = frame::InitOrder::TableChuv}) {
+                                         .openFlag = &gTableChuvLoaded}) {
     forms::GridColumns& c = dbGrid->Columns();
     c.Add(QStringLiteral("Дата"), QStringLiteral("Date"));
     c.Add(QStringLiteral("Станция"), QStringLiteral("Stancia"));
@@ -119,7 +118,9 @@ void frmTableChuv::showColumns(bool mainView) {
     c[ColDirection].setVisible(!mainView);
 }
 
-void frmTableChuv::InitGrid() {
+void frmTableChuv::InitGrid() { ShowRows(true); }
+
+void frmTableChuv::ShowRows(bool compute) {
     const bool mainView = MainView();
     showColumns(mainView);
     if (mainView) {
@@ -133,8 +134,9 @@ void frmTableChuv::InitGrid() {
         PointAtShownRows();
         // Brings the computed rows up to date and refreshes this window; during the
         // forecast the coefficients are the forecast's own and only the rows change.
-        tables::AccountChuv();
-        if (gKey == 0 || !datData->Recordset()) datData->Refresh();
+        // Computed before the window was pointed here, they are read now.
+        if (compute) tables::AccountChuv();
+        if (!compute || gKey == 0 || !datData->Recordset()) datData->Refresh();
     } else {
         dbGrid->commitPendingRow();
         for (int i = 1; i <= 8; ++i) {

@@ -11,8 +11,7 @@ frmTableCorelation::frmTableCorelation()
                       .table = QStringLiteral("Corelation"),
                       .gridTitle = QString(),
                       .directional = false,
-                      .openFlag = &gTableCorelationLoaded,
-                      .initOrder = frame::InitOrder::TableCorelation}) {
+                      .openFlag = &gTableCorelationLoaded}) {
     forms::GridColumns& c = dbGrid->Columns();
     c.Add(QStringLiteral("Параметры режима"), QStringLiteral("Param"));
     for (int i = 1; i <= 8; ++i)
@@ -25,13 +24,22 @@ frmTableCorelation::frmTableCorelation()
 }
 
 void frmTableCorelation::InitGrid() {
+    ShowRows();
+    tables::AccountCorelation();
+    AfterRefresh();
+}
+
+void frmTableCorelation::Reinit() {
+    ShowRows();
+    AfterRefresh();
+}
+
+void frmTableCorelation::ShowRows() {
     static const char* const titles[] = {"Амплитуда оборотной составляющей", "Фаза оборотной составляющей",
                                          "НЧ составляющей", "ВЧ составляющей", "Скорость"};
     const int kind = tables::CheckedCorelationKind();
     dbGrid->setCaption(kind < 0 ? QString() : QString::fromUtf8(titles[kind]));
     PointAtShownRows();
-    tables::AccountCorelation();
-    AfterRefresh();
 }
 
 void frmTableCorelation::AfterRefresh() {

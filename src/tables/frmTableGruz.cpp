@@ -42,8 +42,7 @@ frmTableGruz::frmTableGruz()
                                          .table = QStringLiteral("Gruz"),
                                          .gridTitle = QStringLiteral("Груза"),
                                          .directional = false,
-                                         .openFlag = &gTableGruzLoaded,
-                                         .initOrder = frame::InitOrder::TableGruz}) {
+                                         .openFlag = &gTableGruzLoaded}) {
     forms::GridColumns& c = dbGrid->Columns();
     c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
     c.Add(QStringLiteral("Плоскость уст."), QStringLiteral("P"));
@@ -106,9 +105,4 @@ bool frmTableGruz::StampRow(dao::Recordset& rs) {
         },
         Qt::QueuedConnection);
     return false;
-}
-
-void frmTableGruz::RefreshDependants() {
-    if (rsGruz) rsGruz->Requery();
-    tables::AccountChuv();
 }

@@ -8,8 +8,6 @@ frmTableHighFreq::frmTableHighFreq()
                       .table = QStringLiteral("HighFreq"),
                       .gridTitle = QStringLiteral("Таблица ВЧ"),
                       .directional = true,
-                      .openFlag = &gTableHighFreqLoaded,
-                      .initOrder = frame::InitOrder::TableHighFreq},
-           &rsHighFreq, QStringLiteral("P3")) {
+                      .openFlag = &gTableHighFreqLoaded}, QStringLiteral("P3")) {
     Form_Load();
 }

@@ -8,8 +8,6 @@ frmTableLowFreq::frmTableLowFreq()
                       .table = QStringLiteral("LowFreq"),
                       .gridTitle = QStringLiteral("Таблица НЧ"),
                       .directional = true,
-                      .openFlag = &gTableLowFreqLoaded,
-                      .initOrder = frame::InitOrder::TableLowFreq},
-           &rsLowFreq) {
+                      .openFlag = &gTableLowFreqLoaded}) {
     Form_Load();
 }

@@ -3,7 +3,6 @@
 #include "dao/Recordset.h"
 #include "shell/CommandRegistry.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
 
 frmTableMode::frmTableMode()
     : Form(&gTableModeLoaded, Definition{.name = QStringLiteral("frmTableMode"),
@@ -12,8 +11,7 @@ frmTableMode::frmTableMode()
                                          .table = QStringLiteral("Mode"),
                                          .gridTitle = QStringLiteral("Режимы работы"),
                                          .directional = false,
-                                         .openFlag = &gTableModeLoaded,
-                                         .initOrder = frame::InitOrder::TableMode}) {
+                                         .openFlag = &gTableModeLoaded}) {
     forms::GridColumns& c = dbGrid->Columns();
     c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
     for (int i = 1; i <= 26; ++i)
@@ -33,10 +31,3 @@ QString frmTableMode::RecordSourceText() const {
 }
 
 void frmTableMode::AfterRefresh() { ApplyEditMode(); }
-
-void frmTableMode::RefreshDependants() {
-    if (rsMode) rsMode->Requery();
-    // The regimes list shows the descriptions; the correlation reads the parameters.
-    if (gViewModeLoaded) frame::RunRefreshHook(frame::RefreshOrder::ViewMode);
-    if (gTableCorelationLoaded) frame::RunRefreshHook(frame::RefreshOrder::Corelation);
-}

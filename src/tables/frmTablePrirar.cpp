@@ -10,8 +10,7 @@ frmTablePrirar::frmTablePrirar()
                                            .table = QStringLiteral("Prirar"),
                                            .gridTitle = QStringLiteral("Приращения"),
                                            .directional = false,
-                                           .openFlag = &gTablePrirarLoaded,
-                                           .initOrder = frame::InitOrder::TablePrirar}) {
+                                           .openFlag = &gTablePrirarLoaded}) {
     forms::GridColumns& c = dbGrid->Columns();
     c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
     c.Add(QStringLiteral("№ режима"), QStringLiteral("M"));
@@ -27,6 +26,18 @@ frmTablePrirar::frmTablePrirar()
 QString frmTablePrirar::RecordSourceText() const { return QStringLiteral("Prirar"); }
 
 void frmTablePrirar::InitGrid() {
+    ShowRows();
+    // Recomputes and refreshes the rows shown here.
+    tables::AccountPrirar();
+    AfterRefresh();
+}
+
+void frmTablePrirar::Reinit() {
+    ShowRows();
+    AfterRefresh();
+}
+
+void frmTablePrirar::ShowRows() {
     // With no variant checked the word of the previous call stays.
     switch (tables::CheckedPrirarVariant()) {
         case calc::PrirarVariant::Small: variantWord_ = QStringLiteral("Основная"); break;
@@ -36,9 +47,6 @@ void frmTablePrirar::InitGrid() {
     }
     setWindowTitle(QStringLiteral("Таблица приращений (%1)").arg(variantWord_));
     PointAtShownRows();
-    // Recomputes and refreshes the rows shown here.
-    tables::AccountPrirar();
-    AfterRefresh();
 }
 
 void frmTablePrirar::AfterRefresh() {

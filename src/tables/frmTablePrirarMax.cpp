@@ -11,8 +11,7 @@ frmTablePrirarMax::frmTablePrirarMax()
                       .table = QStringLiteral("PrirarMax"),
                       .gridTitle = QStringLiteral("Приращения"),
                       .directional = false,
-                      .openFlag = &gTablePrirarMaxLoaded,
-                      .initOrder = frame::InitOrder::TablePrirarMax}) {
+                      .openFlag = &gTablePrirarMaxLoaded}) {
     forms::GridColumns& c = dbGrid->Columns();
     c.Add(QStringLiteral("Подшипник"), QStringLiteral("P"));
     c.Add(QStringLiteral("№ режима"), QStringLiteral("N"));
@@ -27,6 +26,11 @@ frmTablePrirarMax::frmTablePrirarMax()
 void frmTablePrirarMax::InitGrid() {
     PointAtShownRows();
     tables::AccountPrirarMax();
+    AfterRefresh();
+}
+
+void frmTablePrirarMax::Reinit() {
+    PointAtShownRows();
     AfterRefresh();
 }
 

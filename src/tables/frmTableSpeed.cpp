@@ -8,8 +8,6 @@ frmTableSpeed::frmTableSpeed()
                       .table = QStringLiteral("Speed"),
                       .gridTitle = QStringLiteral("Таблица скоростей"),
                       .directional = true,
-                      .openFlag = &gTableSpeedLoaded,
-                      .initOrder = frame::InitOrder::TableSpeed},
-           &rsSpeed) {
+                      .openFlag = &gTableSpeedLoaded}) {
     Form_Load();
 }

@@ -9,8 +9,7 @@ frmTableVectors::frmTableVectors()
                                             .table = QStringLiteral("Vectors"),
                                             .gridTitle = QStringLiteral("Таблица векторов"),
                                             .directional = true,
-                                            .openFlag = &gTableVectorsLoaded,
-                                            .initOrder = frame::InitOrder::TableVectors}) {
+                                            .openFlag = &gTableVectorsLoaded}) {
     forms::GridColumns& c = dbGrid->Columns();
     c.Add(QStringLiteral("№ режима"), QStringLiteral("N"), QStringLiteral("General Number"));
     for (int i = 1; i <= 8; ++i) {
@@ -34,5 +33,3 @@ void frmTableVectors::AfterRefresh() {
     // while automatic numbering is on.
     shell::SetVectorsEditMode();
 }
-
-void frmTableVectors::RefreshDependants() { frame::RefreshVectorViews(); }

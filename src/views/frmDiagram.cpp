@@ -42,6 +42,7 @@ frmDiagram::frmDiagram() : Form(&gDiagramLoaded) {
 
 void frmDiagram::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    redraw_.Shown();
     // The saved rectangle is that of the MDI frame, which exists once shown in it.
     if (positioned_) return;
     positioned_ = true;
@@ -109,6 +110,7 @@ void frmDiagram::DrawRay() {
 }
 
 bool frmDiagram::CopyPicture() {
+    redraw_.Flush();
     forms::PictureSurface& pic = picVectors->surface();
     pic.SetPicture(QImage());
     pic.Cls();

@@ -7,6 +7,7 @@
 
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
+#include "views/Redraws.h"
 
 class frmFullView : public forms::Form<frmFullView, QWidget> {
     Q_OBJECT
@@ -20,6 +21,11 @@ public:
 
     forms::PictureBox* picVectors;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void Form_Resize();
+
+    views::DiagramRedraw redraw_{this, [this] { Redraw(); }};
 };
