@@ -51,20 +51,22 @@ void PendingRedraw::Shown() {
     if (pending_) Flush();
 }
 
-DiagramRedraw::DiagramRedraw(QWidget* window, std::function<void()> draw)
-    : pending_(window,
-               [this, draw = std::move(draw)] {
-                   if (!keepScale_) {
-                       draw();
-                       return;
-                   }
-                   struct AutoScaleBack {
-                       ~AutoScaleBack() { gAutoScale = true; }
-                   } back;
-                   gAutoScale = false;
-                   draw();
-               }),
+DiagramRedraw::DiagramRedraw(QWidget* window, std::function<void()> draw, std::function<void()> account)
+    : account_(std::move(account)),
+      pending_(window, [this, draw = std::move(draw)] { WithScale(draw); }),
       following_([this](const frame::Announcement& a) { Follow(a); }) {}
+
+void DiagramRedraw::WithScale(const std::function<void()>& step) const {
+    if (!keepScale_) {
+        step();
+        return;
+    }
+    struct AutoScaleBack {
+        ~AutoScaleBack() { gAutoScale = true; }
+    } back;
+    gAutoScale = false;
+    step();
+}
 
 void DiagramRedraw::Follow(const frame::Announcement& a) {
     using frame::Cause;
@@ -78,6 +80,7 @@ void DiagramRedraw::Follow(const frame::Announcement& a) {
     default: return;
     }
     keepScale_ = pending_.Pending() ? keepScale_ && keep : keep;
+    WithScale(account_);
     pending_.Ask();
 }
 

@@ -40,16 +40,21 @@ private:
 // The redraw of a diagram picture after the changes that move its vectors: another job
 // or direction, a vectors edit, the runs shown, the forecast. The forecast keeps the
 // scale the picture had, so the weights can be seen moving; any other change among
-// those asked in the same turn fits the scale anew.
+// those asked in the same turn fits the scale anew. What the drawing records for other
+// windows (the scale, the points drawn) is recorded at once by `account`.
 class DiagramRedraw {
 public:
-    DiagramRedraw(QWidget* window, std::function<void()> draw);
+    DiagramRedraw(QWidget* window, std::function<void()> draw, std::function<void()> account);
     // Draws now what was asked (print, copy).
     void Flush() { pending_.Flush(); }
     void Shown() { pending_.Shown(); }
 
 private:
     void Follow(const frame::Announcement& a);
+    // Runs `step` with the scale kept or fitted as asked.
+    void WithScale(const std::function<void()>& step) const;
+
+    std::function<void()> account_;
 
     bool keepScale_ = true;
     PendingRedraw pending_;

@@ -76,6 +76,12 @@ void frmDiagram::Redraw() {
         views::DrawDiagram(picVectors->surface());
 }
 
+void frmDiagram::AccountState() {
+    if (vb::PixelsToTwips(picVectors->width()) >= kSmallestTwips &&
+        vb::PixelsToTwips(picVectors->height()) >= kSmallestTwips)
+        views::AccountDiagramState(picVectors->surface());
+}
+
 void frmDiagram::picVectors_MouseDown(Qt::MouseButton button, QPointF at) {
     if (button != Qt::RightButton) return;
     DrawRay();

@@ -50,5 +50,8 @@ private:
     QPoint centre_;
     QPointF rayEnd_;
     bool positioned_ = false;
-    views::DiagramRedraw redraw_{this, [this] { Redraw(); }};
+    // What Redraw records, without drawing.
+    void AccountState();
+
+    views::DiagramRedraw redraw_{this, [this] { Redraw(); }, [this] { AccountState(); }};
 };

@@ -7,6 +7,7 @@
 
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
+#include "views/Diagram.h"
 #include "views/Redraws.h"
 
 class frmFullView : public forms::Form<frmFullView, QWidget> {
@@ -27,5 +28,6 @@ protected:
 private:
     void Form_Resize();
 
-    views::DiagramRedraw redraw_{this, [this] { Redraw(); }};
+    views::DiagramRedraw redraw_{this, [this] { Redraw(); },
+                                 [this] { views::AccountDiagramState(picVectors->surface()); }};
 };

@@ -4,6 +4,7 @@
 
 #include "../tables/TablesFixture.h"
 #include "state/Job.h"
+#include "views/Redraws.h"
 #include "views/ViewCommands.h"
 #include "views/frmDiagram.h"
 #include "views/frmFullView.h"
@@ -22,8 +23,6 @@ protected:
     void TearDown() override {
         for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram"}) frmMain::ClearCommand(n);
         for (const char* n : {"frmViewLine", "frmViewGraphik", "frmViewPicture"}) frmMain::ClearCommand(n);
-        frame::ClearInitHook(frame::InitOrder::Diagram);
-        frame::ClearRefreshHook(frame::RefreshOrder::Diagram);
         TablesFixture::TearDown();
     }
 
@@ -63,14 +62,16 @@ TEST_F(DiagramWindowTest, OpensFromTheMenuAndFollowsEveryVectorEdit) {
     forms::DataGrid* g = open(kVectors)->dbGrid;
     type(g, 1, 1, "40");
     enter(g);
-    EXPECT_NEAR(gPxPerUnit, before * 20 / 40, 1e-9) << "redrawn to the new largest amplitude";
-    EXPECT_NE(picture(d), shown);
+    EXPECT_NEAR(gPxPerUnit, before * 20 / 40, 1e-9) << "scaled to the new largest amplitude at once";
+    views::FlushRedraws();
+    EXPECT_NE(picture(d), shown) << "redrawn";
 
     // A job or direction change redraws it too.
     const QImage edited = picture(d);
     main_->SetDirection(2);
     EXPECT_FALSE(gPointDrawn[1]) << "direction 2 has no vectors";
-    EXPECT_NE(picture(d), edited);
+    QApplication::processEvents();
+    EXPECT_NE(picture(d), edited) << "redrawn at the next turn";
 
     close(d);
     EXPECT_FALSE(gDiagramLoaded);
