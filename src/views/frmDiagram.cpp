@@ -77,6 +77,8 @@ void frmDiagram::Redraw() {
 }
 
 void frmDiagram::AccountState() {
+    // A window closed, and not deleted yet, records nothing for the others.
+    if (!isLoaded()) return;
     if (vb::PixelsToTwips(picVectors->width()) >= kSmallestTwips &&
         vb::PixelsToTwips(picVectors->height()) >= kSmallestTwips)
         views::AccountDiagramState(picVectors->surface());

@@ -29,5 +29,7 @@ private:
     void Form_Resize();
 
     views::DiagramRedraw redraw_{this, [this] { Redraw(); },
-                                 [this] { views::AccountDiagramState(picVectors->surface()); }};
+                                 [this] {
+                                     if (isLoaded()) views::AccountDiagramState(picVectors->surface());
+                                 }};
 };

@@ -3,6 +3,7 @@
 #include <QMenu>
 
 #include "../tables/TablesFixture.h"
+#include "state/Follow.h"
 #include "state/Job.h"
 #include "views/Redraws.h"
 #include "views/ViewCommands.h"
@@ -75,6 +76,33 @@ TEST_F(DiagramWindowTest, OpensFromTheMenuAndFollowsEveryVectorEdit) {
 
     close(d);
     EXPECT_FALSE(gDiagramLoaded);
+}
+
+// The forecast keeps the diagram's scale while the weights move; anything else asked in
+// the same turn fits it anew; the drawing itself waits for the next turn.
+TEST_F(DiagramWindowTest, ForecastKeepsTheScaleOtherChangesFitIt) {
+    start();
+    frmDiagram* d = openDiagram();
+    ASSERT_NE(d, nullptr);
+    const double fitted = gPxPerUnit;
+    ASSERT_GT(fitted, 0);
+    gDB->Execute("UPDATE Vectors SET A1=40 WHERE N=2");
+    rsVectors->Requery();
+
+    const QImage before = picture(d);
+    frame::Announce(frame::Cause::ForecastStep);
+    EXPECT_DOUBLE_EQ(gPxPerUnit, fitted) << "kept";
+    EXPECT_EQ(picture(d), before) << "not drawn yet";
+    QApplication::processEvents();
+    EXPECT_NE(picture(d), before) << "drawn at the next turn";
+    EXPECT_TRUE(gAutoScale);
+
+    frame::Announce(frame::Cause::Forecast);
+    frame::Announce(frame::Cause::JobShown);
+    EXPECT_NEAR(gPxPerUnit, fitted * 20 / 40, 1e-9) << "fitted to the new largest amplitude";
+    QApplication::processEvents();
+    EXPECT_NEAR(gPxPerUnit, fitted * 20 / 40, 1e-9) << "the drawing fits it alike";
+    close(d);
 }
 
 TEST_F(DiagramWindowTest, ViewsOpenInsideTheAreaAndCascadeKeepsThemUsable) {
