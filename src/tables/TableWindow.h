@@ -4,8 +4,9 @@
 // low- and high-frequency components): an MDI child holding the data control
 // `datData` and the grid `dbGrid` bound to it, pointed at the open job (and the
 // current direction) by InitGrid. The window stamps every row it writes with the
-// job key (and direction), numbers new runs and, after each write or delete, brings
-// the recordsets and windows that depend on its table in step.
+// job key (and direction), numbers new runs and announces each write or delete
+// (state/Follow.h): the recordsets, calculations and windows that depend on its table
+// follow the announcement, as every window follows another job or direction shown.
 //
 // Each window is a forms::Form over this class:
 //
@@ -16,11 +17,10 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
-#include <optional>
-
 #include "state/Follow.h"
 #include "state/State.h"
 
@@ -123,7 +123,6 @@ protected:
     // The load steps, run by each window once it is registered.
     void Form_Load();
     std::optional<frame::Cause> EditCause() const override { return frame::Cause::Points; }
-
 };
 
 }  // namespace tables
