@@ -6,6 +6,7 @@
 //   - the job list of N jobs, shown, against its queries stepped in the engine;
 //   - the peak memory of a process with the job list open (run that one alone, with
 //     --benchmark_filter, for its figure to mean anything);
+//   - the first job opened from the job list at start, and a later one;
 //   - typing rows into the vectors table through the grid's commit path, against bare
 //     prepared inserts committed one row at a time, as the grid commits them.
 // Generated files are kept in the temporary folder (korvanta-bench), so only the first
@@ -433,5 +434,51 @@ void BM_OpenJobFromList(benchmark::State& state) {
     if (!opened) state.SkipWithError("a job was not opened");
 }
 BENCHMARK(BM_OpenJobFromList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The first job of a run: the program started with no last job shows the job list, and
+// "Открыть" on a job makes the main window for the first time (its menus, toolbar and
+// pictures), to the list closed and the main window on the job. Each iteration is a
+// start of its own. Floor: the job's eight queries stepped in the engine.
+void BM_FirstJobFromList(benchmark::State& state) {
+    testsupport::ProgramDir dir;
+    bench::MakeJobsFile(dir.dbPath(), 1000);
+    double floor = 0, open = 0;
+    bool opened = true;
+    for (auto _ : state) {
+        frame::SetProgramFolder(dir.path());
+        settings::Clear();
+        if (!frame::StartProgram()) {
+            state.SkipWithError("the program did not start");
+            endProgram();
+            return;
+        }
+        settle();
+        frmList* l = forms::existing<frmList>();
+        if (!l || gMainLoaded) {
+            state.SkipWithError("the job list was not shown");
+            endProgram();
+            return;
+        }
+        l->dbGrid->setCurrentCell(0, 0);
+        const int key = l->datConfig->Recordset()->Value("Key").toInt();
+        const auto t0 = Clock::now();
+        l->cmdOpen->click();
+        settle();
+        const auto t1 = Clock::now();
+        stepJobQueries(gDB->raw(), key, gDirection);
+        const auto t2 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        opened = opened && gKey == key && gMainLoaded && !forms::existing<frmList>();
+        open += ms(t1 - t0);
+        floor += ms(t2 - t1);
+        endProgram();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = open / n;
+    state.counters["floor_ms"] = floor / n;
+    state.counters["ratio"] = open / floor;
+    if (!opened) state.SkipWithError("a job was not opened");
+}
+BENCHMARK(BM_FirstJobFromList)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
