@@ -7,11 +7,9 @@
 // tables/Recompute.cpp), then tells every window that follows, with the tables the
 // engine saw written meanwhile, so each brings what it shows in step by itself.
 //
-//     const int id = frame::Follow([this](const frame::Announcement& a) {
-//         if (a.Wrote("Prirar")) datData->Refresh();
-//     });
-//     ...
-//     frame::Unfollow(id);
+//     frame::Following following_{[this](const frame::Announcement& a) {
+//         if (a.cause == frame::Cause::JobShown || a.Wrote("Vectors")) AddList();
+//     }};
 
 #include <QSet>
 #include <QString>
