@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -38,7 +39,15 @@ struct Row {
     qint64 rowid = 0;
     std::vector<QVariant> v;
     bool deleted = false;
+    std::uint64_t stamp = 0;  // see RowMark
 };
+
+// Stamps are unique across every row set, so that a grid given a new recordset of the
+// same rows sees every row as possibly changed.
+std::uint64_t newStamp() {
+    static std::atomic<std::uint64_t> next{0};
+    return ++next;
+}
 
 // Rows read together by row id, in one statement.
 constexpr int kChunk = 64;
@@ -347,18 +356,23 @@ void load(Connection& conn, RowSet& rs, bool first) {
             Row r;
             r.rowid = st.getColumn(0).getInt64();
             // Rows mostly come back where they stood: a re-query after one added row
-            // costs no lookup for the others.
+            // costs no lookup for the others. A row that comes back keeps its stamp.
             if (next < old.size() && old[next].rowid == r.rowid) {
-                r.v = std::move(old[next++].v);
+                r.v = std::move(old[next].v);
+                r.stamp = old[next++].stamp;
             } else if (!old.empty()) {
                 if (!indexed) {
                     indexed = true;
                     for (std::size_t k = 0; k < old.size(); ++k)
-                        if (!old[k].v.empty()) at.insert(old[k].rowid, k);
+                        if (!old[k].deleted) at.insert(old[k].rowid, k);
                 }
                 const auto it = at.constFind(r.rowid);
-                if (it != at.cend()) r.v = std::move(old[*it].v);
+                if (it != at.cend()) {
+                    r.v = std::move(old[*it].v);
+                    r.stamp = old[*it].stamp;
+                }
             }
+            if (r.stamp == 0) r.stamp = newStamp();
             rs.rows.push_back(std::move(r));
         }
         st.reset();
@@ -372,6 +386,7 @@ void load(Connection& conn, RowSet& rs, bool first) {
     for (size_t i = 0; i < rs.cols.size(); ++i) typed[i] = rs.cols[i].declared;
     while (st.executeStep()) {
         Row r;
+        r.stamp = newStamp();
         r.v.reserve(rs.cols.size());
         for (size_t i = 0; i < rs.cols.size(); ++i) {
             QVariant raw = ColumnValue(st, static_cast<int>(i));
@@ -542,6 +557,7 @@ bool requeryChanged(Connection& conn, RowSet& rs) {
         }
         Row r;
         r.rowid = id;
+        r.stamp = newStamp();
         rs.rows.insert(rs.rows.begin() + lo, std::move(r));
         ++rs.live;
     }
@@ -558,6 +574,7 @@ void removeRow(RowSet& rs, int i) {
 void insertRow(RowSet& rs, int i, qint64 id) {
     Row r;
     r.rowid = id;
+    r.stamp = newStamp();
     rs.rows.insert(rs.rows.begin() + i, std::move(r));
     ++rs.live;
     ++rs.layout;
@@ -574,19 +591,27 @@ void followRow(RowSet& rs, qint64 id, bool deleted, bool lost) {
             if (held) removeRow(rs, i);
         } else if (held) {
             rs.rows[i].v.clear();
+            rs.rows[i].stamp = newStamp();
         } else {
             insertRow(rs, i, id);
         }
         return;
     }
     if (!held || rs.rows[i].deleted) return;
-    if (lost || deleted) flagDeleted(rs, i);
-    else rs.rows[i].v.clear();
+    if (lost || deleted) {
+        flagDeleted(rs, i);
+    } else {
+        rs.rows[i].v.clear();
+        rs.rows[i].stamp = newStamp();
+    }
 }
 
 void rereadAll(Connection& conn, RowSet& rs) {
     if (rs.tableType()) {
-        for (Row& r : rs.rows) r.v.clear();
+        for (Row& r : rs.rows) {
+            r.v.clear();
+            r.stamp = 0;  // a new one as the re-read takes the row back
+        }
         load(conn, rs, false);
         return;
     }
@@ -595,8 +620,12 @@ void rereadAll(Connection& conn, RowSet& rs) {
     SQLite::Statement st(conn.get(), ("SELECT rowid FROM " + rs.quotedTable).toStdString());
     while (st.executeStep()) present.insert(st.getColumn(0).getInt64());
     for (int i = 0; i < static_cast<int>(rs.rows.size()); ++i) {
-        if (present.contains(rs.rows[i].rowid)) rs.rows[i].v.clear();
-        else flagDeleted(rs, i);
+        if (present.contains(rs.rows[i].rowid)) {
+            rs.rows[i].v.clear();
+            rs.rows[i].stamp = newStamp();
+        } else {
+            flagDeleted(rs, i);
+        }
     }
 }
 
@@ -1151,6 +1180,7 @@ void Recordset::Update() {
             if (at == static_cast<int>(set.rows.size())) {
                 Row r;
                 r.rowid = id;
+                r.stamp = newStamp();
                 set.rows.push_back(std::move(r));
                 ++set.live;
                 if (set.indexed) set.index.insert(id, at);
@@ -1182,6 +1212,7 @@ void Recordset::Update() {
             if (!r.v.empty())
                 for (size_t i = 0; i < mask.size(); ++i)
                     if (dirty_[i]) r.v[i] = FromStorage(rs_->cols[i].type, storage_[i]);
+            r.stamp = newStamp();
             absorb(set, before);
             lastModifiedId_ = r.rowid;
             hasLastModified_ = true;
@@ -1312,6 +1343,40 @@ void Recordset::SetText(const QString& name, const QString& text) {
 }
 
 QString Recordset::sql() const { return rs_ ? rs_->sql : QString(); }
+
+std::vector<RowMark> Recordset::RowMarks() const {
+    requireOpen();
+    std::vector<RowMark> marks;
+    marks.reserve(static_cast<std::size_t>(rs_->live));
+    for (const Row& r : rs_->rows)
+        if (!r.deleted) marks.push_back({r.rowid, r.stamp});
+    return marks;
+}
+
+bool Recordset::ReadRow(const RowMark& row, int hint, std::vector<QVariant>& values) const {
+    requireOpen();
+    RowSet& set = *rs_;
+    // Where no row was deleted under the set, a live place is the row's index.
+    int i = hint;
+    if (!holds(set, i, row.id)) {
+        if (!set.keyed) return false;
+        i = positionOf(set, row.id);
+        if (!holds(set, i, row.id)) return false;
+    }
+    if (set.rows[i].deleted) return false;
+    if (set.rows[i].v.empty()) {
+        engineCall(set.sql, [&] { fetch(*conn_, set, i); });
+        if (set.rows[i].deleted) return false;
+    }
+    values = set.rows[i].v;
+    return true;
+}
+
+RowMark Recordset::CurrentMark() const {
+    requireCurrent();
+    const Row& r = rs_->rows[pos_];
+    return {r.rowid, r.stamp};
+}
 
 // ---------------------------------------------------------------------------
 

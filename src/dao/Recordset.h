@@ -14,6 +14,15 @@ namespace dao {
 struct Connection;
 struct RowSet;
 
+// A row as a bound grid follows it: its row id (0 in a query that is not keyed) and a
+// stamp, unique in the program, that changes whenever the row's values may have
+// changed (read again after a change elsewhere, written, re-queried into a new set).
+struct RowMark {
+    qint64 id = 0;
+    std::uint64_t stamp = 0;
+    bool operator==(const RowMark&) const = default;
+};
+
 // Table: the whole table, always as it is now (rows added, changed or deleted by
 // anyone on the connection show at the next read). Dynaset: the rows the query
 // gave when opened (or re-queried), with their current values; rows deleted
@@ -93,6 +102,15 @@ public:
     void SetText(const QString& name, const QString& text);
 
     QString sql() const;
+
+    // The rows without a position: what a grid shows reads the shared rows through
+    // these and never moves the recordset. RowMarks lists the live rows in order
+    // (no value is read); ReadRow gives the values of the row a mark names, reading
+    // them when not yet read (`hint`: its expected place among the live rows), false
+    // when the row is gone. CurrentMark is the mark of the current row.
+    std::vector<RowMark> RowMarks() const;
+    bool ReadRow(const RowMark& row, int hint, std::vector<QVariant>& values) const;
+    RowMark CurrentMark() const;
 
 private:
     Recordset() = default;

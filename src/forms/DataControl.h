@@ -48,9 +48,10 @@ public:
     // The query and its values as one.
     forms::RecordSource Source() const { return {sql_, params_}; }
 
-    // Runs the query again; the current row becomes the first. On failure (no
-    // database, no query, an engine error) no rows are held, the message goes out
-    // through Error and false is returned: a bad query never ends the program.
+    // Runs the query again (the same query in the same recordset); the current row
+    // becomes the first. On failure (no database, no query, an engine error) no rows
+    // are held, the message goes out through Error and false is returned: a bad query
+    // never ends the program.
     bool Refresh();
 
     // The rows with their current row; nullptr before the first good Refresh.
@@ -84,6 +85,7 @@ private:
     QString sql_;
     dao::Params params_;
     std::unique_ptr<dao::Recordset> rs_;
+    bool requeryable_ = false;  // rs_ was opened with the database and query set now
 };
 
 }  // namespace forms

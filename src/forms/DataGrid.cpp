@@ -9,11 +9,14 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QStaticText>
 #include <QStyledItemDelegate>
+#include <QPainter>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -51,6 +54,82 @@ public:
         auto* line = static_cast<QLineEdit*>(editor);
         if (line->isModified()) model->setData(index, line->text(), Qt::EditRole);
     }
+
+    // The style lays a cell's text out again at every paint; a text that fits on one
+    // line is laid out once and drawn where the style would put it.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QString text = opt.text;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        opt.text.clear();
+        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
+                                   .adjusted(margin, 0, -margin, 0);
+        QStaticText* laid = text.isEmpty() || opt.direction != Qt::LeftToRight ||
+                                    (opt.features & QStyleOptionViewItem::WrapText) ||
+                                    (opt.state & QStyle::State_Editing) || text.contains(QChar::LineFeed)
+                                ? nullptr
+                                : laidOut(text, opt.font);
+        if (!laid || laid->size().width() > textRect.width()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The cell without its text and focus frame, the text, then the frame: the
+        // order the style draws them in.
+        const bool focus = opt.state & QStyle::State_HasFocus;
+        opt.state &= ~QStyle::State_HasFocus;
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QSizeF size = laid->size();
+        const Qt::Alignment h = opt.displayAlignment & Qt::AlignHorizontal_Mask;
+        qreal x = textRect.x();
+        if (h & Qt::AlignRight) x += textRect.width() - size.width();
+        else if (h & Qt::AlignHCenter) x += (textRect.width() - size.width()) / 2;
+        const QRect line = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment & Qt::AlignVertical_Mask,
+                                               size.toSize(), textRect);
+        painter->save();
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : !(opt.state & QStyle::State_Active) ? QPalette::Inactive
+                                                                                  : QPalette::Normal;
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                       : QPalette::Text));
+        painter->setFont(opt.font);
+        painter->setClipRect(textRect, Qt::IntersectClip);
+        painter->drawStaticText(QPointF(x, line.top()), *laid);
+        painter->restore();
+        if (focus) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(opt);
+            frame.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            frame.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+            const QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+            frame.backgroundColor =
+                opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
+        }
+    }
+
+private:
+    QStaticText* laidOut(const QString& text, const QFont& font) const {
+        if (font != font_) {
+            laid_.clear();
+            font_ = font;
+        }
+        auto it = laid_.find(text);
+        if (it == laid_.end()) {
+            // Bounded: the texts of the cells on screen, not of every row ever shown.
+            if (laid_.size() > 4096) laid_.clear();
+            QStaticText s(text);
+            s.setTextFormat(Qt::PlainText);
+            s.prepare(QTransform(), font);
+            it = laid_.emplace(text, std::move(s)).first;
+        }
+        return &it->second;
+    }
+
+    mutable QFont font_;
+    mutable std::unordered_map<QString, QStaticText> laid_;
 };
 
 QString errorText(const std::exception& e) {
@@ -253,6 +332,8 @@ void GridColumns::Clear() {
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), columns_(this) {
     setHorizontalHeader(new GridHeader(this));
     model_ = new RecordsetModel(this);
+    model_->setEditRule({[this](int row, int col) { return canEdit(row, col); },
+                         [this](int row, int col, const QString& text) { return cellEdited(row, col, text); }});
     setModel(model_);
     setItemDelegate(new GridDelegate(this));
     setEditTriggers(AnyKeyPressed | DoubleClicked | EditKeyPressed);
@@ -376,16 +457,30 @@ void DataGrid::reload() {
         columns_.automatic_ = true;
     }
     layingOut_ = true;
+    // Rows removed or inserted move the view's current cell: the data control's row is
+    // not to follow it, the current cell is set from that row below.
+    syncing_ = true;
+    std::vector<ModelColumn> columns = modelColumns();
+    bool keepView = state() != QAbstractItemView::EditingState;
+    if (columns != model_->columns()) {
+        model_->setColumns(std::move(columns));
+        keepView = false;
+    }
+    const bool sameQuery =
+        source_ && rs && source_->RecordSource() == loadedSql_ && source_->RecordSourceParams() == loadedParams_;
     try {
         // An open editor goes with a reset, as before; otherwise the view keeps its
-        // state and repaints only the cells that changed.
-        model_->load(rs, state() != QAbstractItemView::EditingState);
+        // state and repaints only the rows and cells that changed.
+        model_->load(rs, keepView, sameQuery);
     } catch (const dao::Error& e) {
         model_->load(nullptr);
         rs = nullptr;
         report(e.message());
     }
+    loadedSql_ = rs ? source_->RecordSource() : QString();
+    loadedParams_ = rs ? source_->RecordSourceParams() : dao::Params();
     model_->setNewLine(allowAddNew_ && rs && rs->updatable());
+    syncing_ = false;
     layingOut_ = false;
     applyColumnLayout();
 
@@ -600,12 +695,12 @@ bool DataGrid::writeRow(int row, int& failedCol) {
     if (cancel) return false;
     try {
         if (added) rs->SetAbsolutePosition(rs->LastModified());
-        std::vector<QVariant> values = model_->readCurrent(*rs);
+        const dao::RowMark mark = rs->CurrentMark();
         model_->clearPending();
         if (added)
-            model_->appendRecord(std::move(values));
+            model_->appendRecord(mark);
         else
-            model_->setRecord(row, std::move(values));
+            model_->setRecord(row, mark);
     } catch (const dao::Error& e) {
         // Written, but not readable back: show the table as it now is.
         report(e.message());
@@ -678,16 +773,33 @@ void DataGrid::deleteRows(std::vector<int> rows) {
 // ---------------------------------------------------------------------------
 // Columns on the header
 
+ModelColumn DataGrid::modelColumn(int col) const {
+    const GridColumn& c = columns_[col];
+    ModelColumn m{c.Caption(), c.DataField(), c.NumberFormat(), std::nullopt};
+    if (c.Alignment() != dbgGeneral)
+        m.alignment = c.Alignment() == dbgRight    ? Qt::AlignRight
+                      : c.Alignment() == dbgCenter ? Qt::AlignHCenter
+                                                   : Qt::AlignLeft;
+    return m;
+}
+
+std::vector<ModelColumn> DataGrid::modelColumns() const {
+    std::vector<ModelColumn> columns;
+    columns.reserve(static_cast<std::size_t>(columns_.Count()));
+    for (int c = 0; c < columns_.Count(); ++c) columns.push_back(modelColumn(c));
+    return columns;
+}
+
 void DataGrid::columnsChanged() {
     layingOut_ = true;
-    model_->columnsReset();
+    model_->setColumns(modelColumns());
     layingOut_ = false;
     applyColumnLayout();
 }
 
 void DataGrid::columnChanged(int col) {
     if (col < 0 || col >= columns_.Count()) return;
-    model_->columnChanged(col);
+    model_->setColumn(col, modelColumn(col));
     const GridColumn& c = columns_[col];
     layingOut_ = true;
     if (appliedWidths_.size() < static_cast<std::size_t>(columns_.Count()))
@@ -725,21 +837,32 @@ int DataGrid::fittedWidth(int col) const {
     // A number column is as wide as a grouped number with two decimals, a text column as a
     // date with its time (what the regimes' texts mostly hold). Either grows to its whole
     // caption.
-    const QString sample = dao::IsNumericType(model_->fieldType(col))
-                               ? QStringLiteral("-00 000,00")
-                               : QStringLiteral("00.00.0000 00:00");
-    int width = fontMetrics().horizontalAdvance(sample) + 12;
-    if (col < 0 || col >= columns_.Count()) return width;
+    const bool numeric = dao::IsNumericType(model_->fieldType(col));
+    const QString sample = numeric ? QStringLiteral("-00 000,00") : QStringLiteral("00.00.0000 00:00");
+    if (col < 0 || col >= columns_.Count()) return fontMetrics().horizontalAdvance(sample) + 12;
     // The header's own measure where it can give one (not for a hidden section).
-    if (col < h->count() && !h->isSectionHidden(col))
-        width = std::max(width, h->sectionSizeHint(col));
+    const bool measured = col < h->count() && !h->isSectionHidden(col);
+    if (fitted_.size() < static_cast<std::size_t>(columns_.Count()))
+        fitted_.resize(static_cast<std::size_t>(columns_.Count()));
+    Fitted& f = fitted_[col];
+    if (f.width >= 0 && f.caption == columns_[col].Caption() && f.numeric == numeric && f.hidden == !measured)
+        return f.width;
+    int width = fontMetrics().horizontalAdvance(sample) + 12;
+    if (measured) width = std::max(width, h->sectionSizeHint(col));
     QStyleOptionHeader opt;
     opt.initFrom(h);
     opt.text = columns_[col].Caption();
     opt.fontMetrics = h->fontMetrics();
     const QSize need = h->style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), h);
     // A few pixels more, so that a sort arrow or a bold font never cuts the caption.
-    return std::max(width, need.width() + 8);
+    f = {columns_[col].Caption(), numeric, !measured, std::max(width, need.width() + 8)};
+    return f.width;
+}
+
+// Another font or style measures captions and samples anew.
+void DataGrid::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) fitted_.clear();
+    QTableView::changeEvent(event);
 }
 
 QSize DataGrid::fullSize(int rows) const {

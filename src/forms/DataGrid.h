@@ -39,6 +39,7 @@ namespace forms {
 
 class DataGrid;
 class RecordsetModel;
+struct ModelColumn;
 
 // Column alignment as the old grid numbered it.
 inline constexpr int dbgLeft = 0;
@@ -228,6 +229,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyboardSearch(const QString& search) override;
     void updateGeometries() override;
+    void changeEvent(QEvent* event) override;
 
 public:
     // Never leaves the cell under the frozen first column.
@@ -236,9 +238,8 @@ public:
 private:
     friend class GridColumn;
     friend class GridColumns;
-    friend class RecordsetModel;
 
-    // From the model
+    // The model's edit rule
     bool canEdit(int row, int col) const;
     bool cellEdited(int row, int col, const QString& text);
     void setCellText(int col, const QString& text);
@@ -248,6 +249,8 @@ private:
     int activeRow() const;
 
     // From the columns
+    ModelColumn modelColumn(int col) const;
+    std::vector<ModelColumn> modelColumns() const;
     void columnsChanged();
     void columnChanged(int col);
     void applyColumnLayout();
@@ -289,6 +292,19 @@ private:
     bool inGeometry_ = false;
     int generation_ = 0;  // counts reloads, so a handler's Refresh is noticed
     std::vector<int> appliedWidths_;  // by column: the width last given to its section
+    // By column: the fitted width worked out last and what it was worked out from; a
+    // refresh leaves captions and field types as they were, so it measures nothing.
+    struct Fitted {
+        QString caption;
+        bool numeric = false;
+        bool hidden = false;
+        int width = -1;
+    };
+    mutable std::vector<Fitted> fitted_;
+    // The query the rows were last read with: a refresh of the same one is followed
+    // row by row.
+    QString loadedSql_;
+    dao::Params loadedParams_;
     std::optional<Refusal> refused_;  // set between the refusal and the editor's closing
 };
 

@@ -6,7 +6,6 @@
 
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
-#include "forms/DataGrid.h"
 
 namespace forms {
 
@@ -66,14 +65,50 @@ QString cellDisplayText(const QVariant& value, dao::FieldType type, const QStrin
     return cellEditText(value, type);
 }
 
-RecordsetModel::RecordsetModel(DataGrid* grid) : QAbstractTableModel(grid), grid_(grid) {}
+RecordsetModel::RecordsetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void RecordsetModel::load(const dao::Recordset* rs, bool keepView) {
-    if (keepView && rs && pendingRow_ < 0 && pending_.empty() && loadInPlace(*rs)) return;
+void RecordsetModel::setColumns(std::vector<ModelColumn> columns) {
     beginResetModel();
+    columns_ = std::move(columns);
+    pending_.clear();
+    pendingRow_ = -1;
+    mapColumns();
+    for (Line& l : lines_) l.texts.clear();
+    endResetModel();
+}
+
+void RecordsetModel::setColumn(int col, ModelColumn column) {
+    if (col < 0 || col >= columnCount()) return;
+    // The texts shown hang on the field and the pattern only.
+    const bool texts = column.field != columns_[col].field || column.format != columns_[col].format;
+    columns_[col] = std::move(column);
+    mapColumns();
+    if (texts)
+        for (Line& l : lines_) l.texts.clear();
+    emit headerDataChanged(Qt::Horizontal, col, col);
+    if (rowCount() > 0) emit dataChanged(index(0, col), index(rowCount() - 1, col));
+}
+
+void RecordsetModel::load(const dao::Recordset* rs, bool keepView, bool sameQuery) {
+    if (keepView && rs && rs_ && pendingRow_ < 0 && pending_.empty()) {
+        bool followed = false;
+        try {
+            followed = follow(*rs, sameQuery);
+        } catch (const dao::Error&) {
+            reset(nullptr);
+            throw;
+        }
+        if (followed) return;
+    }
+    reset(rs);
+}
+
+void RecordsetModel::reset(const dao::Recordset* rs) {
+    beginResetModel();
+    rs_ = nullptr;
     fields_.clear();
     types_.clear();
-    rows_.clear();
+    lines_.clear();
     pending_.clear();
     pendingRow_ = -1;
     if (rs) {
@@ -83,11 +118,15 @@ void RecordsetModel::load(const dao::Recordset* rs, bool keepView) {
                 fields_.push_back(rs->FieldName(i));
                 types_.push_back(rs->Type(i));
             }
-            // A clone walks the rows, so the data control's current row stays.
-            auto walker = rs->Clone();
-            for (walker->MoveFirst(); !walker->Eof(); walker->MoveNext())
-                rows_.push_back(readCurrent(*walker));
+            const std::vector<dao::RowMark> marks = rs->RowMarks();
+            lines_.resize(marks.size());
+            for (std::size_t i = 0; i < marks.size(); ++i) lines_[i].mark = marks[i];
+            rs_ = rs;
         } catch (const dao::Error&) {
+            fields_.clear();
+            types_.clear();
+            lines_.clear();
+            mapColumns();
             endResetModel();
             throw;
         }
@@ -96,34 +135,79 @@ void RecordsetModel::load(const dao::Recordset* rs, bool keepView) {
     endResetModel();
 }
 
-bool RecordsetModel::loadInPlace(const dao::Recordset& rs) {
+bool RecordsetModel::follow(const dao::Recordset& rs, bool sameQuery) {
     const int n = rs.FieldCount();
     if (n != fieldCount()) return false;
     for (int i = 0; i < n; ++i)
         if (rs.FieldName(i) != fields_[i] || rs.Type(i) != types_[i]) return false;
-    const std::vector<int> before = colField_;
-    mapColumns();
-    if (colField_ != before) {
-        colField_ = before;
-        return false;
-    }
-    std::vector<std::vector<QVariant>> rows;
-    rows.reserve(rows_.size());
-    auto walker = rs.Clone();
-    for (walker->MoveFirst(); !walker->Eof(); walker->MoveNext()) rows.push_back(readCurrent(*walker));
-    if (rows.size() != rows_.size()) return false;
-    rows_.swap(rows);
-    // A value of another type (a number read back as text) counts as changed, as
-    // does a Null against an empty value: only equal types and values are left alone.
+    const std::vector<dao::RowMark> marks = rs.RowMarks();
+    if (!sameQuery && marks.size() != lines_.size()) return false;
+    rs_ = &rs;
+
+    // The rows both lists begin and end with stay.
+    const std::size_t was = lines_.size(), now = marks.size();
+    std::size_t head = 0;
+    while (head < was && head < now && lines_[head].mark.id == marks[head].id) ++head;
+    std::size_t tail = 0;
+    while (tail < was - head && tail < now - head && lines_[was - 1 - tail].mark.id == marks[now - 1 - tail].id)
+        ++tail;
+
+    // Rows kept whose stamp moved: only what the view was shown can be stale on screen.
+    // A value of another type (a number read back as text) counts as changed, as does a
+    // Null against an empty value: only equal types and values are left alone.
     const auto same = [](const QVariant& a, const QVariant& b) {
         return a.metaType() == b.metaType() && a.isNull() == b.isNull() && a == b;
     };
     std::vector<QModelIndex> changed;
-    for (int r = 0; r < records(); ++r)
+    const auto compare = [&](std::size_t line, std::size_t at) {
+        Line& l = lines_[line];
+        if (l.mark == marks[at]) return;
+        l.mark = marks[at];
+        if (!l.read) return;
+        std::vector<QVariant> old = std::move(l.values);
+        l.read = false;
+        l.texts.clear();
+        const std::vector<QVariant>& fresh = values(static_cast<int>(line));
         for (int c = 0; c < columnCount(); ++c) {
             const int f = fieldOf(c);
-            if (f >= 0 && !same(rows[r][f], rows_[r][f])) changed.push_back(index(r, c));
+            if (f < 0) continue;
+            const bool differs = f >= static_cast<int>(old.size()) || f >= static_cast<int>(fresh.size()) ||
+                                 !same(old[f], fresh[f]);
+            if (differs) changed.push_back(index(static_cast<int>(line), c));
         }
+    };
+    if (!sameQuery) {
+        // Another query: its rows take the places of the ones shown, one for one.
+        head = now;
+        tail = 0;
+    }
+    // Between the rows kept, rows of the new list take the places of the old one for
+    // one (a table written anew has new row ids for the same rows); only what is left
+    // over of either list goes or comes.
+    const std::size_t common = std::min(was - head - tail, now - head - tail);
+    for (std::size_t i = 0; i < head + common; ++i) compare(i, i);
+    for (std::size_t k = 0; k < tail; ++k) compare(was - 1 - k, now - 1 - k);
+    head += common;
+
+    const int first = static_cast<int>(head);
+    if (was - head - tail > 0) {
+        beginRemoveRows({}, first, static_cast<int>(was - tail) - 1);
+        lines_.erase(lines_.begin() + first, lines_.begin() + static_cast<std::ptrdiff_t>(was - tail));
+        endRemoveRows();
+    }
+    if (now - head - tail > 0) {
+        beginInsertRows({}, first, static_cast<int>(now - tail) - 1);
+        std::vector<Line> come(now - head - tail);
+        for (std::size_t k = 0; k < come.size(); ++k) come[k].mark = marks[head + k];
+        lines_.insert(lines_.begin() + first, std::make_move_iterator(come.begin()),
+                      std::make_move_iterator(come.end()));
+        endInsertRows();
+    }
+    // Cells of rows behind the inserted or removed ones were noted at their old place.
+    const int shift = static_cast<int>(now) - static_cast<int>(was);
+    for (QModelIndex& i : changed)
+        if (shift != 0 && i.row() >= first) i = index(i.row() + shift, i.column());
+
     // A few cells are told one by one (the view repaints just those); many at once as
     // one block, which the view repaints whole, as it would after a reset.
     constexpr std::size_t kFewCells = 48;
@@ -140,11 +224,30 @@ bool RecordsetModel::loadInPlace(const dao::Recordset& rs) {
     return true;
 }
 
-std::vector<QVariant> RecordsetModel::readCurrent(const dao::Recordset& rs) const {
-    std::vector<QVariant> values;
-    values.reserve(fields_.size());
-    for (int i = 0; i < fieldCount(); ++i) values.push_back(rs.Value(i));
-    return values;
+const std::vector<QVariant>& RecordsetModel::values(int row) const {
+    const Line& l = lines_[row];
+    if (!l.read) {
+        l.read = true;
+        l.values.clear();
+        try {
+            if (rs_ && !rs_->ReadRow(l.mark, row, l.values)) l.values.clear();
+        } catch (const dao::Error&) {
+            // Unreadable now: shown empty; the next refresh reports it.
+            l.values.clear();
+        }
+    }
+    return l.values;
+}
+
+const QString& RecordsetModel::text(int row, int col) const {
+    const Line& l = lines_[row];
+    if (l.texts.empty()) {
+        // The texts of a row are made once, for every column, when it is first shown.
+        l.texts.resize(columns_.size());
+        for (int c = 0; c < columnCount(); ++c)
+            l.texts[c] = cellDisplayText(stored(row, c), fieldType(c), columns_[c].format);
+    }
+    return l.texts[col];
 }
 
 void RecordsetModel::setNewLine(bool shown) {
@@ -163,15 +266,21 @@ void RecordsetModel::setNewLine(bool shown) {
 }
 
 void RecordsetModel::mapColumns() {
-    const int n = grid_->Columns().Count();
+    const int n = static_cast<int>(columns_.size());
     colField_.assign(n, -1);
     for (int c = 0; c < n; ++c) {
-        const QString& name = grid_->Columns()[c].DataField();
+        const QString& name = columns_[c].field;
         if (name.isEmpty()) continue;
         for (int i = 0; i < fieldCount() && colField_[c] < 0; ++i)
             if (fields_[i] == name) colField_[c] = i;
         for (int i = 0; i < fieldCount() && colField_[c] < 0; ++i)
             if (fields_[i].compare(name, Qt::CaseInsensitive) == 0) colField_[c] = i;
+    }
+    align_.assign(n, QVariant());
+    for (int c = 0; c < n; ++c) {
+        const Qt::Alignment h = columns_[c].alignment.value_or(
+            dao::IsNumericType(fieldType(c)) ? Qt::AlignRight : Qt::AlignLeft);
+        align_[c] = QVariant::fromValue(h | Qt::AlignVCenter);
     }
 }
 
@@ -187,7 +296,8 @@ dao::FieldType RecordsetModel::fieldType(int col) const {
 QVariant RecordsetModel::stored(int row, int col) const {
     const int f = fieldOf(col);
     if (f < 0 || row < 0 || row >= records()) return QVariant();
-    return rows_[row][f];
+    const std::vector<QVariant>& v = values(row);
+    return f < static_cast<int>(v.size()) ? v[f] : QVariant();
 }
 
 bool RecordsetModel::isPending(int row, int col) const {
@@ -224,25 +334,29 @@ void RecordsetModel::clearPending() {
     rowChanged(old);
 }
 
-void RecordsetModel::appendRecord(std::vector<QVariant> values) {
+void RecordsetModel::appendRecord(const dao::RowMark& mark) {
     const int r = records();
     const int at = newLine_ ? r + 1 : r;
     beginInsertRows({}, at, at);
-    rows_.push_back(std::move(values));
+    lines_.emplace_back().mark = mark;
     endInsertRows();
     if (newLine_) rowChanged(r);
 }
 
-void RecordsetModel::setRecord(int row, std::vector<QVariant> values) {
+void RecordsetModel::setRecord(int row, const dao::RowMark& mark) {
     if (row < 0 || row >= records()) return;
-    rows_[row] = std::move(values);
+    Line& l = lines_[row];
+    l.mark = mark;
+    l.read = false;
+    l.values.clear();
+    l.texts.clear();
     rowChanged(row);
 }
 
 void RecordsetModel::removeRecord(int row) {
     if (row < 0 || row >= records()) return;
     beginRemoveRows({}, row, row);
-    rows_.erase(rows_.begin() + row);
+    lines_.erase(lines_.begin() + row);
     if (pendingRow_ == row) {
         pending_.clear();
         pendingRow_ = -1;
@@ -250,20 +364,6 @@ void RecordsetModel::removeRecord(int row) {
         --pendingRow_;
     }
     endRemoveRows();
-}
-
-void RecordsetModel::columnsReset() {
-    beginResetModel();
-    pending_.clear();
-    pendingRow_ = -1;
-    mapColumns();
-    endResetModel();
-}
-
-void RecordsetModel::columnChanged(int col) {
-    mapColumns();
-    emit headerDataChanged(Qt::Horizontal, col, col);
-    if (rowCount() > 0) emit dataChanged(index(0, col), index(rowCount() - 1, col));
 }
 
 int RecordsetModel::rowCount(const QModelIndex& parent) const {
@@ -283,18 +383,12 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             if (isPending(row, col)) return pending_.at(col);
-            return cellDisplayText(stored(row, col), fieldType(col),
-                                   grid_->Columns()[col].NumberFormat());
+            if (row >= records()) return QString();
+            return text(row, col);
         case Qt::EditRole:
             return editText(row, col);
-        case Qt::TextAlignmentRole: {
-            int a = grid_->Columns()[col].Alignment();
-            if (a == dbgGeneral) a = dao::IsNumericType(fieldType(col)) ? dbgRight : dbgLeft;
-            const Qt::Alignment h = a == dbgRight    ? Qt::AlignRight
-                                    : a == dbgCenter ? Qt::AlignHCenter
-                                                     : Qt::AlignLeft;
-            return QVariant::fromValue(h | Qt::AlignVCenter);
-        }
+        case Qt::TextAlignmentRole:
+            return align_[col];
         default:
             return QVariant();
     }
@@ -303,7 +397,7 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
 QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal) {
         if (role == Qt::DisplayRole && section >= 0 && section < columnCount())
-            return grid_->Columns()[section].Caption();
+            return columns_[section].caption;
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     if (role == Qt::DisplayRole) {
@@ -318,13 +412,13 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags RecordsetModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (grid_->canEdit(index.row(), index.column())) f |= Qt::ItemIsEditable;
+    if (rule_.canEdit && rule_.canEdit(index.row(), index.column())) f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool RecordsetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-    if (!index.isValid() || role != Qt::EditRole) return false;
-    return grid_->cellEdited(index.row(), index.column(), value.toString());
+    if (!index.isValid() || role != Qt::EditRole || !rule_.cellEdited) return false;
+    return rule_.cellEdited(index.row(), index.column(), value.toString());
 }
 
 // The grid writes its rows itself, on a row change and on Enter; the view's own

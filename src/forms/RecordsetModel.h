@@ -1,25 +1,23 @@
 #pragma once
 
-// The rows of a bound grid: a copy of the recordset's rows (read at each refresh and
-// kept in step with the grid's own writes), the one row buffer of typed cells, and
-// the texts the cells show. Columns are the grid's columns; the grid decides what
-// may be edited and does the writing.
+// The rows of a bound grid, read from the recordset's own shared rows as the view asks
+// for them: the model holds each row's mark (its row id and stamp), the values and texts
+// of the rows shown so far, and the one row buffer of typed cells. It knows no view:
+// what a column shows comes as ModelColumn, what may be edited and what a typed cell
+// does as an EditRule.
 
 #include <QAbstractTableModel>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "dao/Recordset.h"
 #include "dao/Types.h"
 
-namespace dao {
-class Recordset;
-}
-
 namespace forms {
-
-class DataGrid;
 
 // What a cell shows for a stored value: numbers through vb::Format by the column's
 // pattern (empty: as the old runtime wrote them, Single values with their own
@@ -28,18 +26,43 @@ QString cellDisplayText(const QVariant& value, dao::FieldType type, const QStrin
 // What the editor starts with: the value unformatted, in the Russian locale.
 QString cellEditText(const QVariant& value, dao::FieldType type);
 
+// A column as the model shows it.
+struct ModelColumn {
+    QString caption;
+    QString field;   // the recordset field (matched case-insensitively when not exactly)
+    QString format;  // a pattern of vb::Format, see cellDisplayText
+    std::optional<Qt::Alignment> alignment;  // none: numbers right, text left
+    bool operator==(const ModelColumn&) const = default;
+};
+
+// Which cells take an edit, and what a typed cell does: true when the text went into
+// the row's buffer. Either may be left empty (nothing editable, nothing taken).
+struct EditRule {
+    std::function<bool(int row, int col)> canEdit;
+    std::function<bool(int row, int col, const QString& text)> cellEdited;
+};
+
 class RecordsetModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
-    explicit RecordsetModel(DataGrid* grid);
+    explicit RecordsetModel(QObject* parent = nullptr);
 
-    // Reads every row of the recordset (its position stays); nullptr empties the
-    // model. Drops the row buffer. With keepView, rows read back with the same fields,
-    // columns and count are changed in place (only the cells that differ are told), so
-    // the view keeps its state and repaints no more than what changed.
-    void load(const dao::Recordset* rs, bool keepView = false);
-    int records() const { return static_cast<int>(rows_.size()); }
+    void setEditRule(EditRule rule) { rule_ = std::move(rule); }
+
+    // All the columns (a reset), or one of them.
+    void setColumns(std::vector<ModelColumn> columns);
+    void setColumn(int col, ModelColumn column);
+    const std::vector<ModelColumn>& columns() const { return columns_; }
+
+    // Takes the rows of the recordset (its position stays; nullptr empties the model)
+    // and drops the row buffer. With keepView, rows read back with the same fields and
+    // columns are followed: of a recordset re-read over the same query (`sameQuery`),
+    // rows gone are removed, rows come are inserted and only the cells that differ in
+    // rows the view has shown are told; of another query, the same in place when the
+    // count is the same. Anything else is a reset.
+    void load(const dao::Recordset* rs, bool keepView = false, bool sameQuery = false);
+    int records() const { return static_cast<int>(lines_.size()); }
     bool newLine() const { return newLine_; }
     void setNewLine(bool shown);
     bool isNewLine(int row) const { return newLine_ && row == records(); }
@@ -59,15 +82,12 @@ public:
     void setPending(int row, int col, const QString& text);
     void clearPending();
 
-    // The new-row line became this record; a new line follows it.
-    void appendRecord(std::vector<QVariant> values);
-    void setRecord(int row, std::vector<QVariant> values);
+    // The new-row line became this record (the recordset's row `mark`); a new line
+    // follows it.
+    void appendRecord(const dao::RowMark& mark);
+    // The row was written: it is read again from the recordset.
+    void setRecord(int row, const dao::RowMark& mark);
     void removeRecord(int row);
-    std::vector<QVariant> readCurrent(const dao::Recordset& rs) const;
-
-    // The grid's columns changed: all of them, or one.
-    void columnsReset();
-    void columnChanged(int col);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -79,15 +99,29 @@ public:
     void revert() override;
 
 private:
+    // A row: which recordset row it is; its values and texts once the view asked.
+    struct Line {
+        dao::RowMark mark;
+        mutable bool read = false;
+        mutable std::vector<QVariant> values;  // by field
+        mutable std::vector<QString> texts;    // by column, as shown
+    };
+
     void mapColumns();
-    bool loadInPlace(const dao::Recordset& rs);
+    void reset(const dao::Recordset* rs);
+    bool follow(const dao::Recordset& rs, bool sameQuery);
+    const std::vector<QVariant>& values(int row) const;
+    const QString& text(int row, int col) const;
     void rowChanged(int row);
 
-    DataGrid* grid_;
+    const dao::Recordset* rs_ = nullptr;
+    EditRule rule_;
+    std::vector<ModelColumn> columns_;
     std::vector<QString> fields_;
     std::vector<dao::FieldType> types_;
     std::vector<int> colField_;
-    std::vector<std::vector<QVariant>> rows_;
+    std::vector<QVariant> align_;  // by column
+    std::vector<Line> lines_;
     bool newLine_ = false;
     int pendingRow_ = -1;
     std::map<int, QString> pending_;  // grid column -> typed text

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -312,6 +314,68 @@ TEST(Follow, RequeryTakesNewRowsAndClonesKeepTheirRow) {
     EXPECT_EQ(walk(*rs), QString::fromUtf8("А-3/3,Аа/5,Б-1/1,В-2/2"));
     EXPECT_EQ(rowText(*clone), QString::fromUtf8("В-2/2"));
     EXPECT_EQ(clone->AbsolutePosition(), 3);
+}
+
+// A grid reads rows by their marks: the stamp of a row changes when its values may
+// have, and only then; reading by mark never moves the recordset.
+TEST(Follow, RowMarksChangeWithTheRowAndReadingByMarkLeavesThePosition) {
+    BookFile file;
+    for (const QString& source : {QString(kDynaset), QStringLiteral("Book")}) {
+        SCOPED_TRACE(source.toStdString());
+        auto rs = file.db->OpenRecordset(source);
+        rs->MoveLast();
+        const std::vector<dao::RowMark> before = rs->RowMarks();
+        ASSERT_EQ(before.size(), 3u);
+        std::vector<QVariant> values;
+        ASSERT_TRUE(rs->ReadRow(before[0], 0, values));
+        const QString firstName = values[1].toString();
+        EXPECT_EQ(rs->AbsolutePosition(), 2) << "reading by mark does not move";
+
+        // Another write to one row: that row's stamp moves, the others' stay.
+        file.db->Execute("UPDATE Book SET SpicaN=SpicaN+10 WHERE Name=?", {firstName});
+        const std::vector<dao::RowMark> after = rs->RowMarks();
+        ASSERT_EQ(after.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(after[i].id, before[i].id);
+            EXPECT_EQ(after[i] == before[i], i != 0) << i;
+        }
+        ASSERT_TRUE(rs->ReadRow(after[0], 0, values));
+        EXPECT_GE(values[2].toInt(), 10) << "the values as they are now";
+
+        // A re-query keeps the marks of the rows it takes back; a new row has its own,
+        // and a row deleted is gone from the marks and unreadable by its old one.
+        file.db->Execute("INSERT INTO Book (Name, SpicaN) VALUES ('Я-9', 9)");
+        rs->Requery();
+        const std::vector<dao::RowMark> requeried = rs->RowMarks();
+        ASSERT_EQ(requeried.size(), 4u);
+        for (const dao::RowMark& m : after)
+            EXPECT_NE(std::find(requeried.begin(), requeried.end(), m), requeried.end());
+        file.db->Execute("DELETE FROM Book WHERE Name='Я-9'");
+        EXPECT_EQ(rs->RowMarks().size(), 3u);
+        const auto gone = std::find_if(requeried.begin(), requeried.end(), [&](const dao::RowMark& m) {
+            return std::find(after.begin(), after.end(), m) == after.end();
+        });
+        ASSERT_NE(gone, requeried.end());
+        EXPECT_FALSE(rs->ReadRow(*gone, 3, values));
+        // A written row has a new mark, the one the recordset gives as current.
+        rs->MoveFirst();
+        const dao::RowMark was = rs->CurrentMark();
+        rs->Edit();
+        rs->SetValue("SpicaN", 42);
+        rs->Update();
+        EXPECT_NE(rs->CurrentMark(), was);
+        EXPECT_EQ(rs->CurrentMark().id, was.id);
+        file.db->Execute("UPDATE Book SET SpicaN=SpicaN-10 WHERE Name=?", {firstName});
+    }
+    // Marks are unique across recordsets: the same rows opened anew are all new marks.
+    auto a = file.db->OpenRecordset(kDynaset);
+    auto b = file.db->OpenRecordset(kDynaset);
+    const auto ma = a->RowMarks(), mb = b->RowMarks();
+    ASSERT_EQ(ma.size(), mb.size());
+    for (std::size_t i = 0; i < ma.size(); ++i) {
+        EXPECT_EQ(ma[i].id, mb[i].id);
+        EXPECT_NE(ma[i].stamp, mb[i].stamp);
+    }
 }
 
 TEST(Follow, WritesAreAnnouncedOnceTheyEnd) {

@@ -334,8 +334,7 @@ int csvDataRows(const std::filesystem::path& path) {
 }
 
 TEST_F(Schema, BearingCatalogue) {
-    const auto csv =
-        std::filesystem::path(__FILE__).parent_path() / ".." / ".." / "data" / "bearings.csv";
+    const auto csv = std::filesystem::path(KORVANTA_DATA_SOURCES) / "bearings.csv";
     ASSERT_TRUE(std::filesystem::exists(csv)) << csv;
     const int rows = csvDataRows(csv);
     ASSERT_GT(rows, 0);

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QSignalSpy>
 #include <QStyleOptionHeaderV2>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -647,17 +648,23 @@ TEST_F(DataGridTest, RefreshOfTheSameRowsTellsOnlyTheChangedCells) {
     EXPECT_EQ(header.count(), 0);
     EXPECT_EQ(reset.count(), 0);
 
-    // Another number of rows is a full reload.
+    // A row more of the same query is inserted, not a full reload.
+    QSignalSpy inserted(grid_.model(), &QAbstractItemModel::rowsInserted);
     db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (4, 1, 1, 7)");
     ASSERT_TRUE(dc_.Refresh());
-    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 3);
+    EXPECT_EQ(inserted[0][2].toInt(), 3);
     EXPECT_EQ(grid_.RecordCount(), 4);
 
-    // Many changed cells at once come as one block.
+    // Many changed cells at once come as one block (of the rows shown: a row the view
+    // never asked for has nothing on screen to repaint).
     changed.clear();
     for (int i = 0; i < 30; ++i)
         db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (?, 1, 1, 7)", {10 + i});
     ASSERT_TRUE(dc_.Refresh());
+    for (int r = 0; r < grid_.RecordCount(); ++r) shown(r, 2);
     db_->Execute("UPDATE Vectors SET A1=A1+1, F1=F1+1");
     changed.clear();
     ASSERT_TRUE(dc_.Refresh());
@@ -665,6 +672,68 @@ TEST_F(DataGridTest, RefreshOfTheSameRowsTellsOnlyTheChangedCells) {
     EXPECT_EQ(changed[0][0].toModelIndex(), grid_.model()->index(0, 1));
     EXPECT_EQ(changed[0][1].toModelIndex(), grid_.model()->index(33, 2));
     EXPECT_EQ(shown(33, 2), "2");
+}
+
+// Rows written through the data control's own recordset: the grid takes the row added
+// as one row inserted and stays on its current row.
+TEST_F(DataGridTest, UpdateControlsInsertsTheRowAddedAndKeepsTheCurrentRow) {
+    bindVectors();
+    grid_.setCurrentCell(1, 2);
+    QSignalSpy reset(grid_.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(grid_.model(), &QAbstractItemModel::rowsInserted);
+    dao::Recordset* rs = dc_.Recordset();
+    rs->AddNew();
+    rs->SetValue("N", 9);
+    rs->SetValue("Key", 7);
+    rs->Update();
+    dc_.UpdateControls();
+    EXPECT_EQ(reset.count(), 0);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 3);
+    EXPECT_EQ(grid_.RecordCount(), 4);
+    EXPECT_EQ(shown(3, 0), "9");
+    EXPECT_EQ(grid_.Row(), 1);
+    EXPECT_TRUE(grid_.isNewRowLine(4));
+}
+
+// The same query refreshed runs again in the recordset the control holds: the rows as
+// the query now gives them, the current row the first, nothing typed kept.
+TEST_F(DataGridTest, ARefreshOfTheSameQueryRunsItAgainInTheSameRecordset) {
+    bindVectors();
+    dao::Recordset* rs = dc_.Recordset();
+    dc_.setPosition(2);
+    db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (0, 5, 5, 7)");
+    db_->Execute("DELETE FROM Vectors WHERE N=2");
+    dc_.setRecordSource(dc_.RecordSource(), dc_.RecordSourceParams());
+    ASSERT_TRUE(dc_.Refresh());
+    EXPECT_EQ(dc_.Recordset(), rs);
+    EXPECT_EQ(rs->RecordCount(), 3);
+    EXPECT_EQ(rs->AbsolutePosition(), 0);
+    EXPECT_EQ(rs->Value("N").toInt(), 0);
+    EXPECT_EQ(grid_.RecordCount(), 3);
+    EXPECT_EQ(shown(0, 0), "0");
+    EXPECT_EQ(shown(1, 0), "1");
+    EXPECT_EQ(shown(2, 0), "3");
+    EXPECT_EQ(grid_.Row(), 0);
+}
+
+// The grid draws the texts it laid out once exactly where the style draws them: the
+// same cells painted by the plain delegate give the same picture.
+TEST_F(DataGridTest, CellsLookAsTheStyleDrawsThem) {
+    bindModes();
+    grid_.Columns()[1].setAlignment(dbgCenter);
+    grid_.Columns()[3].setWidth(600);  // too narrow: elided
+    grid_.setCurrentCell(1, 1);
+    grid_.selectRow(2);
+    QCoreApplication::processEvents();
+    const QImage ours = grid_.viewport()->grab().toImage();
+    QAbstractItemDelegate* own = grid_.itemDelegate();
+    QStyledItemDelegate plain;
+    grid_.setItemDelegate(&plain);
+    QCoreApplication::processEvents();
+    const QImage style = grid_.viewport()->grab().toImage();
+    grid_.setItemDelegate(own);
+    EXPECT_EQ(ours, style);
 }
 
 // A refresh leaves a column layout that stands as it is (no section shown and hidden
