@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dao/Database.h"
+#include "dao/Statement.h"
 #include "dao/Recordset.h"
 
 namespace calc {
@@ -71,13 +72,13 @@ CorelationResult AccountCorelation(dao::Database& db, const dao::Recordset& mode
         sdK[k] = std::sqrt(s / n);
     }
 
-    QStringList fields;
-    for (int k = 1; k <= 8; ++k) fields << QStringLiteral("P%1").arg(k);
+    // One statement for the 27 rows: prepared once, not once a row.
+    dao::Statement insert(db, QStringLiteral("INSERT INTO Corelation (Param, P1, P2, P3, P4, P5, P6, P7, P8) "
+                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     dao::Params row = {kCorelationRangeRow};
     for (int k = 1; k <= 8; ++k) row.push_back(range[k]);
-    db.Execute(QStringLiteral("INSERT INTO Corelation (Param, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                   .arg(fields.join(", ")),
-               row);
+    insert.Reset(row);
+    insert.Exec();
 
     for (int p = 1; p <= 26; ++p) {
         const Column& x = params[p];
@@ -98,9 +99,8 @@ CorelationResult AccountCorelation(dao::Database& db, const dao::Recordset& mode
             }
             cells.push_back(cell);
         }
-        db.Execute(QStringLiteral("INSERT INTO Corelation (Param, %1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                       .arg(fields.join(", ")),
-                   cells);
+        insert.Reset(cells);
+        insert.Exec();
     }
     t.commit();
     return CorelationResult::Done;

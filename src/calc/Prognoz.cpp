@@ -15,7 +15,7 @@
 #include "dao/Recordset.h"
 #include "dao/Statement.h"
 #include "dao/Vb.h"
-#include "state/Job.h"
+#include "state/Follow.h"
 #include "state/State.h"
 
 namespace calc {
@@ -199,31 +199,14 @@ void writePrediction(dao::Database& db, const Model& m) {
     }
 }
 
-// The windows that show what a new prediction changes, each only when open. A
-// slider step changes weights and predicted runs only: the step coefficients that
-// the sensitivity table shows stay as the forecast made them.
+// What a new prediction changes is announced: a slider step changes weights and
+// predicted runs only, the step coefficients that the sensitivity table shows stay as
+// the forecast made them; the diagram keeps its scale while the weights move.
 enum class Refresh { All, SliderStep };
-
-void refreshWindows(Refresh what) {
-    using frame::InitOrder;
-    frame::RunInitHook(InitOrder::TableVectors);
-    {
-        // The diagram keeps its scale while the weights move.
-        struct AutoScaleBack {
-            ~AutoScaleBack() { gAutoScale = true; }
-        } back;
-        gAutoScale = false;
-        frame::RunInitHook(InitOrder::Diagram);
-    }
-    for (const InitOrder o :
-         {InitOrder::ViewLine, InitOrder::TableGruz, InitOrder::TablePrirar, InitOrder::TableChuv,
-          InitOrder::TableCorelation, InitOrder::TablePrirarMax})
-        if (o != InitOrder::TableChuv || what == Refresh::All) frame::RunInitHook(o);
-}
 
 void afterPrediction(Refresh what) {
     if (rsVectors) rsVectors->Requery();
-    refreshWindows(what);
+    frame::Announce(what == Refresh::All ? frame::Cause::Forecast : frame::Cause::ForecastStep);
 }
 
 }  // namespace
@@ -332,7 +315,7 @@ void InitPrognoz() {
         ReopenRecordsets();
         throw;
     }
-    frame::InitWindows();
+    frame::Announce(frame::Cause::JobShown);
 }
 
 bool PrognozRunning() { return model().running; }
@@ -388,7 +371,7 @@ void EndPrognoz() {
         ClearPrognoz();
     }
     ReopenRecordsets();
-    frame::InitWindows();
+    frame::Announce(frame::Cause::JobShown);
 }
 
 }  // namespace calc

@@ -8,6 +8,7 @@
 #include "calc/Increments.h"
 #include "calc/VectorMath.h"
 #include "dao/Database.h"
+#include "dao/Statement.h"
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 
@@ -92,19 +93,29 @@ void AccountChuv(dao::Database& db, int key, int direction, const dao::Recordset
     const std::vector<ChuvRow> rows = ComputeChuv(gruz, vectors);
     dao::Database::Transaction t(db);
     db.Execute(QStringLiteral("DELETE * FROM Chuv WHERE Status=? And Key=?"), {kStatusComputed, key});
+    // A point without a coefficient is left out of its row, so it takes the column's
+    // default; one statement is prepared for each set of points written, not one a row.
+    std::map<unsigned, std::unique_ptr<dao::Statement>> inserts;
     for (const ChuvRow& row : rows) {
         QStringList fields = {"Key", "N", "P", "Status", "Direction"};
         dao::Params values = {key, row.n, row.p, kStatusComputed, direction};
+        unsigned points = 0;
         for (int k = 1; k <= 8; ++k) {
             if (!row.a[k]) continue;
+            points |= 1u << k;
             fields << QStringLiteral("A%1").arg(k) << QStringLiteral("F%1").arg(k);
             values.push_back(*row.a[k]);
             values.push_back(row.f[k]);
         }
-        QStringList marks;
-        for (qsizetype i = 0; i < fields.size(); ++i) marks << QStringLiteral("?");
-        db.Execute(QStringLiteral("INSERT INTO Chuv (%1) VALUES (%2)").arg(fields.join(", "), marks.join(", ")),
-                   values);
+        std::unique_ptr<dao::Statement>& insert = inserts[points];
+        if (!insert) {
+            QStringList marks;
+            for (qsizetype i = 0; i < fields.size(); ++i) marks << QStringLiteral("?");
+            insert = std::make_unique<dao::Statement>(
+                db, QStringLiteral("INSERT INTO Chuv (%1) VALUES (%2)").arg(fields.join(", "), marks.join(", ")));
+        }
+        insert->Reset(values);
+        insert->Exec();
     }
     t.commit();
 }

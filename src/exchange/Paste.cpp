@@ -11,7 +11,7 @@
 #include "shell/ChildWindow.h"
 #include "shell/CommandRegistry.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
+#include "state/Follow.h"
 #include "state/State.h"
 
 namespace exchange {
@@ -236,8 +236,7 @@ void PasteData() {
     }
     if (auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData")))
         data->Refresh();
-    if ((table == PasteTable::Vectors || table == PasteTable::Mode) && gViewModeLoaded)
-        frame::RunRefreshHook(frame::RefreshOrder::ViewMode);
+    if (table == PasteTable::Vectors || table == PasteTable::Mode) frame::Announce(frame::Cause::Pasted);
 }
 
 }  // namespace exchange

@@ -2,6 +2,7 @@
 
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
+#include "state/Follow.h"
 #include "state/Job.h"
 #include "state/Settings.h"
 #include "state/State.h"
@@ -98,7 +99,7 @@ void OpenRecentJob(int position) {
     gKey = key;
     LoadJob();
     if (m) m->OutputStatusbar();
-    InitWindows();
+    Announce(Cause::JobShown);
     SaveRecentFile();
 }
 

@@ -22,7 +22,7 @@
 //     (no main window) closes the database and ends the program;
 //   - ShowModal(owner) from the main window's job-list command. It returns when the list
 //     has closed, also after Open or New; the main window then refreshes its status bar
-//     and runs frame::InitWindows(), whatever the list did.
+//     and announces frame::Cause::JobShown, whatever the list did.
 class frmList : public forms::Form<frmList, QDialog> {
     Q_OBJECT
 public:

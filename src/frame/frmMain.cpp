@@ -18,6 +18,7 @@
 #include "frame/frmOpis.h"
 #include "shell/WindowUtils.h"
 #include "shell/Windows.h"
+#include "state/Follow.h"
 #include "state/Job.h"
 #include "state/Settings.h"
 
@@ -203,7 +204,7 @@ void frmMain::SetDirection(int direction) {
     }
     Toolbar->update();
     frame::OpenDirectionTables();
-    frame::InitWindows();
+    frame::Announce(frame::Cause::JobShown);
 }
 
 void frmMain::LoadConfig() {

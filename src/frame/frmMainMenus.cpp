@@ -11,6 +11,8 @@
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
 #include "frame/Commands.h"
+#include "state/Follow.h"
+#include "state/Job.h"
 #include "frame/Program.h"
 #include "frame/RecentJobs.h"
 #include "frame/frmList.h"
@@ -439,7 +441,7 @@ void frmMain::mnuFileList_Click() {
     frmList::ShowModal(this);
     // Whatever the list did: it may have opened another job or edited this one.
     OutputStatusbar();
-    frame::InitWindows();
+    frame::Announce(frame::Cause::JobShown);
 }
 
 void frmMain::mnuFileRecent_Click(int index) { frame::OpenRecentJob(index); }

@@ -9,7 +9,7 @@
 #include "forms/DataGrid.h"
 #include "shell/WindowUtils.h"
 #include "frame/frmMain.h"
-#include "state/Job.h"
+#include "state/Follow.h"
 #include "state/Settings.h"
 #include "state/State.h"
 
@@ -162,5 +162,5 @@ void frmSetup::txtKK_Change(int index) {
 void frmSetup::done(int result) {
     Form::done(result);
     // Both the close button and the window's close box end here.
-    if (gTableCorelationLoaded) frame::RunRefreshHook(frame::RefreshOrder::Corelation);
+    frame::Announce(frame::Cause::Thresholds);
 }

@@ -16,6 +16,7 @@
 #include "state/State.h"
 #include "tables/Calculations.h"
 #include "tables/frmTableChuv.h"
+#include "views/Redraws.h"
 
 namespace print {
 
@@ -104,6 +105,9 @@ void LandscapeCheck() {
 }
 
 void BuildPrintForm(bool Preview) {
+    // The windows' drawings put off to the next turn are made first: the scale and the
+    // points drawn, which the sheet and its legend take from them, are the current ones.
+    views::FlushRedraws();
     shell::MainWindow* main = shell::Main();
     QWidget* child = main ? main->CurrentChild() : nullptr;
     // The graphic views print through their own drawing and preview as a sheet; the

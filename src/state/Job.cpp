@@ -1,33 +1,11 @@
 #include "state/Job.h"
 
-#include <map>
-
+#include "state/Follow.h"
 #include "state/State.h"
 
 namespace frame {
 
 namespace {
-
-struct Hook {
-    bool* flag = nullptr;
-    std::function<void()> fn;
-};
-
-std::map<int, Hook>& initHooks() {
-    static std::map<int, Hook> h;
-    return h;
-}
-std::map<int, Hook>& refreshHooks() {
-    static std::map<int, Hook> h;
-    return h;
-}
-
-void runHooks(const std::map<int, Hook>& hooks) {
-    // Copy first: a hook may open or close windows and so change the table.
-    const std::map<int, Hook> copy = hooks;
-    for (const auto& [order, hook] : copy)
-        if (hook.fn && (!hook.flag || *hook.flag)) hook.fn();
-}
 
 RecordsetPtr openDirectional(const char* table) {
     return gDB->OpenRecordset(QStringLiteral("Select * From %1 WHERE Key=%2 AND Direction=%3 Order By N")
@@ -47,6 +25,8 @@ QString nameOf(dao::Recordset& book, const QVariant& code) {
 }  // namespace
 
 void OpenJobTables() {
+    // The first edit of the job is seen written.
+    WatchWrites();
     rsConfig = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config WHERE Key=%1").arg(gKey));
     rsVectors = openDirectional("Vectors");
     rsMode = gDB->OpenRecordset(QStringLiteral("Select * From Mode WHERE Key=%1 Order By N").arg(gKey));
@@ -58,6 +38,7 @@ void OpenJobTables() {
 }
 
 void OpenDirectionTables() {
+    WatchWrites();
     rsVectors = openDirectional("Vectors");
     rsSpeed = openDirectional("Speed");
     rsLowFreq = openDirectional("LowFreq");
@@ -102,34 +83,5 @@ void LoadJob() {
     OpenJobTables();
     ReadJobHeader();
 }
-
-void InitWindows() { runHooks(initHooks()); }
-
-void RefreshVectorViews() {
-    if (rsVectors) rsVectors->Requery();
-    runHooks(refreshHooks());
-}
-
-void SetInitHook(InitOrder order, bool* openFlag, std::function<void()> hook) {
-    initHooks()[static_cast<int>(order)] = Hook{openFlag, std::move(hook)};
-}
-void ClearInitHook(InitOrder order) { initHooks().erase(static_cast<int>(order)); }
-void SetRefreshHook(RefreshOrder order, bool* openFlag, std::function<void()> hook) {
-    refreshHooks()[static_cast<int>(order)] = Hook{openFlag, std::move(hook)};
-}
-void ClearRefreshHook(RefreshOrder order) { refreshHooks().erase(static_cast<int>(order)); }
-namespace {
-
-void runOne(const std::map<int, Hook>& hooks, int order) {
-    const auto it = hooks.find(order);
-    if (it == hooks.end()) return;
-    const Hook hook = it->second;
-    if (hook.fn && (!hook.flag || *hook.flag)) hook.fn();
-}
-
-}  // namespace
-
-void RunRefreshHook(RefreshOrder order) { runOne(refreshHooks(), static_cast<int>(order)); }
-void RunInitHook(InitOrder order) { runOne(initHooks(), static_cast<int>(order)); }
 
 }  // namespace frame

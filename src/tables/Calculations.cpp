@@ -7,7 +7,6 @@
 #include "calc/MaxIncrements.h"
 #include "calc/Sensitivity.h"
 #include "forms/MsgBox.h"
-#include "state/Job.h"
 #include "state/State.h"
 #include "tables/frmTableChuv.h"
 #include "tables/frmTableCorelation.h"
@@ -91,13 +90,6 @@ void AccountCorelation() {
     const calc::CorelationResult result = calc::AccountCorelation(*gDB, *rsMode, source, gKK, gParamName);
     if (result == calc::CorelationResult::UnequalSizes && kind >= 0) TellUnequalSizes();
     if (frmTableCorelation* w = forms::existing<frmTableCorelation>()) w->datData->Refresh();
-}
-
-void RegisterCalculations() {
-    frame::SetRefreshHook(frame::RefreshOrder::Prirar, &gTablePrirarLoaded, [] { AccountPrirar(); });
-    frame::SetRefreshHook(frame::RefreshOrder::Chuv, &gTableChuvLoaded, [] { AccountChuv(); });
-    frame::SetRefreshHook(frame::RefreshOrder::Corelation, &gTableCorelationLoaded,
-                          [] { AccountCorelation(); });
 }
 
 }  // namespace tables

@@ -29,8 +29,4 @@ int CheckedCorelationKind();
 // and refreshes the correlation window.
 void AccountCorelation();
 
-// Puts the calculations into the refresh after a vectors edit (each runs only
-// while its window is open).
-void RegisterCalculations();
-
 }  // namespace tables

@@ -4,6 +4,7 @@
 #include "shell/Links.h"
 #include "shell/Windows.h"
 #include "tables/Calculations.h"
+#include "tables/Recompute.h"
 #include "tables/frmEditDirection.h"
 #include "tables/frmBearning.h"
 #include "tables/frmEditDataChuv.h"
@@ -74,7 +75,7 @@ void RegisterCommands() {
     shell::SetCommand(QStringLiteral("frmTableChuv.EditData"), onChuv(&frmTableChuv::EditData));
     shell::SetCommand(QStringLiteral("frmTableChuv.DeleteData"), onChuv(&frmTableChuv::DeleteData));
     shell::SetCommand(QStringLiteral("ShowEditDataChuv"), [] { frmEditDataChuv::Show(); });
-    RegisterCalculations();
+    RegisterRecompute();
 
     // The Service menu's tools: windows of their own, owned by the main window.
     shell::SetCommand(QStringLiteral("frmServisVectorAdd"),

@@ -11,11 +11,12 @@
 #include "shell/CommandRegistry.h"
 #include "shell/WindowUtils.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
+#include "forms/WindowRegistry.h"
 
 namespace tables {
 
-TableWindow::TableWindow(const Definition& def) : def_(def) {
+TableWindow::TableWindow(const Definition& def)
+    : def_(def), following_([this](const frame::Announcement& a) { Follow(a); }) {
     const state::TableDescription& table = def.table;
     setObjectName(table.name);
     setWindowTitle(state::WindowCaption(table));
@@ -49,12 +50,17 @@ TableWindow::TableWindow(const Definition& def) : def_(def) {
     connect(dbGrid, &forms::DataGrid::AfterUpdate, this, &TableWindow::dbGrid_AfterUpdate);
     connect(dbGrid, &forms::DataGrid::AfterDelete, this, &TableWindow::dbGrid_AfterUpdate);
 
-    frame::SetInitHook(def.initOrder, table.openFlag, [this] { InitGrid(); });
 }
 
-TableWindow::~TableWindow() {
-    // A window closed and opened again before this one was deleted owns the hook now.
-    if (!*def_.table.openFlag) frame::ClearInitHook(def_.initOrder);
+TableWindow::~TableWindow() = default;
+
+void TableWindow::Follow(const frame::Announcement& a) {
+    // A window closed, and not deleted yet, shows nothing any more.
+    const auto* form = dynamic_cast<const forms::FormBase*>(this);
+    if (form && !form->isLoaded()) return;
+    // The window whose edit it is shows it already.
+    if (a.by == this || !FollowsCause(a.cause)) return;
+    Reinit();
 }
 
 QString TableWindow::RowsCriterion() const {
@@ -139,7 +145,9 @@ void TableWindow::dbGrid_BeforeUpdate(bool& cancel) {
     if (!StampRow(*rs)) cancel = true;
 }
 
-void TableWindow::dbGrid_AfterUpdate() { RefreshDependants(); }
+void TableWindow::dbGrid_AfterUpdate() {
+    if (const std::optional<frame::Cause> cause = EditCause()) frame::Announce(*cause, this);
+}
 
 QSize TableWindow::sizeHint() const {
     // Every column, and the rows there are (the new-row line too), at least a few.
@@ -169,11 +177,6 @@ void PointTableWindow::Form_Load() {
     datData->setDatabase(gDB);
     InitGrid();
     LockRunNumber();
-}
-
-void PointTableWindow::RefreshDependants() {
-    if (RecordsetPtr& rows = *def_.table.rows) rows->Requery();
-    if (gTableCorelationLoaded) frame::RunRefreshHook(frame::RefreshOrder::Corelation);
 }
 
 }  // namespace tables

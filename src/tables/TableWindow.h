@@ -4,8 +4,9 @@
 // low- and high-frequency components): an MDI child holding the data control
 // `datData` and the grid `dbGrid` bound to it, pointed at the open job (and the
 // current direction) by InitGrid. The window stamps every row it writes with the
-// job key (and direction), numbers new runs and, after each write or delete, brings
-// the recordsets and windows that depend on its table in step.
+// job key (and direction), numbers new runs and announces each write or delete
+// (state/Follow.h): the recordsets, calculations and windows that depend on its table
+// follow the announcement, as every window follows another job or direction shown.
 //
 // Each window is a forms::Form over this class:
 //
@@ -17,11 +18,12 @@
 
 #include <QString>
 #include <QWidget>
+#include <optional>
 
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "shell/ChildWindow.h"
-#include "state/Job.h"
+#include "state/Follow.h"
 #include "state/State.h"
 #include "state/TableDescriptions.h"
 
@@ -36,7 +38,6 @@ class TableWindow : public QWidget, public shell::ChildWindow {
 public:
     struct Definition {
         const state::TableDescription& table;  // name, caption, table, columns and the rest
-        frame::InitOrder initOrder;
     };
 
     // The table shown; a window with views answers the one it shows.
@@ -75,8 +76,14 @@ protected:
     virtual bool StampRow(dao::Recordset& rs);
     // Whether an empty run number is filled in when the row is written.
     virtual bool NumbersRuns() const { return gAutoN; }
-    // After a write or a delete.
-    virtual void RefreshDependants() = 0;
+    // What a write or a delete here announces; nothing for the tables no
+    // calculation or other window reads.
+    virtual std::optional<frame::Cause> EditCause() const { return std::nullopt; }
+    // Whether the window is pointed anew after that change (another job shown: always).
+    virtual bool FollowsCause(frame::Cause cause) const { return cause == frame::Cause::JobShown; }
+    // Points the window anew after such a change. The computed tables were computed
+    // by then (tables/Recompute.cpp): their windows only show them.
+    virtual void Reinit() { InitGrid(); }
 
     // The grey, read-only look while the forecast runs; editable otherwise.
     void ApplyEditMode();
@@ -95,12 +102,14 @@ protected:
 private:
     void dbGrid_BeforeUpdate(bool& cancel);
     void dbGrid_AfterUpdate();
+    void Follow(const frame::Announcement& a);
     int NextRunNumber() const;
     QString RowsCriterion() const;
 
     int key_ = 0;
     int direction_ = 0;
     bool positioned_ = false;
+    frame::Following following_;
 };
 
 // The velocity, low- and high-frequency tables: run number and one value per point.
@@ -111,8 +120,8 @@ protected:
 
     // The load steps, run by each window once it is registered.
     void Form_Load();
-    // The table's global recordset is re-queried after each write.
-    void RefreshDependants() override;
+    // The table's global recordset is re-queried after each write (tables/Recompute.cpp).
+    std::optional<frame::Cause> EditCause() const override { return frame::Cause::Points; }
 };
 
 }  // namespace tables

@@ -36,7 +36,7 @@ const QString kWhere = QStringLiteral(
 }  // namespace
 
 frmTableChuv::frmTableChuv()
-    : Form(&gTableChuvLoaded, Definition{state::kTableChuv, frame::InitOrder::TableChuv}) {
+    : Form(&gTableChuvLoaded, Definition{state::kTableChuv}) {
     dbGrid->setBackColor(QColor(Qt::white));
     dbGrid->setAllowAddNew(false);
 
@@ -95,7 +95,9 @@ void frmTableChuv::showColumns(bool mainView) {
     c[ColDirection].setVisible(!mainView);
 }
 
-void frmTableChuv::InitGrid() {
+void frmTableChuv::InitGrid() { ShowRows(true); }
+
+void frmTableChuv::ShowRows(bool compute) {
     const bool mainView = MainView();
     showColumns(mainView);
     if (mainView) {
@@ -109,8 +111,9 @@ void frmTableChuv::InitGrid() {
         PointAtShownRows();
         // Brings the computed rows up to date and refreshes this window; during the
         // forecast the coefficients are the forecast's own and only the rows change.
-        tables::AccountChuv();
-        if (gKey == 0 || !datData->Recordset()) datData->Refresh();
+        // Computed before the window was pointed here, they are read now.
+        if (compute) tables::AccountChuv();
+        if (!compute || gKey == 0 || !datData->Recordset()) datData->Refresh();
     } else {
         dbGrid->commitPendingRow();
         for (int i = 1; i <= 8; ++i) {

@@ -38,9 +38,15 @@ protected:
     bool NumbersRuns() const override { return false; }
     void CheckCell(int col, const QVariant& oldValue, QString& text, bool& cancel) override;
     bool StampRow(dao::Recordset& rs) override;
-    void RefreshDependants() override {}
+    // The forecast's new rows are shown; a slider step leaves them as they are.
+    bool FollowsCause(frame::Cause c) const override {
+        return c == frame::Cause::JobShown || c == frame::Cause::Forecast;
+    }
+    void Reinit() override { ShowRows(false); }
 
 private:
+    // InitGrid; `compute` false when the rows were computed before (Reinit).
+    void ShowRows(bool compute);
     void SetFilterEnabled(bool enable);
     void datData_Reposition();
     void dbGrid_MouseUp(Qt::MouseButton button, const QPoint& pos);

@@ -5,7 +5,7 @@
 
 frmTableCorelation::frmTableCorelation()
     : Form(&gTableCorelationLoaded,
-           Definition{state::kTableCorelation, frame::InitOrder::TableCorelation}) {
+           Definition{state::kTableCorelation}) {
     forms::GridColumns& c = dbGrid->Columns();
     // Wide enough for the parameter names with their units; a saved width wins.
     c[0].setWidth(5400);
@@ -15,13 +15,22 @@ frmTableCorelation::frmTableCorelation()
 }
 
 void frmTableCorelation::InitGrid() {
+    ShowRows();
+    tables::AccountCorelation();
+    AfterRefresh();
+}
+
+void frmTableCorelation::Reinit() {
+    ShowRows();
+    AfterRefresh();
+}
+
+void frmTableCorelation::ShowRows() {
     static const char* const titles[] = {"Амплитуда оборотной составляющей", "Фаза оборотной составляющей",
                                          "НЧ составляющей", "ВЧ составляющей", "Скорость"};
     const int kind = tables::CheckedCorelationKind();
     dbGrid->setCaption(kind < 0 ? QString() : QString::fromUtf8(titles[kind]));
     PointAtShownRows();
-    tables::AccountCorelation();
-    AfterRefresh();
 }
 
 void frmTableCorelation::AfterRefresh() {

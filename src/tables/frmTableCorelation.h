@@ -14,5 +14,12 @@ public:
 protected:
     QString RecordSourceText() const override { return QStringLiteral("Corelation"); }
     void AfterRefresh() override;
-    void RefreshDependants() override {}
+    bool FollowsCause(frame::Cause c) const override {
+        return c == frame::Cause::JobShown || c == frame::Cause::Forecast || c == frame::Cause::ForecastStep;
+    }
+    void Reinit() override;
+
+private:
+    // The caption of the checked kind; the window pointed at the job shown.
+    void ShowRows();
 };

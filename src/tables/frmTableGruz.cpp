@@ -36,7 +36,7 @@ bool hasRun(const RecordsetPtr& rs, int n) {
 }  // namespace
 
 frmTableGruz::frmTableGruz()
-    : Form(&gTableGruzLoaded, Definition{state::kTableGruz, frame::InitOrder::TableGruz}) {
+    : Form(&gTableGruzLoaded, Definition{state::kTableGruz}) {
     datData->setDatabase(gDB);
     InitGrid();
 }
@@ -93,9 +93,4 @@ bool frmTableGruz::StampRow(dao::Recordset& rs) {
         },
         Qt::QueuedConnection);
     return false;
-}
-
-void frmTableGruz::RefreshDependants() {
-    if (rsGruz) rsGruz->Requery();
-    tables::AccountChuv();
 }

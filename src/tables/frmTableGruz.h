@@ -19,5 +19,9 @@ protected:
     bool NumbersRuns() const override { return false; }
     void CheckCell(int col, const QVariant& oldValue, QString& text, bool& cancel) override;
     bool StampRow(dao::Recordset& rs) override;
-    void RefreshDependants() override;
+    std::optional<frame::Cause> EditCause() const override { return frame::Cause::Weights; }
+    // The forecast moves the weights.
+    bool FollowsCause(frame::Cause c) const override {
+        return c == frame::Cause::JobShown || c == frame::Cause::Forecast || c == frame::Cause::ForecastStep;
+    }
 };

@@ -2,6 +2,6 @@
 
 frmTableHighFreq::frmTableHighFreq()
     : Form(&gTableHighFreqLoaded,
-           Definition{state::kTableHighFreq, frame::InitOrder::TableHighFreq}) {
+           Definition{state::kTableHighFreq}) {
     Form_Load();
 }

@@ -1,6 +1,6 @@
 #include "tables/frmTableLowFreq.h"
 
 frmTableLowFreq::frmTableLowFreq()
-    : Form(&gTableLowFreqLoaded, Definition{state::kTableLowFreq, frame::InitOrder::TableLowFreq}) {
+    : Form(&gTableLowFreqLoaded, Definition{state::kTableLowFreq}) {
     Form_Load();
 }

@@ -3,10 +3,9 @@
 #include "dao/Recordset.h"
 #include "shell/CommandRegistry.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
 
 frmTableMode::frmTableMode()
-    : Form(&gTableModeLoaded, Definition{state::kTableMode, frame::InitOrder::TableMode}) {
+    : Form(&gTableModeLoaded, Definition{state::kTableMode}) {
     forms::GridColumns& c = dbGrid->Columns();
     LockRunNumber();
     datData->setDatabase(gDB);
@@ -20,10 +19,3 @@ QString frmTableMode::RecordSourceText() const {
 }
 
 void frmTableMode::AfterRefresh() { ApplyEditMode(); }
-
-void frmTableMode::RefreshDependants() {
-    if (rsMode) rsMode->Requery();
-    // The regimes list shows the descriptions; the correlation reads the parameters.
-    if (gViewModeLoaded) frame::RunRefreshHook(frame::RefreshOrder::ViewMode);
-    if (gTableCorelationLoaded) frame::RunRefreshHook(frame::RefreshOrder::Corelation);
-}

@@ -14,5 +14,5 @@ protected:
     QString RecordSourceText() const override;
     void AfterRefresh() override;
     bool ChecksCells() const override { return false; }
-    void RefreshDependants() override;
+    std::optional<frame::Cause> EditCause() const override { return frame::Cause::Mode; }
 };

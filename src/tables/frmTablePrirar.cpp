@@ -4,7 +4,7 @@
 #include "tables/Calculations.h"
 
 frmTablePrirar::frmTablePrirar()
-    : Form(&gTablePrirarLoaded, Definition{state::kTablePrirar, frame::InitOrder::TablePrirar}) {
+    : Form(&gTablePrirarLoaded, Definition{state::kTablePrirar}) {
     ApplyReadOnly();
     datData->setDatabase(gDB);
     InitGrid();
@@ -13,6 +13,18 @@ frmTablePrirar::frmTablePrirar()
 QString frmTablePrirar::RecordSourceText() const { return QStringLiteral("Prirar"); }
 
 void frmTablePrirar::InitGrid() {
+    ShowRows();
+    // Recomputes and refreshes the rows shown here.
+    tables::AccountPrirar();
+    AfterRefresh();
+}
+
+void frmTablePrirar::Reinit() {
+    ShowRows();
+    AfterRefresh();
+}
+
+void frmTablePrirar::ShowRows() {
     // With no variant checked the word of the previous call stays.
     switch (tables::CheckedPrirarVariant()) {
         case calc::PrirarVariant::Small: variantWord_ = QStringLiteral("Основная"); break;
@@ -22,9 +34,6 @@ void frmTablePrirar::InitGrid() {
     }
     setWindowTitle(state::WindowCaption(state::kTablePrirar, variantWord_));
     PointAtShownRows();
-    // Recomputes and refreshes the rows shown here.
-    tables::AccountPrirar();
-    AfterRefresh();
 }
 
 void frmTablePrirar::AfterRefresh() {

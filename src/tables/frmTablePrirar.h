@@ -16,8 +16,13 @@ public:
 protected:
     QString RecordSourceText() const override;
     void AfterRefresh() override;
-    void RefreshDependants() override {}
+    bool FollowsCause(frame::Cause c) const override {
+        return c == frame::Cause::JobShown || c == frame::Cause::Forecast || c == frame::Cause::ForecastStep;
+    }
+    void Reinit() override;
 
 private:
+    // The caption of the checked variant; the window pointed at the job shown.
+    void ShowRows();
     QString variantWord_;
 };

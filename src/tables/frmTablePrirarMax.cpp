@@ -5,7 +5,7 @@
 
 frmTablePrirarMax::frmTablePrirarMax()
     : Form(&gTablePrirarMaxLoaded,
-           Definition{state::kTablePrirarMax, frame::InitOrder::TablePrirarMax}) {
+           Definition{state::kTablePrirarMax}) {
     ApplyReadOnly();
     datData->setDatabase(gDB);
     InitGrid();
@@ -14,6 +14,11 @@ frmTablePrirarMax::frmTablePrirarMax()
 void frmTablePrirarMax::InitGrid() {
     PointAtShownRows();
     tables::AccountPrirarMax();
+    AfterRefresh();
+}
+
+void frmTablePrirarMax::Reinit() {
+    PointAtShownRows();
     AfterRefresh();
 }
 

@@ -14,5 +14,8 @@ public:
 protected:
     QString RecordSourceText() const override { return QStringLiteral("PrirarMax"); }
     void AfterRefresh() override;
-    void RefreshDependants() override {}
+    bool FollowsCause(frame::Cause c) const override {
+        return c == frame::Cause::JobShown || c == frame::Cause::Forecast || c == frame::Cause::ForecastStep;
+    }
+    void Reinit() override;
 };

@@ -1,6 +1,6 @@
 #include "tables/frmTableSpeed.h"
 
 frmTableSpeed::frmTableSpeed()
-    : Form(&gTableSpeedLoaded, Definition{state::kTableSpeed, frame::InitOrder::TableSpeed}) {
+    : Form(&gTableSpeedLoaded, Definition{state::kTableSpeed}) {
     Form_Load();
 }

@@ -3,7 +3,7 @@
 #include "shell/WindowUtils.h"
 
 frmTableVectors::frmTableVectors()
-    : Form(&gTableVectorsLoaded, Definition{state::kTableVectors, frame::InitOrder::TableVectors}) {
+    : Form(&gTableVectorsLoaded, Definition{state::kTableVectors}) {
     datData->setDatabase(gDB);
     InitGrid();
 }
@@ -21,5 +21,3 @@ void frmTableVectors::AfterRefresh() {
     // while automatic numbering is on.
     shell::SetVectorsEditMode();
 }
-
-void frmTableVectors::RefreshDependants() { frame::RefreshVectorViews(); }

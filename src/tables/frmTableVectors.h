@@ -15,5 +15,10 @@ protected:
     QString RecordSourceText() const override;
     void AfterRefresh() override;
     bool NumbersRuns() const override { return true; }
-    void RefreshDependants() override;
+    std::optional<frame::Cause> EditCause() const override { return frame::Cause::Vectors; }
+    // The forecast's runs, and the runs checked in the regimes list, are shown anew.
+    bool FollowsCause(frame::Cause c) const override {
+        return c == frame::Cause::JobShown || c == frame::Cause::Forecast ||
+               c == frame::Cause::ForecastStep || c == frame::Cause::RunsShown;
+    }
 };

@@ -86,8 +86,12 @@ public:
     explicit DiagramPainter(forms::Surface& t) : t_(t), k_(ZoomFactor()), direct_(gPrintDirect) {}
 
     void draw();
+    // What the drawing records for the other windows, without drawing.
+    void account();
 
 private:
+    // The pen, font and unit every drawing starts from; the centre and the ring's radius.
+    void begin();
     void spokes();
     void ring();
     void ringLabel(int v, int x, int y);
@@ -126,7 +130,7 @@ private:
     int tw0_ = 0, th_ = 0;
 };
 
-void DiagramPainter::draw() {
+void DiagramPainter::begin() {
     t_.FontSize = 8 * k_;
     t_.DrawWidth = 1;
     t_.FillStyle = forms::vbFSSolid;
@@ -136,6 +140,26 @@ void DiagramPainter::draw() {
     gPointDrawn.fill(false);
     // The printer's own coordinate unit is left alone: nothing here reads it back.
     t_.ScaleMode = forms::vbPixels;
+}
+
+void DiagramPainter::account() {
+    begin();
+    cx_ = vb::IntDiv(t_.ScaleWidth(), 2);
+    cy_ = vb::IntDiv(t_.ScaleHeight(), 2);
+    r_ = std::min(cx_ - px(t_.TextWidth(QStringLiteral("12345"))),
+                  cy_ - px(t_.TextHeight(QStringLiteral("1"))));
+    if (r_ <= 0) return;
+    if (gPrnSpica) readSpokes();
+    if (!scale() || !rsVectors) return;
+    // A point is drawn when a shown run has a vector for it, as points() draws them.
+    for (const Run& r : readRuns())
+        for (int i = 1; i <= 8; ++i)
+            if (gPointOn[i] && r.view && (r.a[i] != 0 || r.f[i] != 0)) gPointDrawn[i] = true;
+    rsVectors->Requery();
+}
+
+void DiagramPainter::draw() {
+    begin();
     if (!direct_) t_.Cls();
 
     cx_ = vb::IntDiv(t_.ScaleWidth(), 2);
@@ -408,6 +432,8 @@ float AccountMaxAmplitude() {
     }
     return m;
 }
+
+void AccountDiagramState(forms::Surface& Target) { DiagramPainter(Target).account(); }
 
 void DrawDiagram(forms::Surface& Target) {
     DiagramPainter(Target).draw();

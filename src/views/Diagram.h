@@ -26,6 +26,11 @@ float AccountMaxAmplitude();
 
 void DrawDiagram(forms::Surface& Target);
 
+// What DrawDiagram records for the other windows (gPxPerUnit, gMasValue, gSpicaN/F/D
+// and gPointDrawn), as drawing on Target would record it, without drawing: a window
+// whose drawing is put off to the next turn records it at once.
+void AccountDiagramState(forms::Surface& Target);
+
 // A line-style code 1…5 as a surface DrawStyle (0 and other codes: solid), and a
 // stored line width as a pen width (below 1: 1).
 int DrawStyleOf(int styleCode);

@@ -2,7 +2,6 @@
 
 #include "shell/CommandRegistry.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
 #include "views/frmDiagram.h"
 #include "views/frmDiagramScale.h"
 #include "views/frmFullView.h"
@@ -46,9 +45,6 @@ void RegisterCommands() {
     shell::SetCommand(QStringLiteral("OpenPicture"), picture(&frmViewPicture::OpenPicture));
     shell::SetCommand(QStringLiteral("PastePicture"), picture(&frmViewPicture::PastePicture));
     shell::SetCommand(QStringLiteral("CutPicture"), picture(&frmViewPicture::CutPicture));
-    // The full-screen view has no open flag of its own: the hooks look for both windows.
-    frame::SetInitHook(frame::InitOrder::Diagram, nullptr, RedrawDiagramWindows);
-    frame::SetRefreshHook(frame::RefreshOrder::Diagram, nullptr, RedrawDiagramWindows);
 }
 
 }  // namespace views

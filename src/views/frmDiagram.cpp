@@ -42,6 +42,7 @@ frmDiagram::frmDiagram() : Form(&gDiagramLoaded) {
 
 void frmDiagram::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    redraw_.Shown();
     // The saved rectangle is that of the MDI frame, which exists once shown in it.
     if (positioned_) return;
     positioned_ = true;
@@ -73,6 +74,14 @@ void frmDiagram::Redraw() {
     if (vb::PixelsToTwips(picVectors->width()) >= kSmallestTwips &&
         vb::PixelsToTwips(picVectors->height()) >= kSmallestTwips)
         views::DrawDiagram(picVectors->surface());
+}
+
+void frmDiagram::AccountState() {
+    // A window closed, and not deleted yet, records nothing for the others.
+    if (!isLoaded()) return;
+    if (vb::PixelsToTwips(picVectors->width()) >= kSmallestTwips &&
+        vb::PixelsToTwips(picVectors->height()) >= kSmallestTwips)
+        views::AccountDiagramState(picVectors->surface());
 }
 
 void frmDiagram::picVectors_MouseDown(Qt::MouseButton button, QPointF at) {
@@ -109,6 +118,7 @@ void frmDiagram::DrawRay() {
 }
 
 bool frmDiagram::CopyPicture() {
+    redraw_.Flush();
     forms::PictureSurface& pic = picVectors->surface();
     pic.SetPicture(QImage());
     pic.Cls();

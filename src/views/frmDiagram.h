@@ -14,6 +14,7 @@
 #include "forms/WindowRegistry.h"
 #include "shell/ChildWindow.h"
 #include "state/State.h"
+#include "views/Redraws.h"
 #include "views/ViewWindow.h"  // the background every diagram picture is drawn over
 
 class frmDiagram : public forms::Form<frmDiagram, QWidget>, public shell::ChildWindow {
@@ -49,4 +50,8 @@ private:
     QPoint centre_;
     QPointF rayEnd_;
     bool positioned_ = false;
+    // What Redraw records, without drawing.
+    void AccountState();
+
+    views::DiagramRedraw redraw_{this, [this] { Redraw(); }, [this] { AccountState(); }};
 };

@@ -42,4 +42,9 @@ void frmFullView::Form_Resize() {
     views::DrawDiagram(picVectors->surface());
 }
 
+void frmFullView::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    redraw_.Shown();
+}
+
 void frmFullView::Redraw() { views::DrawDiagram(picVectors->surface()); }

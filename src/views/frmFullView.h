@@ -7,6 +7,8 @@
 
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
+#include "views/Diagram.h"
+#include "views/Redraws.h"
 
 class frmFullView : public forms::Form<frmFullView, QWidget> {
     Q_OBJECT
@@ -20,6 +22,14 @@ public:
 
     forms::PictureBox* picVectors;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void Form_Resize();
+
+    views::DiagramRedraw redraw_{this, [this] { Redraw(); },
+                                 [this] {
+                                     if (isLoaded()) views::AccountDiagramState(picVectors->surface());
+                                 }};
 };

@@ -10,7 +10,6 @@
 #include "forms/Clipboard.h"
 #include "shell/CommandRegistry.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
 #include "views/Graphik.h"
 #include "views/ViewWindow.h"
 
@@ -29,12 +28,7 @@ frmViewGraphik::frmViewGraphik() : Form(&gViewGraphikLoaded) {
     connect(MSChart1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { popupMenu(MSChart1->mapToGlobal(at)); });
 
-    frame::SetInitHook(frame::InitOrder::ViewGraphik, &gViewGraphikLoaded, [this] { AddData(); });
     AddData();
-}
-
-frmViewGraphik::~frmViewGraphik() {
-    if (!gViewGraphikLoaded) frame::ClearInitHook(frame::InitOrder::ViewGraphik);
 }
 
 void frmViewGraphik::AddData() {
@@ -72,4 +66,10 @@ void frmViewGraphik::popupMenu(QPoint global) {
 bool frmViewGraphik::CopyPicture() {
     if (MSChart1->isVisible()) forms::clipboard().SetImage(MSChart1->grab().toImage());
     return true;
+}
+
+void frmViewGraphik::Follow(const frame::Announcement& a) {
+    // A window closed, and not deleted yet, shows nothing any more.
+    if (!isLoaded()) return;
+    if (a.cause == frame::Cause::JobShown || a.cause == frame::Cause::RunsShown) AddData();
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "forms/WindowRegistry.h"
+#include "state/Follow.h"
 #include "shell/ChildWindow.h"
 #include "state/State.h"
 
@@ -16,7 +17,6 @@ class frmViewGraphik : public forms::Form<frmViewGraphik, QWidget>, public shell
     Q_OBJECT
 public:
     frmViewGraphik();
-    ~frmViewGraphik() override;
 
     // Rebuilds the chart from the chosen table.
     void AddData();
@@ -31,5 +31,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
+    void Follow(const frame::Announcement& a);
     void popupMenu(QPoint global);
+    frame::Following following_{[this](const frame::Announcement& a) { Follow(a); }};
 };

@@ -13,7 +13,6 @@
 #include "shell/CommandRegistry.h"
 #include "shell/WindowUtils.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
 #include "views/ShaftLine.h"
 #include "views/ViewWindow.h"
 
@@ -54,21 +53,27 @@ frmViewLine::frmViewLine() : Form(&gViewLineLoaded) {
             m->ShowPopup(shell::MainWindow::Popup::ShaftLine, pctViewLine->mapToGlobal(at.toPoint()));
     });
 
-    frame::SetInitHook(frame::InitOrder::ViewLine, &gViewLineLoaded, [this] { InitData(); });
-    frame::SetRefreshHook(frame::RefreshOrder::ViewLine, &gViewLineLoaded, [this] { Redraw(); });
     InitData();
 }
 
-frmViewLine::~frmViewLine() {
-    // A window closed and opened again before this one was deleted owns the hooks now.
-    if (!gViewLineLoaded) {
-        frame::ClearInitHook(frame::InitOrder::ViewLine);
-        frame::ClearRefreshHook(frame::RefreshOrder::ViewLine);
+void frmViewLine::Follow(const frame::Announcement& a) {
+    // A window closed, and not deleted yet, shows nothing any more.
+    if (!isLoaded()) return;
+    using frame::Cause;
+    switch (a.cause) {
+    case Cause::JobShown:
+    case Cause::Forecast:
+    case Cause::ForecastStep: CheckMenus(); break;
+    case Cause::Vectors:
+    case Cause::RunsShown: break;
+    default: return;
     }
+    redraw_.Ask();
 }
 
 void frmViewLine::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    redraw_.Shown();
     if (positioned_) return;
     positioned_ = true;
     shell::LoadFormPosition(this);
@@ -80,6 +85,11 @@ void frmViewLine::closeEvent(QCloseEvent* e) {
 }
 
 void frmViewLine::InitData() {
+    CheckMenus();
+    Redraw();
+}
+
+void frmViewLine::CheckMenus() {
     if (shell::MainWindow* m = shell::Main()) {
         m->ResetShaftLineMenu();
         if (rsConfig && rsType && !rsConfig->Eof() && !rsConfig->Bof()) {
@@ -91,7 +101,6 @@ void frmViewLine::InitData() {
             }
         }
     }
-    Redraw();
 }
 
 bool frmViewLine::bigEnough() const {
@@ -130,6 +139,7 @@ void frmViewLine::Redraw() {
 }
 
 bool frmViewLine::CopyPicture() {
+    redraw_.Flush();
     forms::PictureSurface& pic = pctViewLine->surface();
     pic.SetPicture(QImage());
     views::DrawShaftLine(pic, HScroll->value());

@@ -11,6 +11,7 @@
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
 #include "shell/ChildWindow.h"
+#include "views/Redraws.h"
 #include "state/State.h"
 
 class QScrollBar;
@@ -19,7 +20,6 @@ class frmViewLine : public forms::Form<frmViewLine, QWidget>, public shell::Chil
     Q_OBJECT
 public:
     frmViewLine();
-    ~frmViewLine() override;
 
     // Anchor and layout menus from the points and the unit type, then the drawing.
     void InitData();
@@ -42,6 +42,12 @@ private:
     void HScroll_Change(int value);
     bool bigEnough() const;
 
+    // The anchor and layout menus of the unit type shown.
+    void CheckMenus();
+    void Follow(const frame::Announcement& a);
+
     bool positioned_ = false;
     int warnedKey_ = -1;  // the job told that its unit type has no geometry
+    views::PendingRedraw redraw_{this, [this] { Redraw(); }};
+    frame::Following following_{[this](const frame::Announcement& a) { Follow(a); }};
 };

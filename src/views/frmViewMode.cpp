@@ -15,7 +15,7 @@
 #include "shell/CommandRegistry.h"
 #include "shell/Links.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
+#include "state/Follow.h"
 #include "views/ViewWindow.h"
 #include "views/frmViewGraphik.h"
 
@@ -38,16 +38,7 @@ frmViewMode::frmViewMode() : Form(&gViewModeLoaded) {
             m->ShowPopup(shell::MainWindow::Popup::ReviewModes, lstViewMode->viewport()->mapToGlobal(at));
     });
 
-    frame::SetInitHook(frame::InitOrder::ViewMode, &gViewModeLoaded, [this] { AddList(); });
-    frame::SetRefreshHook(frame::RefreshOrder::ViewMode, &gViewModeLoaded, [this] { AddList(); });
     AddList();
-}
-
-frmViewMode::~frmViewMode() {
-    if (!gViewModeLoaded) {
-        frame::ClearInitHook(frame::InitOrder::ViewMode);
-        frame::ClearRefreshHook(frame::RefreshOrder::ViewMode);
-    }
 }
 
 frmViewMode* frmViewMode::ShowTool() {
@@ -112,11 +103,21 @@ void frmViewMode::ReviewMode(int mode) {
 }
 
 void frmViewMode::ReviewWindows() {
-    frame::RunRefreshHook(frame::RefreshOrder::Diagram);
-    frame::RunRefreshHook(frame::RefreshOrder::ViewLine);
-    frame::RunInitHook(frame::InitOrder::TableVectors);
-    if (gViewGruzLoaded) shell::Call(shell::Links().AccountPrognoz);
-    frame::RunRefreshHook(frame::RefreshOrder::Chuv);
-    if (frmViewGraphik* chart = forms::existing<frmViewGraphik>(); chart && gViewGraphikLoaded)
-        chart->AddData();
+    // The views, the vectors table, the forecast and the sensitivity rows follow the
+    // runs shown (the forecast and the sensitivity in tables/Recompute.cpp).
+    frame::Announce(frame::Cause::RunsShown, this);
+}
+
+void frmViewMode::Follow(const frame::Announcement& a) {
+    // A window closed, and not deleted yet, shows nothing any more.
+    if (!isLoaded()) return;
+    // The runs listed with their descriptions: anew for another job, after a vectors or
+    // regimes edit and after a block pasted into those tables.
+    switch (a.cause) {
+    case frame::Cause::JobShown:
+    case frame::Cause::Vectors:
+    case frame::Cause::Mode:
+    case frame::Cause::Pasted: AddList(); break;
+    default: break;
+    }
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "forms/WindowRegistry.h"
+#include "state/Follow.h"
 #include "state/State.h"
 
 class QListWidget;
@@ -16,7 +17,6 @@ class frmViewMode : public forms::Form<frmViewMode, QWidget> {
     Q_OBJECT
 public:
     frmViewMode();
-    ~frmViewMode() override;
 
     // Shows the window at the right edge of the screen (or brings it to the front).
     static frmViewMode* ShowTool();
@@ -31,7 +31,9 @@ public:
     QListWidget* lstViewMode;
 
 private:
+    void Follow(const frame::Announcement& a);
     void lstViewMode_ItemCheck(QListWidgetItem* item);
 
     bool filling_ = false;
+    frame::Following following_{[this](const frame::Announcement& a) { Follow(a); }};
 };

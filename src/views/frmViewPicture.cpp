@@ -13,7 +13,6 @@
 #include "forms/MsgBox.h"
 #include "shell/CommandRegistry.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
 #include "views/UnitPicture.h"
 #include "views/ViewWindow.h"
 
@@ -69,12 +68,7 @@ frmViewPicture::frmViewPicture() : Form(&gViewPictureLoaded) {
     resize(480, 360);
     views::OpenInsideArea(this);
 
-    frame::SetInitHook(frame::InitOrder::ViewPicture, &gViewPictureLoaded, [this] { Init(); });
     Init();
-}
-
-frmViewPicture::~frmViewPicture() {
-    if (!gViewPictureLoaded) frame::ClearInitHook(frame::InitOrder::ViewPicture);
 }
 
 bool frmViewPicture::eventFilter(QObject* watched, QEvent* e) {
@@ -128,4 +122,10 @@ void frmViewPicture::PastePicture() {
 bool frmViewPicture::CopyPicture() {
     if (!image_.isNull()) forms::clipboard().SetImage(image_);
     return true;
+}
+
+void frmViewPicture::Follow(const frame::Announcement& a) {
+    // A window closed, and not deleted yet, shows nothing any more.
+    if (!isLoaded()) return;
+    if (a.cause == frame::Cause::JobShown) Init();
 }

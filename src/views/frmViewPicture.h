@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "forms/WindowRegistry.h"
+#include "state/Follow.h"
 #include "shell/ChildWindow.h"
 #include "state/State.h"
 
@@ -16,7 +17,6 @@ class frmViewPicture : public forms::Form<frmViewPicture, QWidget>, public shell
     Q_OBJECT
 public:
     frmViewPicture();
-    ~frmViewPicture() override;
 
     // Shows the picture of the open job's unit type.
     void Init();
@@ -35,6 +35,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void Follow(const frame::Announcement& a);
     QImage image_;
     QByteArray svg_;  // a metafile's drawing, drawn as vectors at the window's size
+    frame::Following following_{[this](const frame::Announcement& a) { Follow(a); }};
 };

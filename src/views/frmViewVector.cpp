@@ -17,7 +17,6 @@
 #include "shell/Links.h"
 #include "shell/WindowUtils.h"
 #include "shell/Windows.h"
-#include "state/Job.h"
 #include "views/ViewWindow.h"
 #include "views/LineSample.h"
 #include "views/ViewCommands.h"
@@ -116,12 +115,7 @@ frmViewVector::frmViewVector() : Form(&gViewVectorLoaded) {
     }
     grid->addLayout(presets, 9, 0, 1, 4);
 
-    frame::SetInitHook(frame::InitOrder::ViewVector, &gViewVectorLoaded, [this] { Init(); });
     Init();
-}
-
-frmViewVector::~frmViewVector() {
-    if (!gViewVectorLoaded) frame::ClearInitHook(frame::InitOrder::ViewVector);
 }
 
 frmViewVector* frmViewVector::ShowTool() {
@@ -216,4 +210,10 @@ void frmViewVector::cmdNabor_Click(int n) {
         gPointStyle[i] = p.style[i];
     }
     SaveStyle();
+}
+
+void frmViewVector::Follow(const frame::Announcement& a) {
+    // A window closed, and not deleted yet, shows nothing any more.
+    if (!isLoaded()) return;
+    if (a.cause == frame::Cause::JobShown) Init();
 }

@@ -8,6 +8,7 @@
 #include <array>
 
 #include "forms/WindowRegistry.h"
+#include "state/Follow.h"
 #include "state/State.h"
 
 class QCheckBox;
@@ -35,7 +36,6 @@ class frmViewVector : public forms::Form<frmViewVector, QWidget> {
     Q_OBJECT
 public:
     frmViewVector();
-    ~frmViewVector() override;
 
     // Shows the window at the right edge of the screen (or brings it to the front).
     static frmViewVector* ShowTool();
@@ -51,6 +51,7 @@ public:
     std::array<QPushButton*, 8> cmdNabor{};        // 1…7
 
 private:
+    void Follow(const frame::Announcement& a);
     void txtNameVector_LostFocus(int i);
     void chkVector_Click(int i);
     void lblSetColor_Click(int i);
@@ -58,4 +59,5 @@ private:
     void showSample(int i);
 
     bool initialising_ = false;
+    frame::Following following_{[this](const frame::Announcement& a) { Follow(a); }};
 };

@@ -6,6 +6,7 @@
 #include "CalcFixture.h"
 #include "calc/Prognoz.h"
 #include "calc/Sensitivity.h"
+#include "state/Follow.h"
 #include "state/Job.h"
 #include "state/State.h"
 
@@ -42,13 +43,14 @@ protected:
         CalcFixture::SetUp();
         ResetProgramState();
         gDB = db_;
+        // As opening a job does: the writes are seen from here on.
+        frame::WatchWrites();
         gKey = 1;
         gDirection = 1;
     }
 
     void TearDown() override {
         calc::ClearPrognoz();
-        for (int o = 1; o <= 16; ++o) frame::ClearInitHook(static_cast<frame::InitOrder>(o));
         ResetProgramState();
         CalcFixture::TearDown();
     }
@@ -536,31 +538,35 @@ TEST_F(PrognozTest, DoesNotStartWithoutAWeightOrASecondRun) {
     }
 }
 
-// Every slider step brings the windows that show the forecast in step, the diagram
-// with its scale kept; opening and ending re-initialise every open window.
-TEST_F(PrognozTest, RefreshesTheWindowsThatShowTheForecast) {
+// Every slider step announces a step (the windows that show the forecast follow it,
+// the step coefficients stay), with the predicted runs written and re-queried, inside
+// its one transaction; opening announces the first prediction and then the scratch
+// job shown, ending the job shown again.
+TEST_F(PrognozTest, AnnouncesWhatTheWindowsThatShowTheForecastFollow) {
     addJob({1, 2, 3}, {{2, "1", 200, 30}});
-    static bool open = true;
     QStringList calls;
-    for (int o = 1; o <= 16; ++o)
-        frame::SetInitHook(static_cast<frame::InitOrder>(o), &open, [&calls, o] {
-            calls << QString::number(o) + (o == 2 ? (gAutoScale ? "+" : "-") : "");
-        });
+    const frame::Following follow([&](const frame::Announcement& a) {
+        static const char* const names[] = {"job",    "vectors", "mode",     "points",   "weights",
+                                            "shown",  "thresholds", "pasted", "forecast", "step"};
+        QString call = QString::fromLatin1(names[static_cast<int>(a.cause)]);
+        if (a.cause == frame::Cause::ForecastStep || a.cause == frame::Cause::Forecast) {
+            call += a.Wrote("Vectors") ? "+vectors" : "";
+            call += rsVectors ? QString(":%1").arg(rsVectors->RecordCount()) : QString();
+        }
+        calls << call;
+    });
     gAutoScale = true;
     start();
-    const QString all = "1 2+ 3 4 5 6 7 8 9 10 11 12 13 14 15 16";
-    EXPECT_EQ(calls.join(' '), "1 2- 3 8 9 10 14 15 " + all);
+    EXPECT_EQ(calls.join(' '), "forecast+vectors:3 job");
     calls.clear();
     std::vector<calc::PrognozWeight> w = calc::PrognozWeights();
     w[0].angle = 200;
     ASSERT_TRUE(calc::SetPrognozWeights(w));
-    // A slider step leaves the step coefficients as they are: the sensitivity table
-    // (10) has nothing new to show.
-    EXPECT_EQ(calls.join(' '), "1 2- 3 8 9 14 15");
+    EXPECT_EQ(calls.join(' '), "step+vectors:3");
     EXPECT_TRUE(gAutoScale);
     calls.clear();
     calc::EndPrognoz();
-    EXPECT_EQ(calls.join(' '), all);
+    EXPECT_EQ(calls.join(' '), "job");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ClipboardFixture.h"
 #include "exchange/Paste.h"
+#include "state/Follow.h"
 
 namespace {
 
@@ -160,14 +161,16 @@ TEST_F(PasteDetailTest, PasteRefillsTheOpenRegimesListOnlyForVectorsAndRegimes) 
     start();
     int refills = 0;
     gViewModeLoaded = true;
-    frame::SetRefreshHook(frame::RefreshOrder::ViewMode, &gViewModeLoaded, [&] { ++refills; });
+    // The regimes list refills on a paste announced.
+    const frame::Following follow([&](const frame::Announcement& a) {
+        if (a.cause == frame::Cause::Pasted) ++refills;
+    });
     for (const TableCase& c : {kVectors, kMode, kSpeed}) {
         open(c);
         paste("1\r\n");
     }
     EXPECT_EQ(refills, 2);
     gViewModeLoaded = false;
-    frame::ClearRefreshHook(frame::RefreshOrder::ViewMode);
 }
 
 TEST_F(PasteDetailTest, ParsedBlocks) {

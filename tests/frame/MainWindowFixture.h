@@ -23,8 +23,6 @@ class MainWindowFixture : public FrameFixture {
 protected:
     void TearDown() override {
         for (const QString& n : installed_) frmMain::ClearCommand(n);
-        // Hooks a test put in capture its locals.
-        for (int order = 1; order <= 16; ++order) frame::ClearInitHook(frame::InitOrder(order));
         FrameFixture::TearDown();
     }
 

@@ -8,6 +8,7 @@
 #include "MainWindowFixture.h"
 #include "shell/Windows.h"
 #include "frame/Commands.h"
+#include "state/Follow.h"
 #include "state/Job.h"
 #include "frame/frmList.h"
 
@@ -301,7 +302,9 @@ TEST_F(MainWindowMenus, FunctionKeysChooseTheDirectionAndReopenItsTables) {
     gDB->Execute("INSERT INTO Mode (N, Key) VALUES (1, ?)", {jobKey_});
     frame::OpenJobTables();
     int inits = 0;
-    frame::SetInitHook(frame::InitOrder::TableVectors, nullptr, [&] { ++inits; });
+    const frame::Following follow([&](const frame::Announcement& a) {
+        if (a.cause == frame::Cause::JobShown) ++inits;
+    });
     const dao::Recordset* mode = rsMode.get();
 
     const Qt::Key keys[] = {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5,
@@ -320,7 +323,6 @@ TEST_F(MainWindowMenus, FunctionKeysChooseTheDirectionAndReopenItsTables) {
         EXPECT_EQ(inits, i + 1) << "the open windows are re-initialised";
     }
     EXPECT_EQ(rsMode.get(), mode) << "the regimes do not depend on the direction";
-    frame::ClearInitHook(frame::InitOrder::TableVectors);
 }
 
 TEST_F(MainWindowMenus, ShortcutsOfADisabledMenuDoNothing) {
@@ -489,7 +491,9 @@ TEST_F(MainWindowMenus, PasteGoesToThePictureFirstAndDirectionChangeNeedsVectors
 TEST_F(MainWindowMenus, JobListClosesThenStatusBarAndWindowsFollowTheJob) {
     start();
     int inits = 0;
-    frame::SetInitHook(frame::InitOrder::TableMode, nullptr, [&] { ++inits; });
+    const frame::Following follow([&](const frame::Announcement& a) {
+        if (a.cause == frame::Cause::JobShown) ++inits;
+    });
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         frmList* list = forms::existing<frmList>();
@@ -502,7 +506,6 @@ TEST_F(MainWindowMenus, JobListClosesThenStatusBarAndWindowsFollowTheJob) {
     main_->mnuFileList->trigger();
     EXPECT_EQ(main_->Panel("Remark")->text(), "Другая работа");
     EXPECT_EQ(inits, 1);
-    frame::ClearInitHook(frame::InitOrder::TableMode);
 }
 
 TEST_F(MainWindowMenus, PrinterDialogThenTheButtonNamesThePrinter) {

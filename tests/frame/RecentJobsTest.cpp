@@ -1,5 +1,6 @@
 #include "MainWindowFixture.h"
 #include "frame/RecentJobs.h"
+#include "state/Follow.h"
 
 namespace {
 
@@ -81,7 +82,9 @@ TEST_F(RecentJobs, ChoosingAnItemOpensItsJob) {
     storeList({jobKey_, other, 0, 0, 0});
     main_->AddRecentFiles();
     int inits = 0;
-    frame::SetInitHook(frame::InitOrder::TableVectors, nullptr, [&] { ++inits; });
+    const frame::Following follow([&](const frame::Announcement& a) {
+        if (a.cause == frame::Cause::JobShown) ++inits;
+    });
     main_->mnuFileRecent[1]->trigger();
     EXPECT_EQ(gKey, other);
     EXPECT_EQ(gRemark, "Другая");

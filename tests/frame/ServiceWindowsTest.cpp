@@ -6,6 +6,7 @@
 
 #include "MainWindowFixture.h"
 #include "frame/frmAbout.h"
+#include "state/Follow.h"
 #include "frame/frmHelp.h"
 #include "frame/frmSetup.h"
 
@@ -108,8 +109,10 @@ TEST_F(SetupTest, SpokesRedrawTheOpenDiagramAndClosingRecomputesTheOpenCorrelati
     installDialogs();
     start();
     int recomputed = 0;
-    frame::SetRefreshHook(frame::RefreshOrder::Corelation, &gTableCorelationLoaded,
-                          [&] { ++recomputed; });
+    // The plan recomputes the correlation after new thresholds while its table is open.
+    const frame::Following follow([&](const frame::Announcement& a) {
+        if (a.cause == frame::Cause::Thresholds && gTableCorelationLoaded) ++recomputed;
+    });
 
     auto* s = new frmSetup(main_);
     s->show();
@@ -130,7 +133,6 @@ TEST_F(SetupTest, SpokesRedrawTheOpenDiagramAndClosingRecomputesTheOpenCorrelati
     main_->mnuSetup->trigger();
     EXPECT_EQ(recomputed, 1);
     gTableCorelationLoaded = false;
-    frame::ClearRefreshHook(frame::RefreshOrder::Corelation);
 }
 
 using AboutTest = MainWindowFixture;

@@ -1,5 +1,6 @@
 #include "TablesFixture.h"
 #include "forms/MsgBox.h"
+#include "state/Follow.h"
 #include "state/Job.h"
 
 namespace {
@@ -156,86 +157,107 @@ TEST_F(TableEditTest, LettersInARegimeParameterAreRefusedAndNothingIsStored) {
     EXPECT_DOUBLE_EQ(rs->Value("Param3").toDouble(), 2.5);
 }
 
-TEST_F(TableEditTest, VectorsEditRequeriesAndRefreshesOnlyOpenViews) {
+// What follows an edit, as the followers see it: the cause and the editing window, the
+// global recordset re-queried, and the computed tables the plan wrote (those whose
+// windows are open: here the correlation, not the sensitivity).
+// A row the recomputed correlation would not keep: its going shows the plan ran. The
+// announcement after it takes its own write out of the next one.
+void plantCorelationRow() {
+    gDB->Execute("INSERT INTO Corelation (Param) VALUES ('planted')");
+    frame::Announce(frame::Cause::Pasted);
+}
+
+QString seen(const frame::Announcement& a, const QWidget* by, RecordsetPtr& rows) {
+    static const char* const names[] = {"job",    "vectors",    "mode",   "points",   "weights",
+                                        "shown",  "thresholds", "pasted", "forecast", "step"};
+    if (a.cause == frame::Cause::Pasted) return "";
+    QString s = QString("%1:%2").arg(names[static_cast<int>(a.cause)]).arg(rows->RecordCount());
+    if (a.by != by) s += "(elsewhere)";
+    if (a.Wrote("Corelation")) s += ",corelation";
+    if (a.Wrote("Chuv")) s += ",chuv";
+    return s;
+}
+
+TEST_F(TableEditTest, VectorsEditRequeriesAndRecomputesOnlyWhatIsOpen) {
+    for (int n = 1; n <= 3; ++n) addRow(kMode, n, 1.0 * n);
     addRow(kVectors, 1, 1.0);
     addRow(kVectors, 2, 2.0);
     start();
     QStringList calls;
-    bool diagramOpen = true, chuvOpen = false, corelationOpen = true;
-    frame::SetRefreshHook(frame::RefreshOrder::Diagram, &diagramOpen,
-                          [&] { calls << QString("diagram:%1").arg(rsVectors->RecordCount()); });
-    frame::SetRefreshHook(frame::RefreshOrder::Chuv, &chuvOpen, [&] { calls << "chuv"; });
-    frame::SetRefreshHook(frame::RefreshOrder::Corelation, &corelationOpen,
-                          [&] { calls << "corelation"; });
-    forms::DataGrid* g = open(kVectors)->dbGrid;
+    gTableCorelationLoaded = true;
+    gTableChuvLoaded = false;
+    tables::TableWindow* w = open(kVectors);
+    const frame::Following follow([&](const frame::Announcement& a) {
+        if (const QString s = seen(a, w, rsVectors); !s.isEmpty()) calls << s;
+    });
+    forms::DataGrid* g = w->dbGrid;
 
+    plantCorelationRow();
     type(g, 2, 1, "3");
     enter(g);
-    EXPECT_EQ(calls.join(","), "diagram:3,corelation")
+    EXPECT_EQ(calls.join(";"), "vectors:3,corelation")
         << "rsVectors holds the new row before the views redraw";
 
     calls.clear();
+    plantCorelationRow();
     type(g, 0, 2, "90");
     g->setCurrentCell(1, 2);  // leaving the row writes it
-    EXPECT_EQ(calls.join(","), "diagram:3,corelation");
+    EXPECT_EQ(calls.join(";"), "vectors:3,corelation");
 
     calls.clear();
+    plantCorelationRow();
     g->deleteRows({0});
-    EXPECT_EQ(calls.join(","), "diagram:2,corelation");
+    EXPECT_EQ(calls.join(";"), "vectors:2,corelation");
     EXPECT_EQ(rsVectors->RecordCount(), 2);
-
-    for (auto o :
-         {frame::RefreshOrder::Diagram, frame::RefreshOrder::Chuv, frame::RefreshOrder::Corelation})
-        frame::ClearRefreshHook(o);
+    gTableCorelationLoaded = false;
 }
 
-TEST_F(TableEditTest, RegimeAndPointTablesRefreshTheirDependantsOnlyWhenOpen) {
+TEST_F(TableEditTest, RegimeAndPointTablesAnnounceTheirEditsAndRecomputeOnlyWhatIsOpen) {
     for (const TableCase& c : {kMode, kSpeed, kLowFreq, kHighFreq}) addRow(c, 1, 1.0);
+    addRow(kVectors, 1, 1.0);
+    addRow(kVectors, 2, 2.0);
     start();
     QStringList calls;
-    frame::SetRefreshHook(frame::RefreshOrder::ViewMode, &gViewModeLoaded,
-                          [&] { calls << QString("list:%1").arg(rsMode->RecordCount()); });
-    frame::SetRefreshHook(frame::RefreshOrder::Corelation, &gTableCorelationLoaded,
-                          [&] { calls << "corelation"; });
 
     struct Case {
         TableCase table;
         RecordsetPtr* rows;
-        bool listOpen, corelationOpen;
+        bool corelationOpen;
         const char* expected;
     };
     const Case cases[] = {
-        {kMode, &rsMode, true, false, "list:2"},
-        {kMode, &rsMode, false, true, "corelation"},
-        {kMode, &rsMode, true, true, "list:2,corelation"},
-        {kSpeed, &rsSpeed, true, false, ""},
-        {kSpeed, &rsSpeed, false, true, "corelation"},
-        {kLowFreq, &rsLowFreq, true, true, "corelation"},
-        {kHighFreq, &rsHighFreq, false, true, "corelation"},
+        {kMode, &rsMode, false, "mode:2"},
+        {kMode, &rsMode, true, "mode:2,corelation"},
+        {kSpeed, &rsSpeed, false, "points:2"},
+        {kSpeed, &rsSpeed, true, "points:2,corelation"},
+        {kLowFreq, &rsLowFreq, true, "points:2,corelation"},
+        {kHighFreq, &rsHighFreq, true, "points:2,corelation"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table.window) + " " + c.expected);
-        gViewModeLoaded = c.listOpen;
         gTableCorelationLoaded = c.corelationOpen;
-        forms::DataGrid* g = open(c.table)->dbGrid;
+        tables::TableWindow* w = open(c.table);
+        forms::DataGrid* g = w->dbGrid;
         ASSERT_EQ(g->RecordCount(), 1);
+        const frame::Following follow([&](const frame::Announcement& a) {
+            if (const QString s = seen(a, w, *c.rows); !s.isEmpty()) calls << s;
+        });
 
         calls.clear();
+        plantCorelationRow();
         type(g, 1, 1, "5");
         enter(g);
-        EXPECT_EQ(calls.join(","), c.expected) << "after a write";
+        EXPECT_EQ(calls.join(";"), c.expected) << "after a write";
         EXPECT_EQ((*c.rows)->RecordCount(), 2) << "the global recordset is re-queried";
 
         calls.clear();
+        plantCorelationRow();
         g->deleteRows({1});
-        EXPECT_EQ(calls.join(","), QString(c.expected).replace("list:2", "list:1"))
-            << "after a delete";
+        EXPECT_EQ(calls.join(";"), QString(c.expected).replace(":2", ":1")) << "after a delete";
         EXPECT_EQ((*c.rows)->RecordCount(), 1);
         close(window(c.table));
     }
-    gViewModeLoaded = gTableCorelationLoaded = false;
-    frame::ClearRefreshHook(frame::RefreshOrder::ViewMode);
-    frame::ClearRefreshHook(frame::RefreshOrder::Corelation);
+    gTableCorelationLoaded = false;
 }
 
 TEST_F(TableEditTest, EveryGridIsReadOnlyWhileTheForecastRuns) {
@@ -249,7 +271,7 @@ TEST_F(TableEditTest, EveryGridIsReadOnlyWhileTheForecastRuns) {
     gSavedKey = gKey;
     gKey = 0;
     gViewGruzLoaded = true;
-    frame::InitWindows();
+    frame::Announce(frame::Cause::JobShown);
     for (const TableCase& c : kAllTables) {
         SCOPED_TRACE(c.window);
         forms::DataGrid* g = window(c)->dbGrid;
@@ -270,7 +292,7 @@ TEST_F(TableEditTest, EveryGridIsReadOnlyWhileTheForecastRuns) {
     gKey = gSavedKey;
     gViewGruzLoaded = false;
     frame::OpenJobTables();
-    frame::InitWindows();
+    frame::Announce(frame::Cause::JobShown);
     for (const TableCase& c : kAllTables) {
         SCOPED_TRACE(c.window);
         forms::DataGrid* g = window(c)->dbGrid;

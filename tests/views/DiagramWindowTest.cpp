@@ -3,7 +3,9 @@
 #include <QMenu>
 
 #include "../tables/TablesFixture.h"
+#include "state/Follow.h"
 #include "state/Job.h"
+#include "views/Redraws.h"
 #include "views/ViewCommands.h"
 #include "views/frmDiagram.h"
 #include "views/frmFullView.h"
@@ -22,8 +24,6 @@ protected:
     void TearDown() override {
         for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram"}) frmMain::ClearCommand(n);
         for (const char* n : {"frmViewLine", "frmViewGraphik", "frmViewPicture"}) frmMain::ClearCommand(n);
-        frame::ClearInitHook(frame::InitOrder::Diagram);
-        frame::ClearRefreshHook(frame::RefreshOrder::Diagram);
         TablesFixture::TearDown();
     }
 
@@ -63,17 +63,46 @@ TEST_F(DiagramWindowTest, OpensFromTheMenuAndFollowsEveryVectorEdit) {
     forms::DataGrid* g = open(kVectors)->dbGrid;
     type(g, 1, 1, "40");
     enter(g);
-    EXPECT_NEAR(gPxPerUnit, before * 20 / 40, 1e-9) << "redrawn to the new largest amplitude";
-    EXPECT_NE(picture(d), shown);
+    EXPECT_NEAR(gPxPerUnit, before * 20 / 40, 1e-9) << "scaled to the new largest amplitude at once";
+    views::FlushRedraws();
+    EXPECT_NE(picture(d), shown) << "redrawn";
 
     // A job or direction change redraws it too.
     const QImage edited = picture(d);
     main_->SetDirection(2);
     EXPECT_FALSE(gPointDrawn[1]) << "direction 2 has no vectors";
-    EXPECT_NE(picture(d), edited);
+    QApplication::processEvents();
+    EXPECT_NE(picture(d), edited) << "redrawn at the next turn";
 
     close(d);
     EXPECT_FALSE(gDiagramLoaded);
+}
+
+// The forecast keeps the diagram's scale while the weights move; anything else asked in
+// the same turn fits it anew; the drawing itself waits for the next turn.
+TEST_F(DiagramWindowTest, ForecastKeepsTheScaleOtherChangesFitIt) {
+    start();
+    frmDiagram* d = openDiagram();
+    ASSERT_NE(d, nullptr);
+    const double fitted = gPxPerUnit;
+    ASSERT_GT(fitted, 0);
+    gDB->Execute("UPDATE Vectors SET A1=40 WHERE N=2");
+    rsVectors->Requery();
+
+    const QImage before = picture(d);
+    frame::Announce(frame::Cause::ForecastStep);
+    EXPECT_DOUBLE_EQ(gPxPerUnit, fitted) << "kept";
+    EXPECT_EQ(picture(d), before) << "not drawn yet";
+    QApplication::processEvents();
+    EXPECT_NE(picture(d), before) << "drawn at the next turn";
+    EXPECT_TRUE(gAutoScale);
+
+    frame::Announce(frame::Cause::Forecast);
+    frame::Announce(frame::Cause::JobShown);
+    EXPECT_NEAR(gPxPerUnit, fitted * 20 / 40, 1e-9) << "fitted to the new largest amplitude";
+    QApplication::processEvents();
+    EXPECT_NEAR(gPxPerUnit, fitted * 20 / 40, 1e-9) << "the drawing fits it alike";
+    close(d);
 }
 
 TEST_F(DiagramWindowTest, ViewsOpenInsideTheAreaAndCascadeKeepsThemUsable) {

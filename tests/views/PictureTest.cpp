@@ -3,7 +3,9 @@
 
 #include "../tables/TablesFixture.h"
 #include "forms/Clipboard.h"
+#include "state/Follow.h"
 #include "state/Job.h"
+#include "views/Redraws.h"
 #include "views/UnitPicture.h"
 #include "views/ViewCommands.h"
 #include "views/frmViewGraphik.h"
@@ -23,8 +25,6 @@ protected:
                               "frmViewGraphik", "frmViewGraphik.AddData", "frmViewPicture", "OpenPicture",
                               "PastePicture", "CutPicture"})
             frmMain::ClearCommand(n);
-        frame::ClearInitHook(frame::InitOrder::Diagram);
-        frame::ClearRefreshHook(frame::RefreshOrder::Diagram);
         TablesFixture::TearDown();
     }
 
@@ -39,7 +39,8 @@ protected:
     void openJob(int key) {
         gKey = key;
         frame::LoadJob();
-        frame::InitWindows();
+        frame::Announce(frame::Cause::JobShown);
+        views::FlushRedraws();
     }
 
     forms::ScopedMemoryClipboard clipboard_;

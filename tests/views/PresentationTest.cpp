@@ -37,8 +37,6 @@ protected:
         for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram", "frmDiagramScale", "frmViewLine",
                               "DrawShaftLine", "frmViewVector", "frmViewMode", "frmViewMode.ReviewMode"})
             frmMain::ClearCommand(n);
-        frame::ClearInitHook(frame::InitOrder::Diagram);
-        frame::ClearRefreshHook(frame::RefreshOrder::Diagram);
         TablesFixture::TearDown();
     }
 

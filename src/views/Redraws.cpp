@@ -1,0 +1,94 @@
+#include "views/Redraws.h"
+
+#include <QMetaObject>
+#include <QWidget>
+#include <algorithm>
+#include <vector>
+
+#include "state/State.h"
+
+namespace views {
+
+namespace {
+
+std::vector<PendingRedraw*>& all() {
+    static std::vector<PendingRedraw*> v;
+    return v;
+}
+
+}  // namespace
+
+PendingRedraw::PendingRedraw(QWidget* window, std::function<void()> draw)
+    : window_(window), draw_(std::move(draw)) {
+    all().push_back(this);
+}
+
+PendingRedraw::~PendingRedraw() {
+    auto& v = all();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+}
+
+void PendingRedraw::Ask() {
+    pending_ = true;
+    if (queued_) return;
+    queued_ = true;
+    // Queued on the window: a window deleted meanwhile is not drawn.
+    QMetaObject::invokeMethod(window_, [this] { Turn(); }, Qt::QueuedConnection);
+}
+
+void PendingRedraw::Turn() {
+    queued_ = false;
+    if (pending_ && window_->isVisible()) Flush();
+}
+
+void PendingRedraw::Flush() {
+    if (!pending_) return;
+    pending_ = false;
+    draw_();
+}
+
+void PendingRedraw::Shown() {
+    if (pending_) Flush();
+}
+
+DiagramRedraw::DiagramRedraw(QWidget* window, std::function<void()> draw, std::function<void()> account)
+    : account_(std::move(account)),
+      pending_(window, [this, draw = std::move(draw)] { WithScale(draw); }),
+      following_([this](const frame::Announcement& a) { Follow(a); }) {}
+
+void DiagramRedraw::WithScale(const std::function<void()>& step) const {
+    if (!keepScale_) {
+        step();
+        return;
+    }
+    struct AutoScaleBack {
+        ~AutoScaleBack() { gAutoScale = true; }
+    } back;
+    gAutoScale = false;
+    step();
+}
+
+void DiagramRedraw::Follow(const frame::Announcement& a) {
+    using frame::Cause;
+    bool keep = false;
+    switch (a.cause) {
+    case Cause::Forecast:
+    case Cause::ForecastStep: keep = true; break;
+    case Cause::JobShown:
+    case Cause::Vectors:
+    case Cause::RunsShown: break;
+    default: return;
+    }
+    keepScale_ = pending_.Pending() ? keepScale_ && keep : keep;
+    WithScale(account_);
+    pending_.Ask();
+}
+
+void FlushRedraws() {
+    // A drawing may ask again (it never does now); copied so that cannot upset the loop.
+    const std::vector<PendingRedraw*> v = all();
+    for (PendingRedraw* p : v)
+        if (std::find(all().begin(), all().end(), p) != all().end()) p->Flush();
+}
+
+}  // namespace views

@@ -1,0 +1,67 @@
+#pragma once
+
+// Redraws put off to the next turn of the event loop. A change asks a view to draw
+// again; several asks in one turn make one drawing, and a window that is not shown
+// draws when it is shown next. Print, copy and whatever reads a picture right after a
+// change call FlushRedraws first, so they get the current picture.
+
+#include <functional>
+
+#include "state/Follow.h"
+
+class QWidget;
+
+namespace views {
+
+class PendingRedraw {
+public:
+    PendingRedraw(QWidget* window, std::function<void()> draw);
+    ~PendingRedraw();
+    PendingRedraw(const PendingRedraw&) = delete;
+    PendingRedraw& operator=(const PendingRedraw&) = delete;
+
+    // Asks for the drawing at the next turn of the event loop.
+    void Ask();
+    // Draws now what was asked, shown or not.
+    void Flush();
+    // The window was shown: draws what was asked while it was hidden.
+    void Shown();
+    bool Pending() const { return pending_; }
+
+private:
+    void Turn();
+
+    QWidget* window_;
+    std::function<void()> draw_;
+    bool pending_ = false;
+    bool queued_ = false;
+};
+
+// The redraw of a diagram picture after the changes that move its vectors: another job
+// or direction, a vectors edit, the runs shown, the forecast. The forecast keeps the
+// scale the picture had, so the weights can be seen moving; any other change among
+// those asked in the same turn fits the scale anew. What the drawing records for other
+// windows (the scale, the points drawn) is recorded at once by `account`.
+class DiagramRedraw {
+public:
+    DiagramRedraw(QWidget* window, std::function<void()> draw, std::function<void()> account);
+    // Draws now what was asked (print, copy).
+    void Flush() { pending_.Flush(); }
+    void Shown() { pending_.Shown(); }
+
+private:
+    void Follow(const frame::Announcement& a);
+    // Runs `step` with the scale kept or fitted as asked.
+    void WithScale(const std::function<void()>& step) const;
+
+    std::function<void()> account_;
+
+    bool keepScale_ = true;
+    PendingRedraw pending_;
+    frame::Following following_;
+};
+
+// Draws every redraw asked and not made yet.
+void FlushRedraws();
+
+}  // namespace views
