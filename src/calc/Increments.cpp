@@ -3,6 +3,8 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QHash>
+#include <algorithm>
+#include <optional>
 #include <memory>
 
 #include "calc/FieldNumbers.h"
@@ -102,11 +104,61 @@ std::vector<std::pair<int, int>> PrirarPairs(const std::vector<RunVectors>& runs
     return pairs;
 }
 
+namespace {
+
+const char kPrirarColumns[] = "N, M, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, F7, A8, F8";
+
+// The 18 values of a row as they are bound, in column order.
+void bindRow(dao::Statement& st, int first, const PrirarRow& row) {
+    auto run = [](const QVariant& v) { return dao::IsNull(v) ? QVariant() : QVariant(v.toLongLong()); };
+    st.Bind(first, run(row.n));
+    st.Bind(first + 1, run(row.m));
+    for (int i = 1; i <= 8; ++i) {
+        st.Bind(first + 2 * i, static_cast<double>(row.a[i]));
+        st.Bind(first + 1 + 2 * i, row.hasF[i] ? QVariant(row.f[i]) : QVariant());
+    }
+}
+
+// A stored cell holds what would be written: both empty, or the same number. The
+// engine may keep a whole real as an integer, so the number is what is compared.
+bool sameCell(const QVariant& stored, const std::optional<double>& want) {
+    if (dao::IsNull(stored)) return !want;
+    if (!want) return false;
+    switch (stored.typeId()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+        case QMetaType::Double: return stored.toDouble() == *want;
+        default: return false;
+    }
+}
+
+std::optional<double> runCell(const QVariant& v) {
+    if (dao::IsNull(v)) return std::nullopt;
+    return static_cast<double>(v.toLongLong());
+}
+
+// One stored row of Prirar: its key and its 18 cells in column order.
+struct StoredRow {
+    qint64 rowid = 0;
+    std::array<QVariant, 18> cells;
+};
+
+bool sameRow(const StoredRow& stored, const PrirarRow& row) {
+    if (!sameCell(stored.cells[0], runCell(row.n)) || !sameCell(stored.cells[1], runCell(row.m))) return false;
+    for (int i = 1; i <= 8; ++i) {
+        if (!sameCell(stored.cells[2 * i], static_cast<double>(row.a[i]))) return false;
+        const std::optional<double> f = row.hasF[i] ? std::optional<double>(row.f[i]) : std::nullopt;
+        if (!sameCell(stored.cells[1 + 2 * i], f)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 struct PrirarWriter::Impl {
     explicit Impl(dao::Database& db)
-        : st(db,
-             "INSERT INTO Prirar (N, M, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, F7, A8, "
-             "F8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)") {}
+        : st(db, QStringLiteral("INSERT INTO Prirar (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                     .arg(QLatin1String(kPrirarColumns))) {}
     dao::Statement st;
 };
 
@@ -114,15 +166,48 @@ PrirarWriter::PrirarWriter(dao::Database& db) : impl_(new Impl(db)) {}
 PrirarWriter::~PrirarWriter() { delete impl_; }
 
 void PrirarWriter::write(const PrirarRow& row) {
-    dao::Statement& st = impl_->st;
-    auto run = [](const QVariant& v) { return dao::IsNull(v) ? QVariant() : QVariant(v.toLongLong()); };
-    st.Bind(1, run(row.n));
-    st.Bind(2, run(row.m));
-    for (int i = 1; i <= 8; ++i) {
-        st.Bind(1 + 2 * i, static_cast<double>(row.a[i]));
-        st.Bind(2 + 2 * i, row.hasF[i] ? QVariant(row.f[i]) : QVariant());
+    bindRow(impl_->st, 1, row);
+    impl_->st.Exec();
+}
+
+void WritePrirar(dao::Database& db, const std::vector<PrirarRow>& rows) {
+    // The table is read in the order it is shown (the order rows were added), and
+    // the k-th stored row is made the k-th computed one. An edit of the runs usually
+    // changes a row or adds one at the end, so most rows are left as they are and
+    // the windows that follow the table read only those that moved.
+    std::vector<StoredRow> stored;
+    {
+        dao::Statement st(db, QStringLiteral("SELECT rowid, %1 FROM Prirar ORDER BY rowid")
+                                  .arg(QLatin1String(kPrirarColumns)));
+        while (st.Step()) {
+            StoredRow r;
+            r.rowid = st.Value(0).toLongLong();
+            for (int c = 0; c < 18; ++c) r.cells[static_cast<size_t>(c)] = st.Value(c + 1);
+            stored.push_back(std::move(r));
+        }
     }
-    st.Exec();
+    const size_t common = std::min(stored.size(), rows.size());
+    {
+        std::optional<dao::Statement> update;
+        for (size_t k = 0; k < common; ++k) {
+            if (sameRow(stored[k], rows[k])) continue;
+            if (!update)
+                update.emplace(db, QStringLiteral("UPDATE Prirar SET N=?, M=?, A1=?, F1=?, A2=?, F2=?, A3=?, F3=?, "
+                                                  "A4=?, F4=?, A5=?, F5=?, A6=?, F6=?, A7=?, F7=?, A8=?, F8=? "
+                                                  "WHERE rowid=?"));
+            bindRow(*update, 1, rows[k]);
+            update->Bind(19, stored[k].rowid);
+            update->Exec();
+        }
+    }
+    // Rows past the computed ones go; those beyond the stored ones are added after
+    // them, as a new key is always greater than every key there is.
+    if (stored.size() > common)
+        db.Execute(QStringLiteral("DELETE FROM Prirar WHERE rowid >= ?"), {stored[common].rowid});
+    if (rows.size() > common) {
+        PrirarWriter out(db);
+        for (size_t k = common; k < rows.size(); ++k) out.write(rows[k]);
+    }
 }
 
 void AccountPrirar(dao::Database& db, const dao::Recordset* vectors, PrirarVariant variant) {
@@ -136,12 +221,12 @@ void AccountPrirar(dao::Database& db, const dao::Recordset* vectors, PrirarVaria
     const std::vector<RunVectors> runs = vectors ? ReadRuns(*vectors) : std::vector<RunVectors>();
     const auto pairs = PrirarPairs(runs, variant, zakaz);
 
+    std::vector<PrirarRow> rows;
+    rows.reserve(pairs.size());
+    for (const auto& [i, j] : pairs) rows.push_back(AccountPrirarRow(runs[i], runs[j]));
+
     dao::Database::Transaction t(db);
-    db.Execute(QStringLiteral("DELETE * FROM Prirar"));
-    {
-        PrirarWriter out(db);
-        for (const auto& [i, j] : pairs) out.write(AccountPrirarRow(runs[i], runs[j]));
-    }
+    WritePrirar(db, rows);
     t.commit();
 }
 

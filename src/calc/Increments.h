@@ -55,7 +55,11 @@ std::vector<std::pair<int, int>> PrirarPairs(const std::vector<RunVectors>& runs
 // run order; none: no job) for `variant`, in one transaction: all rows or none.
 void AccountPrirar(dao::Database& db, const dao::Recordset* vectors, PrirarVariant variant);
 
-// Writes rows into Prirar; the caller holds the transaction.
+// Makes Prirar hold `rows` in this order, writing only the rows that differ from
+// those stored at the same place; the caller holds the transaction.
+void WritePrirar(dao::Database& db, const std::vector<PrirarRow>& rows);
+
+// Adds rows at the end of Prirar; the caller holds the transaction.
 class PrirarWriter {
 public:
     explicit PrirarWriter(dao::Database& db);

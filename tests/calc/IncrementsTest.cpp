@@ -116,4 +116,108 @@ TEST_F(CalcFixture, IncrementsWithoutVectorsOnlyEmptyTheTable) {
     EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Prirar").toInt(), 0);
 }
 
+// The increments are written as a difference from what the table held: whatever the
+// edit, the table must end exactly as a computation into an empty table leaves it.
+struct EditCase {
+    const char* name;
+    PrirarVariant before, after;
+    std::vector<std::pair<QVariant, QVariant>> zakaz;
+    std::vector<const char*> steps;  // each one an edit, recomputed and compared
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+class IncrementEditTest : public CalcFixture, public ::testing::WithParamInterface<EditCase> {
+protected:
+    // Every cell of every row, in the order the rows are shown.
+    std::vector<std::vector<QVariant>> prirarRows() {
+        std::vector<std::vector<QVariant>> rows;
+        auto rs = db_->OpenRecordset("SELECT N, M, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, F7, A8, F8 "
+                                     "FROM Prirar");
+        for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+            std::vector<QVariant> row;
+            for (int c = 0; c < 18; ++c) row.push_back(rs->Value(c));
+            rows.push_back(std::move(row));
+        }
+        return rows;
+    }
+};
+
+TEST_P(IncrementEditTest, LeavesWhatAFreshComputationWould) {
+    const EditCase& c = GetParam();
+    for (int n : {1, 2, 5, 7}) addRun(n, runVectors(n));
+    for (const auto& [n, m] : c.zakaz) db_->Execute("INSERT INTO Zakaz (N, M) VALUES (?, ?)", {n, m});
+    calc::AccountPrirar(*db_, vectors().get(), c.before);
+    for (const char* step : c.steps) {
+        SCOPED_TRACE(step);
+        if (*step) db_->Execute(step);
+        calc::AccountPrirar(*db_, vectors().get(), c.after);
+        const auto edited = prirarRows();
+        db_->Execute("DELETE FROM Prirar");
+        calc::AccountPrirar(*db_, vectors().get(), c.after);
+        const auto fresh = prirarRows();
+        ASSERT_EQ(edited.size(), fresh.size());
+        for (size_t r = 0; r < fresh.size(); ++r)
+            for (size_t k = 0; k < fresh[r].size(); ++k)
+                EXPECT_EQ(edited[r][k], fresh[r][k]) << "row " << r << " column " << k;
+    }
+}
+
+const std::pair<QVariant, QVariant> kChosen[] = {{7, 1}, {2, 5}, {5, 2}, {1, 7}};
+
+const EditCase kEdits[] = {
+    {"ChangedAmplitude", PrirarVariant::Small, PrirarVariant::Small, {}, {"UPDATE Vectors SET A3=41.5 WHERE N=2"}},
+    {"ChangedPhaseAllPairs", PrirarVariant::Large, PrirarVariant::Large, {}, {"UPDATE Vectors SET F8=3 WHERE N=5"}},
+    {"NewRunAtTheEnd",
+     PrirarVariant::Small,
+     PrirarVariant::Small,
+     {},
+     {"INSERT INTO Vectors (N, View, Direction, Key, A1, F1) VALUES (9, 1, 1, 1, 12.5, 40)",
+      "INSERT INTO Vectors (N, View, Direction, Key, A1, F1) VALUES (10, 1, 1, 1, 12.5, 41)"}},
+    {"NewRunBetween",
+     PrirarVariant::Large,
+     PrirarVariant::Large,
+     {},
+     {"INSERT INTO Vectors (N, View, Direction, Key, A2, F2) VALUES (3, 1, 1, 1, 8, 300)"}},
+    {"NewRunWithoutNumber",
+     PrirarVariant::Small,
+     PrirarVariant::Small,
+     {},
+     {"INSERT INTO Vectors (View, Direction, Key, A2, F2) VALUES (1, 1, 1, 8, 300)"}},
+    {"DeletedRun", PrirarVariant::Small, PrirarVariant::Small, {}, {"DELETE FROM Vectors WHERE N=2"}},
+    {"DeletedLastRun", PrirarVariant::Large, PrirarVariant::Large, {}, {"DELETE FROM Vectors WHERE N=7"}},
+    {"DeletedChosenRun", PrirarVariant::Zakaz, PrirarVariant::Zakaz, {std::begin(kChosen), std::end(kChosen)},
+     {"DELETE FROM Vectors WHERE N=1"}},
+    {"EveryRunDeleted", PrirarVariant::Large, PrirarVariant::Large, {}, {"DELETE FROM Vectors"}},
+    {"HiddenRun", PrirarVariant::Small, PrirarVariant::Small, {}, {"UPDATE Vectors SET View=0 WHERE N=5"}},
+    {"SmallToLarge", PrirarVariant::Small, PrirarVariant::Large, {}, {""}},
+    {"LargeToSmall", PrirarVariant::Large, PrirarVariant::Small, {}, {""}},
+    {"LargeToChosen", PrirarVariant::Large, PrirarVariant::Zakaz, {std::begin(kChosen), std::end(kChosen)}, {""}},
+    {"ChosenPairDropped",
+     PrirarVariant::Zakaz,
+     PrirarVariant::Zakaz,
+     {std::begin(kChosen), std::end(kChosen)},
+     {"DELETE FROM Zakaz WHERE N=2"}},
+    {"SmallToNone", PrirarVariant::Small, PrirarVariant::None, {}, {""}},
+    {"RenumberedRun",
+     PrirarVariant::Small,
+     PrirarVariant::Small,
+     {},
+     {"UPDATE Vectors SET N=6 WHERE N=2", "UPDATE Vectors SET A1=0, F1=0 WHERE N=6"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(PrirarEdits, IncrementEditTest, ::testing::ValuesIn(kEdits),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A run typed at the end adds its one pair and touches no other row.
+TEST_F(CalcFixture, ARunAddedAtTheEndWritesOnlyItsPair) {
+    for (int n : {1, 2, 5}) addRun(n, runVectors(n));
+    calc::AccountPrirar(*db_, vectors().get(), PrirarVariant::Small);
+    const qint64 before = db_->Scalar("SELECT total_changes()").toLongLong();
+    addRun(6, runVectors(6));
+    calc::AccountPrirar(*db_, vectors().get(), PrirarVariant::Small);
+    EXPECT_EQ(db_->Scalar("SELECT total_changes()").toLongLong() - before, 2);  // the run and its pair
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Prirar").toInt(), 3);
+}
+
 }  // namespace
