@@ -137,18 +137,14 @@ std::optional<double> runCell(const QVariant& v) {
     return static_cast<double>(v.toLongLong());
 }
 
-// One stored row of Prirar: its key and its 18 cells in column order.
-struct StoredRow {
-    qint64 rowid = 0;
-    std::array<QVariant, 18> cells;
-};
-
-bool sameRow(const StoredRow& stored, const PrirarRow& row) {
-    if (!sameCell(stored.cells[0], runCell(row.n)) || !sameCell(stored.cells[1], runCell(row.m))) return false;
+// Whether the stored row the statement stands on (its key first, then the 18 cells in
+// column order) holds `row`.
+bool sameRow(const dao::Statement& stored, const PrirarRow& row) {
+    if (!sameCell(stored.Value(1), runCell(row.n)) || !sameCell(stored.Value(2), runCell(row.m))) return false;
     for (int i = 1; i <= 8; ++i) {
-        if (!sameCell(stored.cells[2 * i], static_cast<double>(row.a[i]))) return false;
+        if (!sameCell(stored.Value(1 + 2 * i), static_cast<double>(row.a[i]))) return false;
         const std::optional<double> f = row.hasF[i] ? std::optional<double>(row.f[i]) : std::nullopt;
-        if (!sameCell(stored.cells[1 + 2 * i], f)) return false;
+        if (!sameCell(stored.Value(2 + 2 * i), f)) return false;
     }
     return true;
 }
@@ -175,35 +171,36 @@ void WritePrirar(dao::Database& db, const std::vector<PrirarRow>& rows) {
     // the k-th stored row is made the k-th computed one. An edit of the runs usually
     // changes a row or adds one at the end, so most rows are left as they are and
     // the windows that follow the table read only those that moved.
-    std::vector<StoredRow> stored;
+    // The keys of the stored rows that differ, with their place; the key of the
+    // first row past the computed ones; how many rows there are up to it.
+    std::vector<std::pair<size_t, qint64>> differing;
+    std::optional<qint64> firstExtra;
+    size_t common = 0;
     {
         dao::Statement st(db, QStringLiteral("SELECT rowid, %1 FROM Prirar ORDER BY rowid")
                                   .arg(QLatin1String(kPrirarColumns)));
         while (st.Step()) {
-            StoredRow r;
-            r.rowid = st.Value(0).toLongLong();
-            for (int c = 0; c < 18; ++c) r.cells[static_cast<size_t>(c)] = st.Value(c + 1);
-            stored.push_back(std::move(r));
+            if (common == rows.size()) {
+                firstExtra = st.Value(0).toLongLong();
+                break;
+            }
+            if (!sameRow(st, rows[common])) differing.emplace_back(common, st.Value(0).toLongLong());
+            ++common;
         }
     }
-    const size_t common = std::min(stored.size(), rows.size());
-    {
-        std::optional<dao::Statement> update;
-        for (size_t k = 0; k < common; ++k) {
-            if (sameRow(stored[k], rows[k])) continue;
-            if (!update)
-                update.emplace(db, QStringLiteral("UPDATE Prirar SET N=?, M=?, A1=?, F1=?, A2=?, F2=?, A3=?, F3=?, "
-                                                  "A4=?, F4=?, A5=?, F5=?, A6=?, F6=?, A7=?, F7=?, A8=?, F8=? "
-                                                  "WHERE rowid=?"));
-            bindRow(*update, 1, rows[k]);
-            update->Bind(19, stored[k].rowid);
-            update->Exec();
+    if (!differing.empty()) {
+        dao::Statement update(db, QStringLiteral("UPDATE Prirar SET N=?, M=?, A1=?, F1=?, A2=?, F2=?, A3=?, "
+                                                 "F3=?, A4=?, F4=?, A5=?, F5=?, A6=?, F6=?, A7=?, F7=?, "
+                                                 "A8=?, F8=? WHERE rowid=?"));
+        for (const auto& [k, rowid] : differing) {
+            bindRow(update, 1, rows[k]);
+            update.Bind(19, rowid);
+            update.Exec();
         }
     }
     // Rows past the computed ones go; those beyond the stored ones are added after
     // them, as a new key is always greater than every key there is.
-    if (stored.size() > common)
-        db.Execute(QStringLiteral("DELETE FROM Prirar WHERE rowid >= ?"), {stored[common].rowid});
+    if (firstExtra) db.Execute(QStringLiteral("DELETE FROM Prirar WHERE rowid >= ?"), {*firstExtra});
     if (rows.size() > common) {
         PrirarWriter out(db);
         for (size_t k = common; k < rows.size(); ++k) out.write(rows[k]);

@@ -1,6 +1,7 @@
 #include "views/Diagram.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -50,14 +51,23 @@ std::vector<Run> readRuns() {
     std::vector<Run> runs;
     dao::Recordset& rs = *rsVectors;
     if (rs.RecordCount() == 0) return runs;
+    // The columns found once: a lookup by name for every cell of every run would
+    // cost more than the reading as the job grows.
+    const int nCol = rs.FieldIndex(QStringLiteral("N")), viewCol = rs.FieldIndex(QStringLiteral("View"));
+    std::array<int, 9> aCol{}, fCol{};
+    for (int i = 1; i <= 8; ++i) {
+        aCol[i] = rs.FieldIndex(QLatin1String(kA[i]));
+        fCol[i] = rs.FieldIndex(QLatin1String(kF[i]));
+    }
+    runs.reserve(static_cast<size_t>(rs.RecordCount()));
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         Run r{};
-        const QVariant n = rs.Value("N");
+        const QVariant n = rs.Value(nCol);
         r.n = dao::IsNull(n) ? QString() : QString::number(n.toLongLong());
-        r.view = shown(rs.Value("View"));
+        r.view = shown(rs.Value(viewCol));
         for (int i = 1; i <= 8; ++i) {
-            r.a[i] = singleOf(rs.Value(kA[i]));
-            r.f[i] = longOf(rs.Value(kF[i]));
+            r.a[i] = singleOf(rs.Value(aCol[i]));
+            r.f[i] = longOf(rs.Value(fCol[i]));
         }
         runs.push_back(r);
     }
@@ -422,11 +432,14 @@ float AccountMaxAmplitude() {
     rs.Requery();
     float m = 0;
     if (rs.RecordCount() == 0) return m;
+    const int viewCol = rs.FieldIndex(QStringLiteral("View"));
+    std::array<int, 9> aCol{};
+    for (int i = 1; i <= 8; ++i) aCol[i] = rs.FieldIndex(QLatin1String(kA[i]));
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        if (!shown(rs.Value("View"))) continue;
+        if (!shown(rs.Value(viewCol))) continue;
         for (int i = 1; i <= 8; ++i) {
             if (!gPointOn[i]) continue;
-            const QVariant a = rs.Value(kA[i]);
+            const QVariant a = rs.Value(aCol[i]);
             if (!dao::IsNull(a) && a.toFloat() > m) m = a.toFloat();
         }
     }
