@@ -124,10 +124,11 @@ void bindRow(dao::Statement& st, int first, const PrirarRow& row) {
 bool sameCell(const QVariant& stored, const std::optional<double>& want) {
     if (dao::IsNull(stored)) return !want;
     if (!want) return false;
+    // Read in place: a conversion for every cell of every row would cost more than
+    // the comparison.
     switch (stored.typeId()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-        case QMetaType::Double: return stored.toDouble() == *want;
+        case QMetaType::LongLong: return static_cast<double>(*static_cast<const qlonglong*>(stored.constData())) == *want;
+        case QMetaType::Double: return *static_cast<const double*>(stored.constData()) == *want;
         default: return false;
     }
 }
