@@ -3,7 +3,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QHash>
-#include <algorithm>
 #include <optional>
 #include <memory>
 
@@ -127,7 +126,8 @@ bool sameCell(const QVariant& stored, const std::optional<double>& want) {
     // Read in place: a conversion for every cell of every row would cost more than
     // the comparison.
     switch (stored.typeId()) {
-        case QMetaType::LongLong: return static_cast<double>(*static_cast<const qlonglong*>(stored.constData())) == *want;
+        case QMetaType::LongLong:
+            return static_cast<double>(*static_cast<const qlonglong*>(stored.constData())) == *want;
         case QMetaType::Double: return *static_cast<const double*>(stored.constData()) == *want;
         default: return false;
     }
@@ -172,8 +172,9 @@ void WritePrirar(dao::Database& db, const std::vector<PrirarRow>& rows) {
     // the k-th stored row is made the k-th computed one. An edit of the runs usually
     // changes a row or adds one at the end, so most rows are left as they are and
     // the windows that follow the table read only those that moved.
-    // The keys of the stored rows that differ, with their place; the key of the
-    // first row past the computed ones; how many rows there are up to it.
+    //
+    // Gathered first: the places and keys of the stored rows that differ, the key of
+    // the first row past the computed ones, and how many rows there are up to it.
     std::vector<std::pair<size_t, qint64>> differing;
     std::optional<qint64> firstExtra;
     size_t common = 0;
