@@ -95,21 +95,22 @@ bool writeAndOpen(const QString& suffix, const std::function<bool(const QString&
     return true;
 }
 
-bool isTableEntry(const QString& text) { return text != DiagramEntry(); }
-
 }  // namespace
 
 QString DiagramEntry() { return state::kViewDiagram.caption; }
 
-QStringList ExportEntries() {
-    QStringList list;
-    for (const Entry& e : kEntries) list << entryText(e);
+const QList<ExportSource>& ExportEntries() {
+    static const QList<ExportSource> list = [] {
+        QList<ExportSource> l;
+        for (const Entry& e : kEntries) l.append({e.table, entryText(e)});
+        return l;
+    }();
     return list;
 }
 
-tables::TableWindow* EntryWindow(const QString& entry) {
+tables::TableWindow* EntryWindow(const state::TableDescription* table) {
     for (const Entry& e : kEntries)
-        if (e.window && entry == entryText(e)) return e.window();
+        if (e.window && e.table == table) return e.window();
     return nullptr;
 }
 
@@ -180,8 +181,8 @@ bool ExportToExcel(const QList<ExportEntry>& entries) {
         const SheetTitles titles = CurrentSheetTitles();
         std::vector<SheetPlan> sheets;
         for (const ExportEntry& e : entries) {
-            if (!isTableEntry(e.text)) continue;
-            tables::TableWindow* w = EntryWindow(e.text);
+            if (!e.table) continue;
+            tables::TableWindow* w = EntryWindow(e.table);
             if (!w) continue;
             if (auto plan = ExcelBuildData(WindowTable(*w), e.landscape, titles))
                 sheets.push_back(std::move(*plan));
@@ -198,7 +199,7 @@ bool ExportToWord(const QList<ExportEntry>& entries) {
             const ExportEntry& e = entries[i];
             doc.PageOrientation(e.landscape);
             if (i == 0) doc.Heading(titles.company, titles.remark, titles.direction);
-            if (!isTableEntry(e.text)) {
+            if (!e.table) {
                 gPrinted = {state::Sheet::Diagram, nullptr};
                 // The user sees the page first and may print it; what goes into the
                 // document is the page made afresh, without the user's zoom.
@@ -206,7 +207,7 @@ bool ExportToWord(const QList<ExportEntry>& entries) {
                     QApplication::activeModalWidget(),
                     QStringLiteral("Экспорт в Word продолжится после закрытия этого окна"));
                 doc.Picture(DiagramPage());
-            } else if (tables::TableWindow* w = EntryWindow(e.text)) {
+            } else if (tables::TableWindow* w = EntryWindow(e.table)) {
                 doc.WordBuildData(WindowTable(*w));
             }
         }

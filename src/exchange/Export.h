@@ -13,27 +13,35 @@
 
 #include "exchange/TableLayout.h"
 
+#include "state/TableDescriptions.h"
+
 namespace tables {
 class TableWindow;
 }
 
 namespace exchange {
 
-// The vector diagram's entry: the diagram's caption.
+// The vector diagram's entry text: the diagram's caption.
 QString DiagramEntry();
 
-struct ExportEntry {
+// An entry offered: the table it exports (its description), or the vector diagram
+// (nullptr), with the text the dialog shows for it.
+struct ExportSource {
+    const state::TableDescription* table = nullptr;
     QString text;
+};
+
+struct ExportEntry {
+    const state::TableDescription* table = nullptr;  // nullptr: the vector diagram
     bool landscape = false;
 };
 
-// The entries offered, in the order the dialog adds them: the diagram's and the
-// exported tables' captions.
-QStringList ExportEntries();
+// The entries offered, in the order the dialog adds them: the diagram, then the tables.
+const QList<ExportSource>& ExportEntries();
 
 // The table window of an entry: the open one as it stands, else opened as a child of
-// the main window (it stays open). nullptr for the diagram and unknown texts.
-tables::TableWindow* EntryWindow(const QString& entry);
+// the main window (it stays open). nullptr for the diagram and a table not exported.
+tables::TableWindow* EntryWindow(const state::TableDescription* table);
 // The window's caption, visible columns and rows.
 TableData WindowTable(const tables::TableWindow& window);
 

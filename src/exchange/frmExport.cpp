@@ -20,6 +20,14 @@
 
 namespace {
 
+// An entry's item carries the table it exports (null for the diagram): its text is
+// only what the user reads.
+constexpr int kTableRole = Qt::UserRole;
+
+const state::TableDescription* tableOf(const QListWidgetItem& item) {
+    return static_cast<const state::TableDescription*>(item.data(kTableRole).value<const void*>());
+}
+
 // A small page with a coloured band: lines of text for the document, a grid for the
 // workbook.
 QPixmap targetPicture(bool workbook) {
@@ -64,8 +72,8 @@ frmExport::frmExport(QWidget* owner) : Form(&gExportLoaded, owner) {
     lstDist = new QListWidget(this);
     // Both lists as wide as the longest entry with its check box, so none is cut.
     int longest = 0;
-    for (const QString& entry : exchange::ExportEntries())
-        longest = std::max(longest, lstDist->fontMetrics().horizontalAdvance(entry));
+    for (const exchange::ExportSource& entry : exchange::ExportEntries())
+        longest = std::max(longest, lstDist->fontMetrics().horizontalAdvance(entry.text));
     const QStyle* st = lstDist->style();
     const int width = longest + st->pixelMetric(QStyle::PM_IndicatorWidth) +
                       st->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * lstDist->frameWidth() + 24;
@@ -184,22 +192,29 @@ void frmExport::Form_Load() {
     lstSource->clear();
     lstDist->clear();
     for (QPushButton* b : {cmdAdd, cmdDel, cmdAddAll, cmdDelAll, cmdOK}) b->setEnabled(false);
-    for (const QString& entry : exchange::ExportEntries()) addSource(entry);
+    for (const exchange::ExportSource& entry : exchange::ExportEntries()) {
+        QListWidgetItem item(entry.text);
+        item.setData(kTableRole, QVariant::fromValue(static_cast<const void*>(entry.table)));
+        addSource(item);
+    }
     lstSource->setCurrentRow(0);
     lstSource->item(0)->setSelected(true);
     lstSource_Click();
 }
 
-void frmExport::addSource(const QString& text) {
+void frmExport::addSource(const QListWidgetItem& entry) {
     QCollator order(QLocale(QLocale::Russian, QLocale::Russia));
     order.setCaseSensitivity(Qt::CaseInsensitive);
     int at = 0;
-    while (at < lstSource->count() && order.compare(lstSource->item(at)->text(), text) <= 0) ++at;
-    lstSource->insertItem(at, text);
+    while (at < lstSource->count() && order.compare(lstSource->item(at)->text(), entry.text()) <= 0) ++at;
+    auto* item = new QListWidgetItem(entry.text());
+    item->setData(kTableRole, entry.data(kTableRole));
+    lstSource->insertItem(at, item);
 }
 
-void frmExport::addTarget(const QString& text) {
-    auto* item = new QListWidgetItem(text, lstDist);
+void frmExport::addTarget(const QListWidgetItem& entry) {
+    auto* item = new QListWidgetItem(entry.text(), lstDist);
+    item->setData(kTableRole, entry.data(kTableRole));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
 }
@@ -215,7 +230,7 @@ void frmExport::cmdAdd_Click() {
     const QList<QListWidgetItem*> chosen = lstSource->selectedItems();
     if (chosen.isEmpty()) return;
     QListWidgetItem* item = chosen.front();
-    addTarget(item->text());
+    addTarget(*item);
     delete lstSource->takeItem(lstSource->row(item));
     for (QPushButton* b : {cmdDel, cmdDelAll, cmdOK}) b->setEnabled(true);
     if (lstSource->count() == 0) {
@@ -231,7 +246,7 @@ void frmExport::cmdDel_Click() {
     const QList<QListWidgetItem*> chosen = lstDist->selectedItems();
     if (chosen.isEmpty()) return;
     QListWidgetItem* item = chosen.front();
-    addSource(item->text());
+    addSource(*item);
     delete lstDist->takeItem(lstDist->row(item));
     lstDist->clearSelection();
     lstDist->setCurrentRow(-1);
@@ -247,9 +262,9 @@ void frmExport::moveAll(bool include) {
     for (int n = from->count(); n > 0; --n) {
         const std::unique_ptr<QListWidgetItem> first(from->takeItem(0));
         if (include)
-            addTarget(first->text());
+            addTarget(*first);
         else
-            addSource(first->text());
+            addSource(*first);
     }
     for (QPushButton* b : {cmdOK, cmdDel, cmdDelAll}) b->setEnabled(include);
     cmdAdd->setEnabled(!include);
@@ -274,7 +289,7 @@ void frmExport::cmdOK_Click() {
     if (lstDist->count() == 0) return;
     QList<exchange::ExportEntry> entries;
     for (int i = 0; i < lstDist->count(); ++i)
-        entries.append({lstDist->item(i)->text(), lstDist->item(i)->checkState() == Qt::Checked});
+        entries.append({tableOf(*lstDist->item(i)), lstDist->item(i)->checkState() == Qt::Checked});
     if (optConvert[0]->isChecked())
         exchange::ExportToWord(entries);
     else

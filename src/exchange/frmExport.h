@@ -8,6 +8,7 @@
 class QGroupBox;
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 
@@ -47,9 +48,9 @@ protected:
 private:
     void Form_Load();
     // Puts the text into the source list at its sorted place.
-    void addSource(const QString& text);
+    void addSource(const QListWidgetItem& entry);
     // Appends the text to the target list, unchecked.
-    void addTarget(const QString& text);
+    void addTarget(const QListWidgetItem& entry);
     // Every entry into the target list (include) or back into the source list.
     void moveAll(bool include);
 };

@@ -284,7 +284,7 @@ TEST_F(ExportDialogTest, AWindowIsExportedAsItShowsHiddenColumnsLeavingNoGap) {
     start();
     tables::TableWindow* w = open(kVectors);
     ASSERT_NE(w, nullptr);
-    ASSERT_EQ(exchange::EntryWindow("Таблица векторов"), w);
+    ASSERT_EQ(exchange::EntryWindow(&state::kTableVectors), w);
     const exchange::TableData t = exchange::WindowTable(*w);
     QStringList captions;
     for (const auto& c : t.columns) captions << c.caption;
@@ -302,7 +302,7 @@ TEST_F(ExportDialogTest, TheIncrementsEntryTakesTheVariantTheWindowShows) {
     start();
     main_->findChild<QAction*>("mnuViewTablePrirarLarge")->trigger();
     QApplication::processEvents();
-    tables::TableWindow* w = exchange::EntryWindow("Таблица приращений");
+    tables::TableWindow* w = exchange::EntryWindow(&state::kTablePrirar);
     ASSERT_NE(w, nullptr);
     const auto plan = exchange::ExcelBuildData(exchange::WindowTable(*w), false, exchange::CurrentSheetTitles());
     ASSERT_TRUE(plan.has_value());
@@ -316,7 +316,7 @@ TEST_F(ExportDialogTest, TheSensitivityEntryExportsTheExtendedViewWithItsJobColu
     start();
     main_->mnuViewTableChuvAll->trigger();
     QApplication::processEvents();
-    tables::TableWindow* w = exchange::EntryWindow("Таблица чувствительностей");
+    tables::TableWindow* w = exchange::EntryWindow(&state::kTableChuv);
     ASSERT_NE(w, nullptr);
     const auto plan = exchange::ExcelBuildData(exchange::WindowTable(*w), true, exchange::CurrentSheetTitles());
     ASSERT_TRUE(plan.has_value());
