@@ -74,13 +74,18 @@ double Surface::ScaleWidth() const { return PixelSize().width() / PixelsPerUnit(
 double Surface::ScaleHeight() const { return PixelSize().height() / PixelsPerUnit(); }
 
 QFont Surface::CurrentFont() const {
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(FontSize * Dpi() / 72.0)));
+    if (font_ && font_->pixelSize == pixelSize && font_->bold == FontBold && font_->italic == FontItalic &&
+        font_->underline == FontUnderline && font_->strikethru == FontStrikethru && font_->name == FontName)
+        return font_->font;
     substituteOldFonts();
     QFont f(FontName);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(FontSize * Dpi() / 72.0))));
+    f.setPixelSize(pixelSize);
     f.setBold(FontBold);
     f.setItalic(FontItalic);
     f.setUnderline(FontUnderline);
     f.setStrikeOut(FontStrikethru);
+    font_ = FontMade{FontName, pixelSize, FontBold, FontItalic, FontUnderline, FontStrikethru, f};
     return f;
 }
 
@@ -186,7 +191,13 @@ void penAndBrush(QPainter* p, const Surface& s) {
 QPainter* PainterSurface::ready(bool shape) {
     QPainter* p = Painter();
     if (!p) return nullptr;
-    penAndBrush(p, *this);
+    if (!pen_ || pen_->color != ForeColor || pen_->width != DrawWidth || pen_->style != DrawStyle)
+        pen_ = PenMade{ForeColor, DrawWidth, DrawStyle, OldPen(ForeColor, DrawWidth, DrawStyle)};
+    p->setPen(pen_->pen);
+    const bool filled = FillStyle != vbFSTransparent;
+    if (!brush_ || brush_->filled != filled || (filled && brush_->color != FillColor))
+        brush_ = BrushMade{filled, FillColor, filled ? QBrush(vb::ColorFromBgr(FillColor)) : QBrush(Qt::NoBrush)};
+    p->setBrush(brush_->brush);
     const bool invert = shape && DrawMode == vbInvert && p->paintEngine() &&
                         p->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
     p->setCompositionMode(invert ? QPainter::RasterOp_NotDestination
@@ -198,7 +209,11 @@ QSizeF PainterSurface::MeasureLine(const QString& line) const {
     // Measured for the device drawn on, so text lands where it was measured to; asking
     // does not start drawing (a printer's document).
     QPaintDevice* d = Device();
-    const QFontMetricsF fm = d ? QFontMetricsF(CurrentFont(), d) : QFontMetricsF(CurrentFont());
+    const QFont font = CurrentFont();
+    const QPoint dpi = d ? QPoint(d->logicalDpiX(), d->logicalDpiY()) : QPoint();
+    if (!metrics_ || metrics_->device != d || metrics_->dpi != dpi || !(metrics_->font == font))
+        metrics_ = MetricsMade{d, dpi, font, d ? QFontMetricsF(font, d) : QFontMetricsF(font)};
+    const QFontMetricsF& fm = metrics_->metrics;
     return QSizeF(fm.horizontalAdvance(line), fm.height());
 }
 
@@ -218,7 +233,8 @@ void PainterSurface::DoText(QPointF topLeft, const QString& line) {
     QPainter* p = ready(false);
     if (!p) return;
     p->setFont(CurrentFont());
-    p->setPen(vb::ColorFromBgr(ForeColor));
+    if (!textPen_ || textPen_->first != ForeColor) textPen_.emplace(ForeColor, QPen(vb::ColorFromBgr(ForeColor)));
+    p->setPen(textPen_->second);
     DrawTextLine(*p, topLeft, line);
 }
 

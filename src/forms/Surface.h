@@ -54,7 +54,9 @@
 //     pic.TextOut(10, 60, QStringLiteral("Режим 1"));
 //     pic.Refresh();
 
+#include <QBrush>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPen>
 #include <QPointF>
@@ -66,6 +68,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -189,6 +192,14 @@ protected:
 
 private:
     QPoint gdiPos_;
+    // The font last asked for: the diagram asks for it with every label.
+    struct FontMade {
+        QString name;
+        int pixelSize;
+        bool bold, italic, underline, strikethru;
+        QFont font;
+    };
+    mutable std::optional<FontMade> font_;
 };
 
 // Common drawing through a QPainter, for the picture and the printer.
@@ -215,6 +226,28 @@ protected:
 
 private:
     QPainter* ready(bool shape);
+    // The pen and brush last made from the properties, and the text pen: made again
+    // only when the properties change, so the painter sees the same pen and keeps it.
+    struct PenMade {
+        int color, width, style;
+        QPen pen;
+    };
+    std::optional<PenMade> pen_;
+    struct BrushMade {
+        bool filled;
+        int color;
+        QBrush brush;
+    };
+    std::optional<BrushMade> brush_;
+    std::optional<std::pair<int, QPen>> textPen_;
+    // The metrics of the last font measured, for the device they were measured on.
+    struct MetricsMade {
+        QPaintDevice* device;
+        QPoint dpi;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    mutable std::optional<MetricsMade> metrics_;
 };
 
 // A window's picture with its kept image.
