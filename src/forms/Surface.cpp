@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dao/Vb.h"
 #include "forms/Printer.h"
@@ -188,12 +189,17 @@ void penAndBrush(QPainter* p, const Surface& s) {
 
 }  // namespace
 
-QPainter* PainterSurface::ready(bool shape) {
-    QPainter* p = Painter();
-    if (!p) return nullptr;
+const QPen& PainterSurface::pen() {
     if (!pen_ || pen_->color != ForeColor || pen_->width != DrawWidth || pen_->style != DrawStyle)
         pen_ = PenMade{ForeColor, DrawWidth, DrawStyle, OldPen(ForeColor, DrawWidth, DrawStyle)};
-    p->setPen(pen_->pen);
+    return pen_->pen;
+}
+
+QPainter* PainterSurface::ready(bool shape) {
+    FlushLines();
+    QPainter* p = Painter();
+    if (!p) return nullptr;
+    p->setPen(pen());
     const bool filled = FillStyle != vbFSTransparent;
     if (!brush_ || brush_->filled != filled || (filled && brush_->color != FillColor))
         brush_ = BrushMade{filled, FillColor, filled ? QBrush(vb::ColorFromBgr(FillColor)) : QBrush(Qt::NoBrush)};
@@ -218,7 +224,25 @@ QSizeF PainterSurface::MeasureLine(const QString& line) const {
 }
 
 void PainterSurface::DoLine(QPointF from, QPointF to) {
-    if (QPainter* p = ready(true)) p->drawLine(from, to);
+    const bool dashed = DrawWidth <= 1 && DrawStyle >= vbDash && DrawStyle <= vbDashDotDot;
+    if (DrawMode == vbInvert || dashed) {
+        if (QPainter* p = ready(true)) p->drawLine(from, to);
+        return;
+    }
+    if (!Painter()) return;
+    if (!lines_.empty() && !(pen() == linesPen_)) FlushLines();
+    if (lines_.empty()) linesPen_ = pen();
+    lines_.emplace_back(from, to);
+}
+
+void PainterSurface::FlushLines() {
+    if (lines_.empty()) return;
+    const std::vector<QLineF> lines = std::exchange(lines_, {});
+    QPainter* p = Painter();
+    if (!p) return;
+    p->setPen(linesPen_);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 void PainterSurface::DoEllipse(const QRectF& box) {
@@ -261,6 +285,7 @@ PictureSurface::PictureSurface(QSize size) { Resize(size); }
 PictureSurface::~PictureSurface() { endPainting(); }
 
 void PictureSurface::endPainting() {
+    FlushLines();
     if (painter_) {
         painter_->end();
         painter_.reset();
@@ -303,6 +328,7 @@ void PictureSurface::Resize(QSize size) {
 }
 
 void PictureSurface::DoClear() {
+    FlushLines();
     QPainter* p = Painter();
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(image_.rect(), vb::ColorFromBgr(BackColor));
@@ -337,6 +363,7 @@ void PictureSurface::DoEllipse(const QRectF& box) {
         sp.end();
         it = stamps_.emplace(key, std::move(stamp)).first;
     }
+    FlushLines();
     if (QPainter* p = Painter()) {
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         p->drawImage(QPointF(b.left() - pad, b.top() - pad), it->second);
@@ -423,6 +450,7 @@ QPainter* PrinterSurface::Painter() {
 }
 
 void PrinterSurface::NewPage() {
+    FlushLines();
     if (!painter_) {
         Painter();
         return;
@@ -431,6 +459,7 @@ void PrinterSurface::NewPage() {
 }
 
 void PrinterSurface::EndDoc() {
+    FlushLines();
     if (!painter_) return;
     painter_->end();
     painter_.reset();

@@ -58,6 +58,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QLineF>
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
@@ -224,8 +225,18 @@ protected:
     // set.
     virtual void DrawTextLine(QPainter& p, QPointF topLeft, const QString& line);
 
+    // Draws the lines kept back so far; everything that draws or reads the target
+    // otherwise, or ends drawing, calls it first.
+    void FlushLines();
+
 private:
     QPainter* ready(bool shape);
+    const QPen& pen();
+    // Solid lines of one pen that follow one another go to the painter together (the
+    // diagram's vectors and arrows come by the hundred); dashed one-pixel pens would
+    // carry their pattern over from line to line, so they draw one at a time.
+    std::vector<QLineF> lines_;
+    QPen linesPen_;
     // The pen and brush last made from the properties, and the text pen: made again
     // only when the properties change, so the painter sees the same pen and keeps it.
     struct PenMade {
