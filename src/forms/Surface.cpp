@@ -361,13 +361,35 @@ void PictureSurface::DoEllipse(const QRectF& box) {
         penAndBrush(&sp, *this);
         sp.drawEllipse(QRectF(pad, pad, key.w, key.h));
         sp.end();
-        it = stamps_.emplace(key, std::move(stamp)).first;
+        Stamp made{std::move(stamp), {}, true};
+        for (int y = 0; y < made.image.height() && made.opaque; ++y)
+            for (int x = 0; x < made.image.width(); ++x) {
+                const QRgb c = made.image.pixel(x, y);
+                if (qAlpha(c) == 255) made.dots.push_back({QPoint(x, y), c});
+                else if (qAlpha(c) != 0) made.opaque = false;
+            }
+        it = stamps_.emplace(key, std::move(made)).first;
     }
     FlushLines();
-    if (QPainter* p = Painter()) {
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p->drawImage(QPointF(b.left() - pad, b.top() - pad), it->second);
+    QPainter* p = Painter();
+    if (!p) return;
+    const Stamp& stamp = it->second;
+    const QPoint at(static_cast<int>(b.left()) - pad, static_cast<int>(b.top()) - pad);
+    // Unsmoothed, a stamp is only whole pixels and holes: its pixels are set straight
+    // into the image the painter draws on (it draws at once and keeps nothing back), a
+    // drawImage call costing more than the handful of pixels it puts down.
+    if (stamp.opaque && image_.format() == QImage::Format_RGB32 && image_.isDetached()) {
+        const int w = image_.width(), h = image_.height();
+        const qsizetype perLine = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+        QRgb* const pixels = reinterpret_cast<QRgb*>(image_.bits());
+        for (const auto& [d, c] : stamp.dots) {
+            const int x = at.x() + d.x(), y = at.y() + d.y();
+            if (x >= 0 && y >= 0 && x < w && y < h) pixels[y * perLine + x] = c;
+        }
+        return;
     }
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(QPointF(at), stamp.image);
 }
 
 void PictureSurface::DrawTextLine(QPainter& p, QPointF topLeft, const QString& line) {

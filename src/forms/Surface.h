@@ -305,7 +305,12 @@ private:
         int w, h, color, width, style, fillStyle, fillColor;
         auto operator<=>(const StampKey&) const = default;
     };
-    std::map<StampKey, QImage> stamps_;
+    struct Stamp {
+        QImage image;
+        std::vector<std::pair<QPoint, QRgb>> dots;  // its opaque pixels
+        bool opaque;  // nothing but opaque pixels and holes
+    };
+    std::map<StampKey, Stamp> stamps_;
     // Lines of text laid out once, by font and text.
     std::vector<std::pair<QFont, std::unordered_map<QString, QStaticText>>> texts_;
 };
