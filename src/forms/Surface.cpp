@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "dao/Vb.h"
 #include "forms/Printer.h"
@@ -74,13 +75,18 @@ double Surface::ScaleWidth() const { return PixelSize().width() / PixelsPerUnit(
 double Surface::ScaleHeight() const { return PixelSize().height() / PixelsPerUnit(); }
 
 QFont Surface::CurrentFont() const {
+    const int pixelSize = std::max(1, static_cast<int>(std::lround(FontSize * Dpi() / 72.0)));
+    if (font_ && font_->pixelSize == pixelSize && font_->bold == FontBold && font_->italic == FontItalic &&
+        font_->underline == FontUnderline && font_->strikethru == FontStrikethru && font_->name == FontName)
+        return font_->font;
     substituteOldFonts();
     QFont f(FontName);
-    f.setPixelSize(std::max(1, static_cast<int>(std::lround(FontSize * Dpi() / 72.0))));
+    f.setPixelSize(pixelSize);
     f.setBold(FontBold);
     f.setItalic(FontItalic);
     f.setUnderline(FontUnderline);
     f.setStrikeOut(FontStrikethru);
+    font_ = FontMade{FontName, pixelSize, FontBold, FontItalic, FontUnderline, FontStrikethru, f};
     return f;
 }
 
@@ -183,10 +189,21 @@ void penAndBrush(QPainter* p, const Surface& s) {
 
 }  // namespace
 
+const QPen& PainterSurface::pen() {
+    if (!pen_ || pen_->color != ForeColor || pen_->width != DrawWidth || pen_->style != DrawStyle)
+        pen_ = PenMade{ForeColor, DrawWidth, DrawStyle, OldPen(ForeColor, DrawWidth, DrawStyle)};
+    return pen_->pen;
+}
+
 QPainter* PainterSurface::ready(bool shape) {
+    FlushLines();
     QPainter* p = Painter();
     if (!p) return nullptr;
-    penAndBrush(p, *this);
+    p->setPen(pen());
+    const bool filled = FillStyle != vbFSTransparent;
+    if (!brush_ || brush_->filled != filled || (filled && brush_->color != FillColor))
+        brush_ = BrushMade{filled, FillColor, filled ? QBrush(vb::ColorFromBgr(FillColor)) : QBrush(Qt::NoBrush)};
+    p->setBrush(brush_->brush);
     const bool invert = shape && DrawMode == vbInvert && p->paintEngine() &&
                         p->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
     p->setCompositionMode(invert ? QPainter::RasterOp_NotDestination
@@ -198,12 +215,34 @@ QSizeF PainterSurface::MeasureLine(const QString& line) const {
     // Measured for the device drawn on, so text lands where it was measured to; asking
     // does not start drawing (a printer's document).
     QPaintDevice* d = Device();
-    const QFontMetricsF fm = d ? QFontMetricsF(CurrentFont(), d) : QFontMetricsF(CurrentFont());
+    const QFont font = CurrentFont();
+    const QPoint dpi = d ? QPoint(d->logicalDpiX(), d->logicalDpiY()) : QPoint();
+    if (!metrics_ || metrics_->device != d || metrics_->dpi != dpi || !(metrics_->font == font))
+        metrics_ = MetricsMade{d, dpi, font, d ? QFontMetricsF(font, d) : QFontMetricsF(font)};
+    const QFontMetricsF& fm = metrics_->metrics;
     return QSizeF(fm.horizontalAdvance(line), fm.height());
 }
 
 void PainterSurface::DoLine(QPointF from, QPointF to) {
-    if (QPainter* p = ready(true)) p->drawLine(from, to);
+    const bool dashed = DrawWidth <= 1 && DrawStyle >= vbDash && DrawStyle <= vbDashDotDot;
+    if (DrawMode == vbInvert || dashed) {
+        if (QPainter* p = ready(true)) p->drawLine(from, to);
+        return;
+    }
+    if (!Painter()) return;
+    if (!lines_.empty() && !(pen() == linesPen_)) FlushLines();
+    if (lines_.empty()) linesPen_ = pen();
+    lines_.emplace_back(from, to);
+}
+
+void PainterSurface::FlushLines() {
+    if (lines_.empty()) return;
+    const std::vector<QLineF> lines = std::exchange(lines_, {});
+    QPainter* p = Painter();
+    if (!p) return;
+    p->setPen(linesPen_);
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawLines(lines.data(), static_cast<int>(lines.size()));
 }
 
 void PainterSurface::DoEllipse(const QRectF& box) {
@@ -218,7 +257,8 @@ void PainterSurface::DoText(QPointF topLeft, const QString& line) {
     QPainter* p = ready(false);
     if (!p) return;
     p->setFont(CurrentFont());
-    p->setPen(vb::ColorFromBgr(ForeColor));
+    if (!textPen_ || textPen_->first != ForeColor) textPen_.emplace(ForeColor, QPen(vb::ColorFromBgr(ForeColor)));
+    p->setPen(textPen_->second);
     DrawTextLine(*p, topLeft, line);
 }
 
@@ -245,6 +285,7 @@ PictureSurface::PictureSurface(QSize size) { Resize(size); }
 PictureSurface::~PictureSurface() { endPainting(); }
 
 void PictureSurface::endPainting() {
+    FlushLines();
     if (painter_) {
         painter_->end();
         painter_.reset();
@@ -287,6 +328,7 @@ void PictureSurface::Resize(QSize size) {
 }
 
 void PictureSurface::DoClear() {
+    FlushLines();
     QPainter* p = Painter();
     p->setCompositionMode(QPainter::CompositionMode_Source);
     p->fillRect(image_.rect(), vb::ColorFromBgr(BackColor));
@@ -319,12 +361,35 @@ void PictureSurface::DoEllipse(const QRectF& box) {
         penAndBrush(&sp, *this);
         sp.drawEllipse(QRectF(pad, pad, key.w, key.h));
         sp.end();
-        it = stamps_.emplace(key, std::move(stamp)).first;
+        Stamp made{std::move(stamp), {}, true};
+        for (int y = 0; y < made.image.height() && made.opaque; ++y)
+            for (int x = 0; x < made.image.width(); ++x) {
+                const QRgb c = made.image.pixel(x, y);
+                if (qAlpha(c) == 255) made.dots.push_back({QPoint(x, y), c});
+                else if (qAlpha(c) != 0) made.opaque = false;
+            }
+        it = stamps_.emplace(key, std::move(made)).first;
     }
-    if (QPainter* p = Painter()) {
-        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p->drawImage(QPointF(b.left() - pad, b.top() - pad), it->second);
+    FlushLines();
+    QPainter* p = Painter();
+    if (!p) return;
+    const Stamp& stamp = it->second;
+    const QPoint at(static_cast<int>(b.left()) - pad, static_cast<int>(b.top()) - pad);
+    // Unsmoothed, a stamp is only whole pixels and holes: its pixels are set straight
+    // into the image the painter draws on (it draws at once and keeps nothing back), a
+    // drawImage call costing more than the handful of pixels it puts down.
+    if (stamp.opaque && image_.format() == QImage::Format_RGB32 && image_.isDetached()) {
+        const int w = image_.width(), h = image_.height();
+        const qsizetype perLine = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+        QRgb* const pixels = reinterpret_cast<QRgb*>(image_.bits());
+        for (const auto& [d, c] : stamp.dots) {
+            const int x = at.x() + d.x(), y = at.y() + d.y();
+            if (x >= 0 && y >= 0 && x < w && y < h) pixels[y * perLine + x] = c;
+        }
+        return;
     }
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->drawImage(QPointF(at), stamp.image);
 }
 
 void PictureSurface::DrawTextLine(QPainter& p, QPointF topLeft, const QString& line) {
@@ -407,6 +472,7 @@ QPainter* PrinterSurface::Painter() {
 }
 
 void PrinterSurface::NewPage() {
+    FlushLines();
     if (!painter_) {
         Painter();
         return;
@@ -415,6 +481,7 @@ void PrinterSurface::NewPage() {
 }
 
 void PrinterSurface::EndDoc() {
+    FlushLines();
     if (!painter_) return;
     painter_->end();
     painter_.reset();

@@ -54,8 +54,11 @@
 //     pic.TextOut(10, 60, QStringLiteral("Режим 1"));
 //     pic.Refresh();
 
+#include <QBrush>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QLineF>
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
@@ -66,6 +69,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -189,6 +193,14 @@ protected:
 
 private:
     QPoint gdiPos_;
+    // The font last asked for: the diagram asks for it with every label.
+    struct FontMade {
+        QString name;
+        int pixelSize;
+        bool bold, italic, underline, strikethru;
+        QFont font;
+    };
+    mutable std::optional<FontMade> font_;
 };
 
 // Common drawing through a QPainter, for the picture and the printer.
@@ -213,8 +225,40 @@ protected:
     // set.
     virtual void DrawTextLine(QPainter& p, QPointF topLeft, const QString& line);
 
+    // Draws the lines kept back so far; everything that draws or reads the target
+    // otherwise, or ends drawing, calls it first.
+    void FlushLines();
+
 private:
     QPainter* ready(bool shape);
+    const QPen& pen();
+    // Solid lines of one pen that follow one another go to the painter together (the
+    // diagram's vectors and arrows come by the hundred); dashed one-pixel pens would
+    // carry their pattern over from line to line, so they draw one at a time.
+    std::vector<QLineF> lines_;
+    QPen linesPen_;
+    // The pen and brush last made from the properties, and the text pen: made again
+    // only when the properties change, so the painter sees the same pen and keeps it.
+    struct PenMade {
+        int color, width, style;
+        QPen pen;
+    };
+    std::optional<PenMade> pen_;
+    struct BrushMade {
+        bool filled;
+        int color;
+        QBrush brush;
+    };
+    std::optional<BrushMade> brush_;
+    std::optional<std::pair<int, QPen>> textPen_;
+    // The metrics of the last font measured, for the device they were measured on.
+    struct MetricsMade {
+        QPaintDevice* device;
+        QPoint dpi;
+        QFont font;
+        QFontMetricsF metrics;
+    };
+    mutable std::optional<MetricsMade> metrics_;
 };
 
 // A window's picture with its kept image.
@@ -261,7 +305,12 @@ private:
         int w, h, color, width, style, fillStyle, fillColor;
         auto operator<=>(const StampKey&) const = default;
     };
-    std::map<StampKey, QImage> stamps_;
+    struct Stamp {
+        QImage image;
+        std::vector<std::pair<QPoint, QRgb>> dots;  // its opaque pixels
+        bool opaque;  // nothing but opaque pixels and holes
+    };
+    std::map<StampKey, Stamp> stamps_;
     // Lines of text laid out once, by font and text.
     std::vector<std::pair<QFont, std::unordered_map<QString, QStaticText>>> texts_;
 };

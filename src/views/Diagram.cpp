@@ -170,12 +170,18 @@ void DiagramPainter::account() {
 
 void DiagramPainter::draw() {
     begin();
-    if (!direct_) t_.Cls();
-
     cx_ = vb::IntDiv(t_.ScaleWidth(), 2);
     cy_ = vb::IntDiv(t_.ScaleHeight(), 2);
     r_ = std::min(cx_ - px(t_.TextWidth(QStringLiteral("12345"))),
                   cy_ - px(t_.TextHeight(QStringLiteral("1"))));
+    // A kept ring layer covers the whole picture, clearing included: clearing first would
+    // only be painted over.
+    const bool fromLayer = r_ > 0 && ringFromLayer();
+    if (fromLayer) {
+        t_.CurrentX = t_.CurrentY = 0;
+    } else if (!direct_) {
+        t_.Cls();
+    }
     // No room for a ring inside its labels: nothing fits, and a turned-out ring with its
     // labels heaped on the centre would be worse than an empty picture.
     if (r_ <= 0) return;
@@ -184,7 +190,7 @@ void DiagramPainter::draw() {
         readSpokes();
         if (gSpicaN > 0) spokes();
     }
-    if (!ringFromLayer()) {
+    if (!fromLayer) {
         ring();
         cross();
         keepRingLayer();

@@ -178,6 +178,64 @@ INSTANTIATE_TEST_SUITE_P(
                       EllipseCase{"LargeCircle", QRect(0, 0, 120, 80), 2, vbDot, vbFSTransparent}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Lines on a window picture: however the surface hands them to the painter, they come
+// out as a plain QPainter draws them one by one, in order with the shapes and text
+// between them, and a pixel read back already shows the lines drawn before it.
+struct LinesCase {
+    const char* name;
+    int width;
+    int style;
+};
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
+
+class PictureLines : public ::testing::TestWithParam<LinesCase> {};
+
+TEST_P(PictureLines, AreDrawnInOrderAsThePainterDrawsThem) {
+    const LinesCase& c = GetParam();
+    const QSize size(240, 180);
+    PictureSurface pic(size);
+    pic.SetPicture(gradient(size));
+    pic.Cls();
+    QImage expected = gradient(size);
+    expected.setDotsPerMeterX(3780);
+    expected.setDotsPerMeterY(3780);
+    QPainter p(&expected);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    const auto line = [&](int color, int width, QPoint a, QPoint b) {
+        pic.ForeColor = color;
+        pic.DrawWidth = width;
+        pic.DrawStyle = c.style;
+        pic.MoveTo(a.x(), a.y());
+        pic.LineTo(b.x(), b.y());
+        p.setPen(OldPen(color, width, c.style));
+        p.drawLine(a, b);
+    };
+    // A star of crossing lines in one pen, then in a second colour over it.
+    for (int i = 0; i < 6; ++i) line(0x3366CC, c.width, QPoint(120, 90), QPoint(20 + 40 * i, i % 2 ? 10 : 170));
+    for (int i = 0; i < 3; ++i) line(0x00AA00, c.width, QPoint(10, 20 + 60 * i), QPoint(230, 160 - 50 * i));
+    EXPECT_EQ(pic.Point(10, 20), 0x00AA00) << "the last line shows before anything else is drawn";
+    // Text across the lines, then lines across the text.
+    pic.ForeColor = 0x0000FF;
+    pic.TextOut(90, 80, QStringLiteral("123,5/270°"));
+    p.setFont(pic.CurrentFont());
+    p.setPen(QColor(0xFF, 0, 0));
+    p.drawText(QPointF(90, 80 + QFontMetricsF(pic.CurrentFont(), &expected).ascent()),
+               QStringLiteral("123,5/270°"));
+    line(0x3366CC, c.width + 1, QPoint(80, 85), QPoint(170, 95));
+    line(0x3366CC, c.width, QPoint(95, 70), QPoint(100, 100));
+    p.end();
+    EXPECT_EQ(pic.Image(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pens, PictureLines,
+                         ::testing::Values(LinesCase{"Thin", 1, vbSolid}, LinesCase{"Wide", 3, vbSolid},
+                                           LinesCase{"Dashed", 1, vbDash},
+                                           LinesCase{"DashDotDot", 1, vbDashDotDot},
+                                           LinesCase{"WideDotted", 2, vbDot}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // Text on a window picture: each line lands exactly where and as a plain QPainter
 // writes it at the surface's baseline, also when the same line comes back.
 struct TextCase {
