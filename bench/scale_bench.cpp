@@ -393,6 +393,23 @@ void BM_Quit(benchmark::State& state) {
 }
 BENCHMARK(BM_Quit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
+// "Открыть" on row `row` of the job list, timed to the list closed and the main window
+// on the job; the floor after it. True when that job is open.
+bool openFromList(benchmark::State& state, frmList* l, int row, double& open, double& floor) {
+    l->dbGrid->setCurrentCell(row, 0);
+    const int key = l->datConfig->Recordset()->Value("Key").toInt();
+    const auto t0 = Clock::now();
+    l->cmdOpen->click();
+    settle();
+    const auto t1 = Clock::now();
+    stepJobQueries(gDB->raw(), key, gDirection);
+    const auto t2 = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    open += ms(t1 - t0);
+    floor += ms(t2 - t1);
+    return gKey == key && gMainLoaded && !forms::existing<frmList>();
+}
+
 // "Открыть" in the job list (1,000 jobs) on the first or the second job in turn, with no
 // window of the job open, to the list closed and the main window on the job. Floor: the
 // job's eight queries stepped in the engine.
@@ -413,18 +430,7 @@ void BM_OpenJobFromList(benchmark::State& state) {
         auto* l = new frmList(main);
         l->show();
         settle();
-        l->dbGrid->setCurrentCell(turn++ % 2, 0);
-        const int key = l->datConfig->Recordset()->Value("Key").toInt();
-        const auto t0 = Clock::now();
-        l->cmdOpen->click();
-        settle();
-        const auto t1 = Clock::now();
-        stepJobQueries(gDB->raw(), key, gDirection);
-        const auto t2 = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        opened = opened && gKey == key && !forms::existing<frmList>();
-        open += ms(t1 - t0);
-        floor += ms(t2 - t1);
+        opened = openFromList(state, l, turn++ % 2, open, floor) && opened;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["open_ms"] = open / n;
@@ -459,18 +465,7 @@ void BM_FirstJobFromList(benchmark::State& state) {
             endProgram();
             return;
         }
-        l->dbGrid->setCurrentCell(0, 0);
-        const int key = l->datConfig->Recordset()->Value("Key").toInt();
-        const auto t0 = Clock::now();
-        l->cmdOpen->click();
-        settle();
-        const auto t1 = Clock::now();
-        stepJobQueries(gDB->raw(), key, gDirection);
-        const auto t2 = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-        opened = opened && gKey == key && gMainLoaded && !forms::existing<frmList>();
-        open += ms(t1 - t0);
-        floor += ms(t2 - t1);
+        opened = openFromList(state, l, 0, open, floor) && opened;
         endProgram();
     }
     const double n = static_cast<double>(state.iterations());

@@ -7,7 +7,7 @@
 //     dbGrid->setCaption("Таблица векторов");
 //     dbGrid->Columns().Add("№ режима", "N", "General Number");
 //     dbGrid->BeforeUpdate = [this](bool&) { datData->Recordset()->SetValue("Key", gKey); };
-//     connect(dbGrid, &forms::DataGrid::AfterUpdate, this, [this] { RefreshVectorViews(); });
+//     connect(dbGrid, &forms::DataGrid::AfterUpdate, this, [this] { frame::Announce(frame::Cause::Vectors, this); });
 //
 // Editing is row-buffered: typed cells are held until the row is left or Enter is
 // pressed, then written in one Update. At that moment the recordset is in its edit
