@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "ClipboardFixture.h"
+#include "calc/Increments.h"
 #include "calc/Prognoz.h"
 #include "dao/Connection.h"
 #include "dao/Statement.h"
@@ -187,6 +188,17 @@ protected:
             return {"copy", [=, this] { return caught([&] { frame::CopyJob(other_); }); }, [] {}, "ничего"};
         if (name == "delete")
             return {"delete", [=, this] { return caught([&] { frame::DeleteJob(other_); }); }, [] {}, "ничего"};
+        if (name == "increments") {
+            // The small variant's rows stored first: the large one then rewrites some
+            // rows in place and adds the rest, as an edit's increments do.
+            calc::AccountPrirar(*gDB, rsVectors.get(), calc::PrirarVariant::Small);
+            return {"increments", [=] {
+                        return caught([] {
+                            calc::AccountPrirar(*gDB, rsVectors.get(), calc::PrirarVariant::Large);
+                        });
+                    },
+                    [] {}, "ничего"};
+        }
         return {"forecast",
                 [=] {
                     return caught([] {
@@ -267,7 +279,7 @@ TEST_P(DiskFullTest, AtEveryWriteNothingIsStoredTheUserIsToldAndTheRetryWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, DiskFullTest,
-                         ::testing::Values("merge", "paste", "copy", "delete", "forecast"),
+                         ::testing::Values("merge", "paste", "copy", "delete", "forecast", "increments"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
