@@ -554,7 +554,10 @@ TEST_F(MainWindowMenus, CalculatorIsFoundByNameOrReportedMissing) {
     const QString marker = dir_.file("started");
     QFile script(bin + "/mate-calc");
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(QStringLiteral("#!/bin/sh\necho \"$#\" > '%1'\n").arg(marker).toUtf8());
+    // Written aside and renamed, so the marker never exists half-written.
+    script.write(QStringLiteral("#!/bin/sh\necho \"$#\" > '%1.part' && /bin/mv '%1.part' '%1'\n")
+                     .arg(marker)
+                     .toUtf8());
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     {
