@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,6 +187,8 @@ QStringList wrapCaption(const QString& text, const QFontMetrics& fm, int room) {
     return {first, fm.elidedText(rest, Qt::ElideMiddle, room)};
 }
 
+}  // namespace
+
 class GridHeader : public QHeaderView {
 public:
     explicit GridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
@@ -193,9 +196,11 @@ public:
         setHighlightSections(true);
     }
 
-    // One line more when a shown caption needs it.
+    // One line more when a shown caption needs it; the room above the sections for the
+    // grid's title lying over them.
     QSize sizeHint() const override {
         QSize size = QHeaderView::sizeHint();
+        size.rheight() += titleHeight_;
         if (!model()) return size;
         int lines = 1;
         for (int i = 0; i < count() && lines < 2; ++i)
@@ -203,6 +208,17 @@ public:
         if (lines > 1) size.rheight() += QFontMetrics(boldFont(0)).lineSpacing() * (lines - 1);
         return size;
     }
+
+    // The grid's title is laid over the header's top, so the table's own layout gives
+    // the viewport its place at once: laid out first without the title and then moved
+    // under it, the viewport repainted the whole window at every layout.
+    void setTitleHeight(int height) {
+        if (height == titleHeight_) return;
+        titleHeight_ = height;
+        setViewportMargins(0, height, 0, 0);
+        updateGeometry();
+    }
+    int titleHeight() const { return titleHeight_; }
 
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
@@ -213,6 +229,8 @@ protected:
     }
 
 private:
+    int titleHeight_ = 0;
+
     QFont boldFont(int logicalIndex) const {
         QFont font = this->font();
         const QVariant role = model() ? model()->headerData(logicalIndex, orientation(), Qt::FontRole) : QVariant();
@@ -226,8 +244,6 @@ private:
         return wrapCaption(text, QFontMetrics(boldFont(logicalIndex)), sectionSize(logicalIndex) - 2 * margin);
     }
 };
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // Columns
@@ -330,11 +346,14 @@ void GridColumns::Clear() {
 // Grid
 
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent), columns_(this) {
-    setHorizontalHeader(new GridHeader(this));
+    header_ = new GridHeader(this);
+    setHorizontalHeader(header_);
     model_ = new RecordsetModel(this);
     model_->setEditRule({[this](int row, int col) { return canEdit(row, col); },
                          [this](int row, int col, const QString& text) { return cellEdited(row, col, text); }});
     setModel(model_);
+    connect(model_, &RecordsetModel::RowMarkChanged, this,
+            [this](int row) { verticalHeader()->headerDataChanged(Qt::Vertical, row, row); });
     setItemDelegate(new GridDelegate(this));
     setEditTriggers(AnyKeyPressed | DoubleClicked | EditKeyPressed);
     setSelectionMode(ExtendedSelection);
@@ -377,6 +396,8 @@ void DataGrid::setDataSource(DataControl* source) {
 QString DataGrid::Caption() const { return title_->text(); }
 
 void DataGrid::setCaption(const QString& caption) {
+    // Laying the grid out again moves its viewport twice, which repaints the window.
+    if (caption == title_->text() && caption.isEmpty() == title_->isHidden()) return;
     title_->setText(caption);
     title_->setVisible(!caption.isEmpty());
     updateGeometries();
@@ -873,8 +894,9 @@ QSize DataGrid::fullSize(int rows) const {
         if (!isColumnHidden(c)) width += columnWidth(c);
     width += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     int height = 2 * frameWidth() + rows * verticalHeader()->defaultSectionSize();
+    // The header's height holds the title's when both are shown.
     if (!horizontalHeader()->isHidden()) height += horizontalHeader()->sizeHint().height();
-    if (!title_->isHidden()) height += title_->sizeHint().height();
+    else if (!title_->isHidden()) height += title_->sizeHint().height();
     return {width, height};
 }
 
@@ -999,30 +1021,57 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     emit DblClick();
 }
 
-// The title bar sits above the column headers: the viewport and both headers move
-// down by its height.
+void DataGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles) {
+    if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The table repaints its whole viewport for any range of cells, a row's as well;
+    // the range's own rectangle is enough. An editor open in it shows the new data, as
+    // the table would have it.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() >= topLeft.row() && current.row() <= bottomRight.row() &&
+        current.column() >= topLeft.column() && current.column() <= bottomRight.column()) {
+        if (QWidget* editor = indexWidget(current)) itemDelegateForIndex(current)->setEditorData(editor, current);
+    }
+    if (isVisible()) viewport()->update(visualRegionForSelection(QItemSelection(topLeft, bottomRight)));
+}
+
+// The title bar lies over the top of the column header, which makes room for it
+// (GridHeader::setTitleHeight); the rows start below both.
 void DataGrid::updateGeometries() {
     if (inGeometry_) return;
+    const bool titled = title_ && !title_->isHidden();
+    const int titleHeight = titled ? title_->sizeHint().height() : 0;
+    const bool headed = !horizontalHeader()->isHidden();
+    header_->setTitleHeight(headed ? titleHeight : 0);
     QTableView::updateGeometries();
-    if (!title_ || title_->isHidden()) {
+    if (!titled) {
         placeFrozen();
         return;
     }
     inGeometry_ = true;
-    const int titleHeight = title_->sizeHint().height();
-    const int left = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
-    const int top = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
-    setViewportMargins(left, top + titleHeight, 0, 0);
-    const QRect vg = viewport()->geometry();
-    verticalHeader()->setGeometry(vg.left() - left, vg.top(), left, vg.height());
-    horizontalHeader()->setGeometry(vg.left(), vg.top() - top, vg.width(), top);
-    for (QAbstractButton* corner : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
-        corner->setGeometry(vg.left() - left, vg.top() - top, left, top);
+    // Without a header the title needs room of its own above the rows.
+    if (!headed) {
+        const int left = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+        setViewportMargins(left, titleHeight, 0, 0);
+        const QRect vg = viewport()->geometry();
+        verticalHeader()->setGeometry(vg.left() - left, vg.top(), left, vg.height());
+    }
     const QRect cr = contentsRect();
     const QScrollBar* vbar = verticalScrollBar();
     const int barWidth = vbar && vbar->isVisible() ? vbar->width() : 0;
     title_->setGeometry(cr.left(), cr.top(), cr.width() - barWidth, titleHeight);
-    title_->raise();
+    // Above the header and the corner it lies over. Raised only when it is not: a raise
+    // repaints it, and the scroll area raises its scroll bars at every layout.
+    const QObjectList& kids = children();
+    const qsizetype at = kids.indexOf(title_);
+    for (const QObject* under : kids.mid(at + 1))
+        if (under == header_ || qobject_cast<const QAbstractButton*>(under)) {
+            title_->raise();
+            break;
+        }
     inGeometry_ = false;
     placeFrozen();
 }
@@ -1085,7 +1134,7 @@ void DataGrid::placeFrozen() {
     frozen_->setPalette(palette());
     const bool header = !horizontalHeader()->isHidden();
     frozen_->horizontalHeader()->setVisible(header);
-    const int top = header ? horizontalHeader()->height() : 0;
+    const int top = header ? horizontalHeader()->height() - header_->titleHeight() : 0;
     frozen_->horizontalHeader()->setFixedHeight(top);
     const QRect vg = viewport()->geometry();
     frozen_->setGeometry(vg.left(), vg.top() - top, std::min(columnWidth(0), vg.width()),

@@ -38,6 +38,7 @@ class QLabel;
 namespace forms {
 
 class DataGrid;
+class GridHeader;
 class RecordsetModel;
 struct ModelColumn;
 
@@ -230,6 +231,8 @@ protected:
     void keyboardSearch(const QString& search) override;
     void updateGeometries() override;
     void changeEvent(QEvent* event) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
 public:
     // Never leaves the cell under the frozen first column.
@@ -278,6 +281,7 @@ private:
     QPointer<DataControl> source_;
     GridColumns columns_;
     RecordsetModel* model_ = nullptr;
+    GridHeader* header_ = nullptr;
     QLabel* title_ = nullptr;
     QTableView* frozen_ = nullptr;  // the first column over the scrolled grid
     bool allowAddNew_ = true;

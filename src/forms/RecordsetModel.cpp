@@ -312,7 +312,7 @@ QString RecordsetModel::editText(int row, int col) const {
 void RecordsetModel::rowChanged(int row) {
     if (row < 0 || row >= rowCount()) return;
     emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
-    emit headerDataChanged(Qt::Vertical, row, row);
+    emit RowMarkChanged(row);
 }
 
 void RecordsetModel::setPending(int row, int col, const QString& text) {
@@ -321,7 +321,7 @@ void RecordsetModel::setPending(int row, int col, const QString& text) {
         pending_.clear();
         pendingRow_ = row;
         rowChanged(old);
-        emit headerDataChanged(Qt::Vertical, row, row);
+        emit RowMarkChanged(row);
     }
     pending_[col] = text;
     emit dataChanged(index(row, col), index(row, col));

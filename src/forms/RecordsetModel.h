@@ -98,6 +98,11 @@ public:
     bool submit() override;
     void revert() override;
 
+signals:
+    // A row's record selector changed (the row being typed into, or no longer). Not a
+    // header data change: a view lays out all its rows again after one of those.
+    void RowMarkChanged(int row);
+
 private:
     // A row: which recordset row it is; its values and texts once the view asked.
     struct Line {

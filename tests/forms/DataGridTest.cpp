@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTableView>
 #include <QSignalSpy>
@@ -821,8 +823,12 @@ TEST_F(DataGridTest, CaptionHeaderClickAndMouseUp) {
     EXPECT_EQ(grid_.Caption(), "Таблица векторов");
     EXPECT_TRUE(title->isVisible());
     EXPECT_EQ(title->text(), "Таблица векторов");
-    EXPECT_LE(title->geometry().bottom(), grid_.horizontalHeader()->geometry().top());
-    EXPECT_LE(grid_.horizontalHeader()->geometry().bottom(), grid_.viewport()->geometry().top());
+    // The title lies over the top of the header, above its sections.
+    const QRect sections(grid_.horizontalHeader()->viewport()->mapTo(&grid_, QPoint()),
+                         grid_.horizontalHeader()->viewport()->size());
+    EXPECT_LE(title->geometry().bottom(), sections.top());
+    EXPECT_GT(sections.height(), 0);
+    EXPECT_LE(sections.bottom(), grid_.viewport()->geometry().top());
     grid_.setCaption("");
     EXPECT_TRUE(title->isHidden());
 
@@ -839,6 +845,65 @@ TEST_F(DataGridTest, CaptionHeaderClickAndMouseUp) {
     ASSERT_EQ(up.count(), 1);
     EXPECT_EQ(up[0][0].value<Qt::MouseButton>(), Qt::RightButton);
     EXPECT_EQ(up[0][2].toPoint(), grid_.viewport()->mapTo(&grid_, cell.center()));
+}
+
+// Typing a row and writing it repaints the row's cells and selector, not every row
+// with the empty space under them (a table lays out all its rows again after a
+// header change, and repaints its whole viewport for any range of cells).
+TEST_F(DataGridTest, WritingARowRepaintsThatRowOnly) {
+    bindVectors();
+    QApplication::processEvents();
+    struct Painted : QObject {
+        QRegion region;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) region += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } painted;
+    grid_.viewport()->installEventFilter(&painted);
+    type(1, 1, "12,5");
+    grid_.setCurrentCell(1, 2);
+    QApplication::processEvents();
+    painted.region = QRegion();
+    ASSERT_TRUE(grid_.commitPendingRow());
+    EXPECT_EQ(scalar("SELECT A1 FROM Vectors WHERE N=2").toDouble(), 12.5);
+    QTest::qWait(50);  // a layout put off to a timer repaints in a later turn
+    const QRect row(0, grid_.rowViewportPosition(1), grid_.viewport()->width(), grid_.rowHeight(1));
+    EXPECT_FALSE(painted.region.isEmpty()) << "the written row shows its stored text";
+    EXPECT_TRUE(row.contains(painted.region.boundingRect()))
+        << "painted " << painted.region.boundingRect().y() << "+" << painted.region.boundingRect().height()
+        << ", the row is " << row.y() << "+" << row.height();
+    grid_.viewport()->removeEventFilter(&painted);
+}
+
+// Each layout of a titled grid used to move its viewport away and back, which
+// repainted the whole window at every refresh.
+TEST_F(DataGridTest, ATitledGridLaidOutAgainLeavesItsViewportWhereItIs) {
+    bindVectors();
+    grid_.setCaption("Таблица векторов");
+    QApplication::processEvents();
+    const QRect before = grid_.viewport()->geometry();
+
+    struct Moves : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Move || e->type() == QEvent::Resize) ++count;
+            return false;
+        }
+    } moves;
+    grid_.viewport()->installEventFilter(&moves);
+    grid_.setCaption("Таблица векторов");
+    grid_.doItemsLayout();
+    ASSERT_TRUE(dc_.Refresh());
+    QApplication::processEvents();
+    EXPECT_EQ(moves.count, 0);
+    EXPECT_EQ(grid_.viewport()->geometry(), before);
+
+    grid_.setCaption("Другая таблица");
+    grid_.doItemsLayout();
+    QApplication::processEvents();
+    EXPECT_EQ(moves.count, 0) << "a caption of the same height moves nothing";
+    grid_.viewport()->removeEventFilter(&moves);
 }
 
 TEST(CellText, FollowsTheColumnFormat) {
