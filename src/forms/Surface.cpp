@@ -528,10 +528,21 @@ void RecordingSurface::DoImage(const QRectF& box, const QImage&) {
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    surface_.Changed = [this] { update(); };
+    // A change made while painting is shown by that paint; any part not painted now
+    // is covered, and painted from the kept image when it comes into view.
+    surface_.Changed = [this] {
+        if (!painting_) update();
+    };
 }
 
+bool PictureBox::Covered() const { return isVisible() && visibleRegion().isEmpty(); }
+
 void PictureBox::paintEvent(QPaintEvent*) {
+    if (BeforePaint) {
+        painting_ = true;
+        BeforePaint();
+        painting_ = false;
+    }
     QPainter p(this);
     p.drawImage(QPointF(0, 0), surface_.Image());
 }

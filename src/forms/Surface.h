@@ -41,8 +41,10 @@
 //   RecordingSurface the tests' target: remembers every call with the properties it
 //                    was made with; text measures are fixed and simple.
 //
-// Drawing never happens inside a paint event: a routine draws into the surface when
-// the data change, and PictureBox::paintEvent only shows the kept image.
+// A routine draws into the surface when the data change, and PictureBox::paintEvent
+// only shows the kept image. The one exception is a drawing put off while the box was
+// covered by other windows (Covered): BeforePaint lets its owner bring the image up to
+// date as the box comes into view, before it is shown.
 //
 //     forms::PictureSurface& pic = picVectors->surface();
 //     pic.ScaleMode = forms::vbPixels;
@@ -411,6 +413,11 @@ class PictureBox : public QWidget {
 public:
     explicit PictureBox(QWidget* parent = nullptr);
     PictureSurface& surface() { return surface_; }
+    // True while other windows hide every pixel of the box: drawing it would only
+    // repaint the windows above it.
+    bool Covered() const;
+    // Called at the start of each paint, before the image is shown.
+    std::function<void()> BeforePaint;
 
 signals:
     void Resized();
@@ -431,6 +438,7 @@ protected:
 private:
     PictureSurface surface_;
     bool pressed_ = false;
+    bool painting_ = false;
 };
 
 }  // namespace forms

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "forms/Surface.h"
 #include "state/State.h"
 
 namespace views {
@@ -24,6 +25,8 @@ PendingRedraw::PendingRedraw(QWidget* window, std::function<void()> draw)
 }
 
 PendingRedraw::~PendingRedraw() {
+    // The box outlives this (it is a child of the window this is a member of).
+    if (box_) box_->BeforePaint = nullptr;
     auto& v = all();
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
@@ -38,7 +41,12 @@ void PendingRedraw::Ask() {
 
 void PendingRedraw::Turn() {
     queued_ = false;
-    if (pending_ && window_->isVisible()) Flush();
+    if (pending_ && window_->isVisible() && !(box_ && box_->Covered())) Flush();
+}
+
+void PendingRedraw::ShownBy(forms::PictureBox* box) {
+    box_ = box;
+    box->BeforePaint = [this] { Shown(); };
 }
 
 void PendingRedraw::Flush() {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Redraws put off to the next turn of the event loop. A change asks a view to draw
-// again; several asks in one turn make one drawing, and a window that is not shown
-// draws when it is shown next. Print, copy and whatever reads a picture right after a
+// again; several asks in one turn make one drawing, and a window that is not shown, or
+// whose picture other windows cover whole, draws when it comes into view. Print, copy and whatever reads a picture right after a
 // change call FlushRedraws first, so they get the current picture.
 
 #include <functional>
@@ -10,6 +10,10 @@
 #include "state/Follow.h"
 
 class QWidget;
+
+namespace forms {
+class PictureBox;
+}
 
 namespace views {
 
@@ -27,11 +31,15 @@ public:
     // The window was shown: draws what was asked while it was hidden.
     void Shown();
     bool Pending() const { return pending_; }
+    // The box that shows the picture: while windows above cover it whole, the drawing
+    // waits until it is painted again.
+    void ShownBy(forms::PictureBox* box);
 
 private:
     void Turn();
 
     QWidget* window_;
+    forms::PictureBox* box_ = nullptr;
     std::function<void()> draw_;
     bool pending_ = false;
     bool queued_ = false;
@@ -48,6 +56,7 @@ public:
     // Draws now what was asked (print, copy).
     void Flush() { pending_.Flush(); }
     void Shown() { pending_.Shown(); }
+    void ShownBy(forms::PictureBox* box) { pending_.ShownBy(box); }
 
 private:
     void Follow(const frame::Announcement& a);

@@ -28,6 +28,7 @@ frmDiagram::frmDiagram() : Form(&gDiagramLoaded) {
 
     picVectors = new forms::PictureBox(this);
     picVectors->setObjectName(QStringLiteral("picVectors"));
+    redraw_.ShownBy(picVectors);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(picVectors);

@@ -31,6 +31,7 @@ frmViewLine::frmViewLine() : Form(&gViewLineLoaded) {
 
     pctViewLine = new forms::PictureBox(this);
     pctViewLine->setObjectName(QStringLiteral("pctViewLine"));
+    redraw_.ShownBy(pctViewLine);
     HScroll = new QScrollBar(Qt::Horizontal, this);
     HScroll->setObjectName(QStringLiteral("HScroll"));
     HScroll->setToolTip(QStringLiteral("Изменение проекции"));
