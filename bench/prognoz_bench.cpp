@@ -131,6 +131,13 @@ QStringList openWindows(std::initializer_list<const char*> names) {
     return opened;
 }
 
+// The windows laid side by side (Окна мозаикой), every one of them in view: the
+// views draw at every change. Cascaded, the last opened cover the others.
+void tileWindows() {
+    if (frmMain* m = forms::existing<frmMain>()) m->mnuWindowArrange[1]->trigger();
+    QApplication::processEvents();
+}
+
 void closeProgram() {
     for (const QPointer<QWidget>& f : forms::openForms())
         if (f) f->close();
@@ -143,8 +150,8 @@ void closeProgram() {
 // The counters of a road: its time, processor time and floor per iteration, the ratio
 // and the frames it took, printed as well (a benchmark that reports an error shows no
 // counters). False when the ratio is past the guard.
-bool report(benchmark::State& state, const char* road, const QStringList& opened, double ours,
-            double cpu, double floor) {
+bool report(benchmark::State& state, const char* road, const QStringList& opened, bool tiled,
+            double ours, double cpu, double floor) {
     const double n = static_cast<double>(state.iterations());
     state.counters["windows"] = static_cast<double>(opened.size());
     state.counters["road_ms"] = ours / n * 1000;
@@ -153,14 +160,14 @@ bool report(benchmark::State& state, const char* road, const QStringList& opened
     state.counters["ratio"] = ours / floor;
     state.counters["frames"] = ours / n / 0.016;
     state.SetLabel(opened.join(' ').toStdString());
-    fprintf(stderr, "%s with %d windows: %.2f ms (processor %.2f ms), floor %.2f ms, ratio %.2f\n", road,
-            static_cast<int>(opened.size()), ours / n * 1000, cpu / n * 1000, floor / n * 1000,
+    fprintf(stderr, "%s with %d windows%s: %.2f ms (processor %.2f ms), floor %.2f ms, ratio %.2f\n", road,
+            static_cast<int>(opened.size()), tiled ? " tiled" : "", ours / n * 1000, cpu / n * 1000, floor / n * 1000,
             ours / floor);
     return ours / floor <= kMaxRatio;
 }
 
-// state.range(0): 1 with the forecast's windows open, 0 with the forecast window alone
-// (the calculation and its one transaction).
+// state.range(0): 1 with the forecast's windows open, cascaded; 2 the same tiled; 0 with
+// the forecast window alone (the calculation and its one transaction).
 void BM_ForecastSliderStep(benchmark::State& state) {
     testsupport::ProgramDir dir;
     if (!startOnJob(dir)) {
@@ -168,10 +175,11 @@ void BM_ForecastSliderStep(benchmark::State& state) {
         return;
     }
     QStringList opened;
-    if (state.range(0) == 1)
+    if (state.range(0) >= 1)
         opened = openWindows({"frmTableVectors", "frmTableGruz", "frmTablePrirar", "frmDiagram",
                               "frmViewLine", "frmTableChuv", "frmTableCorelation",
                               "frmTablePrirarMax"});
+    if (state.range(0) == 2) tileWindows();
     frmMain::RunCommand(QStringLiteral("frmViewGruz"));
     QApplication::processEvents();
     frmViewGruz* w = forms::existing<frmViewGruz>();
@@ -197,15 +205,15 @@ void BM_ForecastSliderStep(benchmark::State& state) {
         ours += seconds(t1 - t0);
         floor += seconds(t3 - t2);
     }
-    if (!report(state, "slider step", opened, ours, cpu, floor))
+    if (!report(state, "slider step", opened, state.range(0) == 2, ours, cpu, floor))
         state.SkipWithError("a slider step is far slower than its floor");
     closeProgram();
 }
-BENCHMARK(BM_ForecastSliderStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_ForecastSliderStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // One amplitude typed into the vectors table and written as Enter writes it, with the
 // windows that follow a vectors edit open (the maximum increments too, which a vectors
-// edit leaves alone), and the repaint that follows.
+// edit leaves alone), and the repaint that follows. state.range(0): 0 cascaded, 1 tiled.
 void BM_VectorEditInWindows(benchmark::State& state) {
     testsupport::ProgramDir dir;
     if (!startOnJob(dir)) {
@@ -215,6 +223,7 @@ void BM_VectorEditInWindows(benchmark::State& state) {
     const QStringList opened =
         openWindows({"frmTablePrirar", "frmDiagram", "frmViewLine", "frmTableChuv",
                      "frmTableCorelation", "frmTablePrirarMax", "frmTableVectors"});
+    if (state.range(0) == 1) tileWindows();
     auto* vectors = forms::existing<frmTableVectors>();
     if (!vectors) {
         state.SkipWithError("no vectors table");
@@ -245,10 +254,10 @@ void BM_VectorEditInWindows(benchmark::State& state) {
         ours += seconds(t1 - t0);
         floor += seconds(t2 - t1);
     }
-    if (!report(state, "vector edit", opened, ours, cpu, floor))
+    if (!report(state, "vector edit", opened, state.range(0) == 1, ours, cpu, floor))
         state.SkipWithError("a vector edit is far slower than its floor");
     closeProgram();
 }
-BENCHMARK(BM_VectorEditInWindows)->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_VectorEditInWindows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
