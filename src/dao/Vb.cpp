@@ -220,15 +220,6 @@ QString timeText(const QTime& t) {
 
 }  // namespace
 
-double RoundHalfEven(double x) {
-    if (!std::isfinite(x)) return x;
-    const double f = std::floor(x);
-    const double diff = x - f;  // exact for every finite double
-    if (diff < 0.5) return f;
-    if (diff > 0.5) return f + 1;
-    return std::fmod(f, 2.0) == 0 ? f : f + 1;
-}
-
 int32_t CLng(double x) {
     const double r = RoundHalfEven(x);
     if (!(r >= std::numeric_limits<int32_t>::min() && r <= std::numeric_limits<int32_t>::max()))

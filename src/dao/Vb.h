@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -25,8 +26,13 @@ public:
     Overflow() : std::runtime_error("Переполнение") {}
 };
 
-// Rounds to the nearest whole number, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
-double RoundHalfEven(double x);
+// Rounds to the nearest whole number, halves to even (2.5 -> 2, 3.5 -> 4, -2.5 -> -2):
+// the processor's rounding in its default mode, which the program never changes.
+// Inline, as the drawings round every point; a result of zero is +0 except for -0.
+inline double RoundHalfEven(double x) {
+    const double r = std::nearbyint(x);
+    return r == 0 && x != 0 ? 0.0 : r;
+}
 // CLng: half-even rounding into 32 bits; Overflow outside the Long range.
 int32_t CLng(double x);
 // CInt: half-even rounding into 16 bits; Overflow outside the Integer range.

@@ -254,9 +254,16 @@ void PainterSurface::DoRectangle(const QRectF& box) {
 }
 
 void PainterSurface::DoText(QPointF topLeft, const QString& line) {
-    QPainter* p = ready(false);
+    // Text takes neither the shapes' pen nor their brush.
+    FlushLines();
+    QPainter* p = Painter();
     if (!p) return;
-    p->setFont(CurrentFont());
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QFont font = CurrentFont();
+    if (!fontSet_ || !(*fontSet_ == font)) {
+        p->setFont(font);
+        fontSet_ = font;
+    }
     if (!textPen_ || textPen_->first != ForeColor) textPen_.emplace(ForeColor, QPen(vb::ColorFromBgr(ForeColor)));
     p->setPen(textPen_->second);
     DrawTextLine(*p, topLeft, line);
@@ -289,6 +296,7 @@ void PictureSurface::endPainting() {
     if (painter_) {
         painter_->end();
         painter_.reset();
+        PainterEnded();
     }
 }
 
@@ -485,6 +493,7 @@ void PrinterSurface::EndDoc() {
     if (!painter_) return;
     painter_->end();
     painter_.reset();
+    PainterEnded();
 }
 
 // --- RecordingSurface ------------------------------------------------------------------

@@ -230,6 +230,8 @@ protected:
     // Draws the lines kept back so far; everything that draws or reads the target
     // otherwise, or ends drawing, calls it first.
     void FlushLines();
+    // The painter was ended: a new one starts with its own font.
+    void PainterEnded() { fontSet_.reset(); }
 
 private:
     QPainter* ready(bool shape);
@@ -253,6 +255,9 @@ private:
     };
     std::optional<BrushMade> brush_;
     std::optional<std::pair<int, QPen>> textPen_;
+    // The font last given to the painter, which keeps it: setting it again resolves it
+    // anew, and the diagram writes its labels by the hundred.
+    std::optional<QFont> fontSet_;
     // The metrics of the last font measured, for the device they were measured on.
     struct MetricsMade {
         QPaintDevice* device;

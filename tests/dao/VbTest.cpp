@@ -42,6 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(RoundHalfEven, PassesNaNThrough) { EXPECT_TRUE(std::isnan(vb::RoundHalfEven(kNaN))); }
 
+// A small negative value rounds to +0, which texts show as "0", not "-0".
+TEST(RoundHalfEven, ZeroKeepsItsSignOnlyForMinusZero) {
+    EXPECT_FALSE(std::signbit(vb::RoundHalfEven(-0.4)));
+    EXPECT_FALSE(std::signbit(vb::RoundHalfEven(-0.5)));
+    EXPECT_FALSE(std::signbit(vb::RoundHalfEven(0.3)));
+    EXPECT_TRUE(std::signbit(vb::RoundHalfEven(-0.0)));
+    EXPECT_EQ(vb::RoundHalfEven(std::numeric_limits<double>::infinity()),
+              std::numeric_limits<double>::infinity());
+}
+
 struct WholeCase {
     double x;
     std::optional<int64_t> expected;  // nullopt: Overflow
