@@ -508,13 +508,20 @@ void DataGrid::reload() {
     int row = rs ? rs->AbsolutePosition() : -1;
     if (row < 0 && model_->newLine() && (model_->records() == 0 || (rs && rs->Eof())))
         row = model_->records();
-    // What a reset leaves: no selection, and a current cell only where the data is.
+    // What a reset leaves: no selection but the current cell, and a current cell only
+    // where the data is. Already so, it is left alone: selecting it again repaints the
+    // cell and its row and column headers, in every open grid at every change.
+    const QModelIndex current = row >= 0 && row < model_->rowCount() && model_->columnCount() > 0
+                                    ? model_->index(row, firstVisibleColumn())
+                                    : QModelIndex();
+    const QItemSelectionModel* selection = selectionModel();
+    const bool asLeft = selection && currentIndex() == current &&
+                        (current.isValid() ? selection->selectedIndexes() == QModelIndexList{current}
+                                           : !selection->hasSelection());
+    if (asLeft) return;
     syncing_ = true;
     if (selectionModel()) selectionModel()->clearSelection();
-    if (row >= 0 && row < model_->rowCount() && model_->columnCount() > 0)
-        setCurrentIndex(model_->index(row, firstVisibleColumn()));
-    else
-        setCurrentIndex(QModelIndex());
+    setCurrentIndex(current);
     syncing_ = false;
 }
 

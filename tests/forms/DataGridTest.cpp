@@ -641,9 +641,14 @@ TEST_F(DataGridTest, RefreshOfTheSameRowsTellsOnlyTheChangedCells) {
     EXPECT_EQ(grid_.Row(), dc_.Recordset()->AbsolutePosition());
     for (const QModelIndex& i : grid_.selectionModel()->selectedIndexes()) EXPECT_EQ(i.row(), grid_.Row());
 
-    // Nothing changed: nothing told; a column set as it is stays as it is.
+    // Nothing changed: nothing told, the current cell not selected again (which repaints
+    // it and its headers); a column set as it is stays as it is.
     changed.clear();
+    QSignalSpy selected(grid_.selectionModel(), &QItemSelectionModel::selectionChanged);
+    QSignalSpy current(grid_.selectionModel(), &QItemSelectionModel::currentChanged);
     ASSERT_TRUE(dc_.Refresh());
+    EXPECT_EQ(selected.count(), 0);
+    EXPECT_EQ(current.count(), 0);
     grid_.Columns()[1].setCaption("А");
     grid_.Columns()[1].setVisible(true);
     EXPECT_EQ(changed.count(), 0);
