@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
+#include <QMdiArea>
 #include <QApplication>
 #include <QSlider>
 #include <chrono>
@@ -131,10 +132,16 @@ QStringList openWindows(std::initializer_list<const char*> names) {
     return opened;
 }
 
-// The windows laid side by side (Окна мозаикой), every one of them in view: the
-// views draw at every change. Cascaded, the last opened cover the others.
+// The windows side by side in a grid on a main window of 1600 by 1000 pixels, each of
+// them in view: the views draw at every change. Cascaded, the last opened cover the
+// others.
 void tileWindows() {
-    if (frmMain* m = forms::existing<frmMain>()) m->mnuWindowArrange[1]->trigger();
+    if (frmMain* m = forms::existing<frmMain>()) {
+        m->showNormal();
+        m->resize(1600, 1000);
+        QApplication::processEvents();
+        m->MDIArea->tileSubWindows();
+    }
     QApplication::processEvents();
 }
 
