@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "dao/Changes.h"
 #include "dao/Types.h"
@@ -41,6 +43,48 @@ struct Connection {
         if (!db) throw Error(QStringLiteral("База данных закрыта."));
         return *db;
     }
+    // Statements run once per call (an UPDATE of a calculation, a lookup) are asked for
+    // again at every edit with the same text: a finished one waits here, reset, for the
+    // next caller, rather than being prepared anew each time. Use Lease.
+    std::unordered_map<QString, std::vector<std::unique_ptr<SQLite::Statement>>> idle;
+    int idleCount = 0;
+    // Changes when the connection closes or the schema changes: a statement lent before
+    // is then not taken back.
+    unsigned generation = 0;
+    std::unique_ptr<SQLite::Statement> lend(const QString& sql) {
+        const auto it = idle.find(sql);
+        if (it != idle.end() && !it->second.empty()) {
+            std::unique_ptr<SQLite::Statement> st = std::move(it->second.back());
+            it->second.pop_back();
+            --idleCount;
+            return st;
+        }
+        return std::make_unique<SQLite::Statement>(get(), sql.toStdString());
+    }
+    void takeBack(const QString& sql, std::unique_ptr<SQLite::Statement> st, unsigned lentIn) {
+        if (!st || !db || lentIn != generation) return;
+        // Reset at once: a query left half read would hold its read of the file. A
+        // failed run reports its failure again on reset; it was raised already.
+        try {
+            st->tryReset();
+            st->clearBindings();
+        } catch (const std::exception&) {
+            return;
+        }
+        constexpr int kMaxIdle = 96;
+        if (idleCount >= kMaxIdle) forgetIdle();
+        auto& same = idle[sql];
+        // Two of one text: a statement run inside the loop of another of the same text.
+        if (same.size() >= 2) return;
+        same.push_back(std::move(st));
+        ++idleCount;
+    }
+    void forgetIdle() {
+        idle.clear();
+        idleCount = 0;
+        ++generation;
+    }
+
     SQLite::Statement& prepared(const QString& sql) { return *preparedPtr(sql); }
     std::shared_ptr<SQLite::Statement> preparedPtr(const QString& sql) {
         auto it = statements.find(sql);
@@ -53,8 +97,27 @@ struct Connection {
     }
     void close() {
         statements.clear();
+        forgetIdle();
         db.reset();
     }
+};
+
+// A statement of the given (engine) text lent by the connection for one scope, prepared
+// when none of that text is idle, and given back when the scope ends.
+class Lease {
+public:
+    Lease(Connection& conn, const QString& sql) : conn_(conn), sql_(sql), lentIn_(conn.generation), st_(conn.lend(sql)) {}
+    ~Lease() { conn_.takeBack(sql_, std::move(st_), lentIn_); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    SQLite::Statement& operator*() const { return *st_; }
+    SQLite::Statement* operator->() const { return st_.get(); }
+
+private:
+    Connection& conn_;
+    QString sql_;
+    unsigned lentIn_;
+    std::unique_ptr<SQLite::Statement> st_;
 };
 
 void Bind(SQLite::Statement& st, int index, const QVariant& v);

@@ -252,9 +252,15 @@ void Database::Execute(const QString& sql, const Params& params) {
     const StatementKind kind = kindOf(t);
     if (kind != StatementKind::Read && kind != StatementKind::Rollback) conn_->guardWrite();
     try {
-        SQLite::Statement st(conn_->get(), t.toStdString());
-        BindAll(st, params);
-        affected_ = st.exec();
+        if (kind == StatementKind::Read || kind == StatementKind::RowWrite) {
+            Lease st(*conn_, t);
+            BindAll(*st, params);
+            affected_ = st->exec();
+        } else {
+            SQLite::Statement st(conn_->get(), t.toStdString());
+            BindAll(st, params);
+            affected_ = st.exec();
+        }
     } catch (const std::exception& e) {
         conn_->changes.announce();
         RaiseWrite(*conn_, e, sql);
@@ -263,7 +269,10 @@ void Database::Execute(const QString& sql, const Params& params) {
     // and a schema change are not, so every recordset reads its rows again.
     if (kind == StatementKind::Rollback || kind == StatementKind::Schema) conn_->changes.allChanged();
     // A schema change makes cached statements stale.
-    if (kind == StatementKind::Schema) conn_->statements.clear();
+    if (kind == StatementKind::Schema) {
+        conn_->statements.clear();
+        conn_->forgetIdle();
+    }
     conn_->changes.announce();
 }
 
@@ -285,10 +294,10 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString& sqlOrTable, co
 
 QVariant Database::Scalar(const QString& sql, const Params& params) {
     try {
-        SQLite::Statement st(conn_->get(), jet::Translate(sql).toStdString());
-        BindAll(st, params);
-        if (!st.executeStep()) return QVariant();
-        return ColumnValue(st, 0);
+        Lease st(*conn_, jet::Translate(sql));
+        BindAll(*st, params);
+        if (!st->executeStep()) return QVariant();
+        return ColumnValue(*st, 0);
     } catch (const std::exception& e) {
         Raise(e, sql);
     }

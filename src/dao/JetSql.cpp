@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <cstring>
@@ -221,7 +222,9 @@ int collate(void*, int la, const void* a, int lb, const void* b) {
 
 }  // namespace
 
-QString Translate(const QString& sql) {
+namespace {
+
+QString translate(const QString& sql) {
     static const QRegularExpression ddl(R"(^\s*(CREATE|ALTER|DROP)\b)", QRegularExpression::CaseInsensitiveOption);
     // The old engine compared text without case everywhere, also literal with
     // literal; a literal carries the collation so that SQLite does the same. Table
@@ -234,6 +237,18 @@ QString Translate(const QString& sql) {
         else out += s.text;
     }
     return out;
+}
+
+}  // namespace
+
+QString Translate(const QString& sql) {
+    // The calculations run the same few texts at every edit; translating is a scan with
+    // patterns, a lookup is not.
+    thread_local QHash<QString, QString> done;
+    const auto it = done.constFind(sql);
+    if (it != done.cend()) return *it;
+    if (done.size() >= 1024) done.clear();
+    return *done.insert(sql, translate(sql));
 }
 
 bool Like(const QString& text, const QString& pattern) {

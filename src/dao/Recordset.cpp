@@ -379,17 +379,18 @@ void load(Connection& conn, RowSet& rs, bool first) {
         rs.live = static_cast<int>(rs.rows.size());
         return;
     }
-    SQLite::Statement st(db, sqlText);
-    BindAll(st, rs.params);
+    // Sets that are not keyed (a join, a sum) are read whole at every re-query.
+    Lease st(conn, translated);
+    BindAll(*st, rs.params);
     rs.rows.clear();
     std::vector<bool> typed(rs.cols.size(), false);
     for (size_t i = 0; i < rs.cols.size(); ++i) typed[i] = rs.cols[i].declared;
-    while (st.executeStep()) {
+    while (st->executeStep()) {
         Row r;
         r.stamp = newStamp();
         r.v.reserve(rs.cols.size());
         for (size_t i = 0; i < rs.cols.size(); ++i) {
-            QVariant raw = ColumnValue(st, static_cast<int>(i));
+            QVariant raw = ColumnValue(*st, static_cast<int>(i));
             if (!typed[i] && first && !IsNull(raw) && rs.rows.empty()) rs.cols[i].type = typeFromValue(raw);
             r.v.push_back(typed[i] ? FromStorage(rs.cols[i].type, raw) : raw);
         }
@@ -514,15 +515,13 @@ bool requeryChanged(Connection& conn, RowSet& rs) {
     // query's own condition over those rows alone.
     std::vector<std::pair<QVariant, qint64>> incoming;
     if (!changed.empty()) {
-        SQLite::Statement st(conn.get(), QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3) AND (%4)")
-                                             .arg(quoteId(rs.cols[rs.orderCol].baseColumn), rs.quotedTable,
-                                                  marks.join(","), rs.where)
-                                             .toStdString());
-        if (st.getBindParameterCount() != static_cast<int>(changed.size() + rs.params.size())) return false;
-        for (std::size_t k = 0; k < changed.size(); ++k) st.bind(static_cast<int>(k) + 1, static_cast<int64_t>(changed[k]));
+        Lease st(conn, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3) AND (%4)")
+                           .arg(quoteId(rs.cols[rs.orderCol].baseColumn), rs.quotedTable, marks.join(","), rs.where));
+        if (st->getBindParameterCount() != static_cast<int>(changed.size() + rs.params.size())) return false;
+        for (std::size_t k = 0; k < changed.size(); ++k) st->bind(static_cast<int>(k) + 1, static_cast<int64_t>(changed[k]));
         for (std::size_t k = 0; k < rs.params.size(); ++k)
-            Bind(st, static_cast<int>(changed.size() + k) + 1, rs.params[k]);
-        while (st.executeStep()) incoming.emplace_back(ColumnValue(st, 1), st.getColumn(0).getInt64());
+            Bind(*st, static_cast<int>(changed.size() + k) + 1, rs.params[k]);
+        while (st->executeStep()) incoming.emplace_back(ColumnValue(*st, 1), st->getColumn(0).getInt64());
     }
     // The rows not changed keep their places; the changed ones the query takes go
     // where their values put them.
@@ -540,18 +539,17 @@ bool requeryChanged(Connection& conn, RowSet& rs) {
               [](const auto& a, const auto& b) { return before(a.first, a.second, b.first, b.second); });
     // The stored values are compared, not the values as read (a text typed into a
     // number column reads as its number but sorts after every number).
-    SQLite::Statement stored(conn.get(), QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                                             .arg(quoteId(rs.cols[rs.orderCol].baseColumn), rs.quotedTable)
-                                             .toStdString());
+    Lease stored(conn, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                           .arg(quoteId(rs.cols[rs.orderCol].baseColumn), rs.quotedTable));
     for (const auto& [value, id] : incoming) {
         int lo = 0, hi = static_cast<int>(rs.rows.size());
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            stored.bind(1, static_cast<int64_t>(rs.rows[mid].rowid));
+            stored->bind(1, static_cast<int64_t>(rs.rows[mid].rowid));
             // A row gone meanwhile: the set is no longer what it was read as.
-            if (!stored.executeStep()) return false;
-            const QVariant at = ColumnValue(stored, 0);
-            stored.reset();
+            if (!stored->executeStep()) return false;
+            const QVariant at = ColumnValue(*stored, 0);
+            stored->reset();
             if (before(at, rs.rows[mid].rowid, value, id)) lo = mid + 1;
             else hi = mid;
         }
@@ -617,8 +615,8 @@ void rereadAll(Connection& conn, RowSet& rs) {
     }
     // Which of its rows the table still has; their values are read when needed.
     QSet<qint64> present;
-    SQLite::Statement st(conn.get(), ("SELECT rowid FROM " + rs.quotedTable).toStdString());
-    while (st.executeStep()) present.insert(st.getColumn(0).getInt64());
+    Lease st(conn, "SELECT rowid FROM " + rs.quotedTable);
+    while (st->executeStep()) present.insert(st->getColumn(0).getInt64());
     for (int i = 0; i < static_cast<int>(rs.rows.size()); ++i) {
         if (present.contains(rs.rows[i].rowid)) {
             rs.rows[i].v.clear();

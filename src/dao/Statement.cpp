@@ -7,14 +7,14 @@
 namespace dao {
 
 struct Statement::Impl {
+    Impl(Connection& conn, const QString& sql) : sql(sql), st(conn, jet::Translate(sql)) {}
     QString sql;
-    std::unique_ptr<SQLite::Statement> st;
+    Lease st;
 };
 
-Statement::Statement(Database& db, const QString& sql) : conn_(db.connection()), d_(std::make_unique<Impl>()) {
-    d_->sql = sql;
+Statement::Statement(Database& db, const QString& sql) : conn_(db.connection()) {
     try {
-        d_->st = std::make_unique<SQLite::Statement>(conn_->get(), jet::Translate(sql).toStdString());
+        d_ = std::make_unique<Impl>(*conn_, sql);
     } catch (const std::exception& e) {
         Raise(e, sql);
     }

@@ -7,6 +7,7 @@
 #include "dao/Database.h"
 #include "dao/JetSql.h"
 #include "dao/Recordset.h"
+#include "dao/Statement.h"
 
 using dao::Database;
 using dao::FieldType;
@@ -286,6 +287,56 @@ TEST_F(DaoFixture, BadSqlRaisesWithTheText) {
     auto rs = db_->OpenRecordset("Vectors");
     EXPECT_THROW(rs->FindFirst("N = = 2"), dao::Error);
     EXPECT_THROW(db_->OpenRecordset("SELECT * FROM Missing"), dao::Error);
+}
+
+// Statements of one text are kept and lent again: each run must start as if prepared
+// anew, whatever the last one left behind.
+TEST_F(DaoFixture, AStatementRunAgainStartsAfresh) {
+    // Bound values do not carry over.
+    EXPECT_EQ(db_->Scalar("SELECT ?", {5}).toInt(), 5);
+    EXPECT_TRUE(dao::IsNull(db_->Scalar("SELECT ?")));
+
+    // The same text inside the loop of another.
+    {
+        dao::Statement outer(*db_, "SELECT N FROM Vectors ORDER BY N");
+        int pairs = 0;
+        while (outer.Step()) {
+            dao::Statement inner(*db_, "SELECT N FROM Vectors ORDER BY N");
+            while (inner.Step()) ++pairs;
+        }
+        EXPECT_EQ(pairs, 9);
+    }
+
+    // A failed write, then the same text with good values.
+    const QString insert = "INSERT INTO Men (Code, Name) VALUES (?, ?)";
+    EXPECT_THROW(db_->Execute(insert, {1, "дубль"}), dao::Error);
+    db_->Execute(insert, {100, "Новиков"});
+    EXPECT_EQ(db_->Scalar("SELECT Name FROM Men WHERE Code=100").toString(), "Новиков");
+
+    // A query read only in part does not hold the file: another connection writes.
+    EXPECT_EQ(db_->Scalar("SELECT N FROM Vectors ORDER BY N").toInt(), 1);
+    {
+        auto other = Database::Open(path_);
+        other->Execute("DELETE FROM Vectors WHERE N=3");
+    }
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Vectors").toInt(), 2);
+
+    // A changed table is read as it is now.
+    const QString all = "SELECT * FROM Men WHERE Code=?";
+    int before = 0;
+    {
+        dao::Statement st(*db_, all);
+        st.Reset({100});
+        ASSERT_TRUE(st.Step());
+        before = st.ColumnCount();
+    }
+    db_->Execute("ALTER TABLE Men ADD COLUMN Post TEXT(50)");
+    db_->Execute("UPDATE Men SET Post='мастер' WHERE Code=100");
+    dao::Statement st(*db_, all);
+    st.Reset({100});
+    ASSERT_TRUE(st.Step());
+    EXPECT_EQ(st.ColumnCount(), before + 1);
+    EXPECT_EQ(st.Value(before).toString(), "мастер");
 }
 
 TEST_F(DaoFixture, CompactionCopiesEveryRow) {
