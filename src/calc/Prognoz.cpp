@@ -154,19 +154,67 @@ std::map<int64_t, std::pair<int, int>> scratchWeights(dao::Database& db) {
 // weight as it is now. The caller holds the transaction.
 void writePrediction(dao::Database& db, const Model& m) {
     const auto weights = scratchWeights(db);
-    SQLite::Database& raw = db.raw();
+    // The predicted runs as they lie, in the order they were written.
+    struct Lying {
+        int64_t row;
+        QVariant n;
+        bool view;
+    };
+    std::vector<Lying> lying;
+    {
+        dao::Statement rows(db, "SELECT rowid, N, View FROM Vectors WHERE Key=0 AND rowid<>? ORDER BY rowid");
+        rows.Reset({static_cast<qint64>(m.startRow)});
+        while (rows.Step()) lying.push_back({rows.Value(0).toLongLong(), rows.Value(1), rows.Value(2).toInt() != 0});
+    }
+    struct Run {
+        std::array<float, 9> a{};
+        std::array<int, 9> f{};
+    };
+    std::vector<Run> runs;
+    runs.reserve(m.steps.size());
+    std::array<float, 9> a = m.a;
+    std::array<int, 9> f = m.f;
+    for (const Step& s : m.steps) {
+        const auto it = weights.find(s.gruzRow);
+        const int mass = it != weights.end() ? it->second.first : s.mass;
+        const int angle = it != weights.end() ? it->second.second : s.angle;
+        for (int i = 1; i <= 8; ++i) {
+            const Rect from = toRect(a[i], f[i]);
+            const Rect response = toRect(mass * s.ka[i] / 1000, s.kf[i] + angle);
+            // The origin as first point gives the vector's own phase back.
+            DiffVector(0.0, 0.0, from.x + response.x, from.y + response.y, 1.0);
+            a[i] = gPolarA;
+            f[i] = gPolarF;
+        }
+        runs.push_back({a, f});
+    }
+    // A slider step finds the runs it wrote the last time: their vectors are written
+    // where they lie, and the rows, their places and what follows them stay.
+    bool same = lying.size() == m.steps.size();
+    for (size_t k = 0; same && k < lying.size(); ++k)
+        same = !dao::IsNull(lying[k].n) && lying[k].n.toLongLong() == m.steps[k].n;
+    // Writes go through the engine layer: a full disk is told in Russian, and nothing
+    // is written once the engine has given up the transaction.
+    if (same) {
+        dao::Statement put(db,
+                           "UPDATE Vectors SET A1=?, F1=?, A2=?, F2=?, A3=?, F3=?, A4=?, F4=?, A5=?, F5=?, "
+                           "A6=?, F6=?, A7=?, F7=?, A8=?, F8=?, Direction=? WHERE rowid=?");
+        for (size_t k = 0; k < runs.size(); ++k) {
+            for (int i = 1; i <= 8; ++i) {
+                put.Bind(2 * i - 1, static_cast<double>(runs[k].a[i]));
+                put.Bind(2 * i, runs[k].f[i]);
+            }
+            put.Bind(17, m.direction);
+            put.Bind(18, static_cast<qint64>(lying[k].row));
+            put.Exec();
+        }
+        return;
+    }
     // A predicted run the user switched off in the regimes list stays off when the
     // prediction is written again (the list asks for it right after the switch).
     std::map<int, bool> shown;
-    {
-        SQLite::Statement views(raw, "SELECT N, View FROM Vectors WHERE Key=0 AND rowid<>?");
-        views.bind(1, static_cast<int64_t>(m.startRow));
-        while (views.executeStep())
-            if (!views.getColumn(0).isNull())
-                shown[views.getColumn(0).getInt()] = views.getColumn(1).getInt() != 0;
-    }
-    // Writes go through the engine layer: a full disk is told in Russian, and nothing
-    // is written once the engine has given up the transaction.
+    for (const Lying& l : lying)
+        if (!dao::IsNull(l.n)) shown[static_cast<int>(l.n.toLongLong())] = l.view;
     dao::Statement drop(db, "DELETE FROM Vectors WHERE Key=0 AND rowid<>?");
     drop.Bind(1, static_cast<qint64>(m.startRow));
     drop.Exec();
@@ -175,22 +223,12 @@ void writePrediction(dao::Database& db, const Model& m) {
         "INSERT INTO Vectors (N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, "
         "F7, A8, F8, View, Direction, Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
         "?, ?, ?, ?, ?, ?, ?, ?, 0)");
-    std::array<float, 9> a = m.a;
-    std::array<int, 9> f = m.f;
-    for (const Step& s : m.steps) {
-        const auto it = weights.find(s.gruzRow);
-        const int mass = it != weights.end() ? it->second.first : s.mass;
-        const int angle = it != weights.end() ? it->second.second : s.angle;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        const Step& s = m.steps[k];
         add.Bind(1, s.n);
         for (int i = 1; i <= 8; ++i) {
-            const Rect from = toRect(a[i], f[i]);
-            const Rect response = toRect(mass * s.ka[i] / 1000, s.kf[i] + angle);
-            // The origin as first point gives the vector's own phase back.
-            DiffVector(0.0, 0.0, from.x + response.x, from.y + response.y, 1.0);
-            a[i] = gPolarA;
-            f[i] = gPolarF;
-            add.Bind(2 * i, static_cast<double>(a[i]));
-            add.Bind(2 * i + 1, f[i]);
+            add.Bind(2 * i, static_cast<double>(runs[k].a[i]));
+            add.Bind(2 * i + 1, runs[k].f[i]);
         }
         const auto view = shown.find(s.n);
         add.Bind(18, view == shown.end() || view->second ? 1 : 0);

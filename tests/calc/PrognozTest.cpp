@@ -507,6 +507,31 @@ TEST_F(PrognozTest, EndingAfterAnErrorStillBringsTheJobBack) {
     EXPECT_TRUE(rowsOf(0).isEmpty());
 }
 
+// A slider step writes the predicted runs over the rows of the last step, each in its
+// place with its own switch in the regimes list; rows that are no longer the step's
+// (one deleted meanwhile) are written anew, and all come back.
+TEST_F(PrognozTest, ASliderStepWritesTheRunsWhereTheyLie) {
+    addJob({1, 2, 3, 4}, {{2, "1", 200, 30}, {4, "2", 150, 300}});
+    start();
+    const QString rowids = "SELECT group_concat(rowid) FROM (SELECT rowid FROM Vectors WHERE Key=0 ORDER BY rowid)";
+    const QString before = db_->Scalar(rowids).toString();
+    db_->Execute("UPDATE Vectors SET View=0 WHERE Key=0 AND N=3");
+    std::vector<calc::PrognozWeight> w = calc::PrognozWeights();
+    w[0].mass = 400;
+    ASSERT_TRUE(calc::SetPrognozWeights(w));
+    EXPECT_EQ(db_->Scalar(rowids).toString(), before);
+    EXPECT_EQ(count("SELECT View FROM Vectors WHERE Key=0 AND N=3"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vectors WHERE Key=0 AND View<>0"), 3);
+    const auto want = expected({{200, 30, 400, 30}, {1000, 0, 1000, 0}, {150, 300, 150, 300}});
+    expectSame(predicted(), want);
+
+    db_->Execute("DELETE FROM Vectors WHERE Key=0 AND N=2");
+    w[0].mass = 400;
+    ASSERT_TRUE(calc::SetPrognozWeights(w));
+    expectSame(predicted(), want);
+    EXPECT_EQ(count("SELECT View FROM Vectors WHERE Key=0 AND N=3"), 0);
+}
+
 // Another direction or another job chosen while the forecast runs: the scratch rows
 // keep the forecast's direction, and ending does not take the other job away.
 TEST_F(PrognozTest, ChoicesMadeMeanwhileAreRespected) {
