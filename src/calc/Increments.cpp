@@ -114,7 +114,8 @@ void bindRow(dao::Statement& st, int first, const PrirarRow& row) {
     st.Bind(first + 1, run(row.m));
     for (int i = 1; i <= 8; ++i) {
         st.Bind(first + 2 * i, static_cast<double>(row.a[i]));
-        st.Bind(first + 1 + 2 * i, row.hasF[i] ? QVariant(row.f[i]) : QVariant());
+        if (row.hasF[i]) st.Bind(first + 1 + 2 * i, row.f[i]);
+        else st.Bind(first + 1 + 2 * i, QVariant());
     }
 }
 
@@ -210,6 +211,10 @@ void WritePrirar(dao::Database& db, const std::vector<PrirarRow>& rows) {
 }
 
 void AccountPrirar(dao::Database& db, const dao::Recordset* vectors, PrirarVariant variant) {
+    AccountPrirar(db, vectors ? ReadRuns(*vectors) : std::vector<RunVectors>(), variant);
+}
+
+void AccountPrirar(dao::Database& db, const std::vector<RunVectors>& runs, PrirarVariant variant) {
     std::vector<std::pair<QVariant, QVariant>> zakaz;
     if (variant == PrirarVariant::Zakaz) {
         // The shared list as it stands now, in stored order.
@@ -217,7 +222,6 @@ void AccountPrirar(dao::Database& db, const dao::Recordset* vectors, PrirarVaria
         for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
             zakaz.emplace_back(rs->Value("N"), rs->Value("M"));
     }
-    const std::vector<RunVectors> runs = vectors ? ReadRuns(*vectors) : std::vector<RunVectors>();
     const auto pairs = PrirarPairs(runs, variant, zakaz);
 
     std::vector<PrirarRow> rows;

@@ -54,6 +54,8 @@ std::vector<std::pair<int, int>> PrirarPairs(const std::vector<RunVectors>& runs
 // Rebuilds Prirar from `vectors` (the job's vectors of the current direction in
 // run order; none: no job) for `variant`, in one transaction: all rows or none.
 void AccountPrirar(dao::Database& db, const dao::Recordset* vectors, PrirarVariant variant);
+// The same from the runs already read.
+void AccountPrirar(dao::Database& db, const std::vector<RunVectors>& runs, PrirarVariant variant);
 
 // Makes Prirar hold `rows` in this order, writing only the rows that differ from
 // those stored at the same place; the caller holds the transaction.

@@ -37,7 +37,7 @@ void AccountPrirarMax(dao::Database& db, const dao::Recordset* vectors,
                    {names[k], r.n, r.m, static_cast<double>(r.a[k]),
                     r.hasF[k] ? QVariant(r.f[k]) : QVariant()});
     }
-    AccountPrirar(db, vectors, variant);
+    AccountPrirar(db, runs, variant);
     t.commit();
 }
 

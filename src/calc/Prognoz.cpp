@@ -139,13 +139,13 @@ void insertStartRun(dao::Database& db, const dao::Recordset& vectors, Model& m) 
 // Mass and angle of every scratch weight row, by row id.
 std::map<int64_t, std::pair<int, int>> scratchWeights(dao::Database& db) {
     std::map<int64_t, std::pair<int, int>> w;
-    SQLite::Statement st(db.raw(), "SELECT rowid, Massa, F FROM Gruz WHERE Key=0");
-    while (st.executeStep()) {
+    dao::Statement st(db, "SELECT rowid, Massa, F FROM Gruz WHERE Key=0");
+    while (st.Step()) {
         const auto value = [&st](int col) {
-            const SQLite::Column c = st.getColumn(col);
-            return c.isNull() ? 0 : wholeNumber(c.getDouble()).value_or(0);
+            const QVariant c = st.Value(col);
+            return dao::IsNull(c) ? 0 : wholeNumber(c.toDouble()).value_or(0);
         };
-        w[st.getColumn(0).getInt64()] = {value(1), value(2)};
+        w[st.Value(0).toLongLong()] = {value(1), value(2)};
     }
     return w;
 }

@@ -41,6 +41,22 @@ void Statement::Bind(int index, const QVariant& value) {
     }
 }
 
+void Statement::bindReal(int index, double value) {
+    try {
+        d_->st->bind(index, value);
+    } catch (const std::exception& e) {
+        Raise(e, d_->sql);
+    }
+}
+
+void Statement::bindInteger(int index, qint64 value) {
+    try {
+        d_->st->bind(index, static_cast<int64_t>(value));
+    } catch (const std::exception& e) {
+        Raise(e, d_->sql);
+    }
+}
+
 bool Statement::Step() {
     try {
         return d_->st->executeStep();

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <type_traits>
 
 #include "dao/Types.h"
 
@@ -23,6 +24,13 @@ public:
     // Starts the statement afresh with these values (1-based '?' order).
     void Reset(const Params& params = {});
     void Bind(int index, const QVariant& value);
+    // A number bound as it is: no variant between, as rows are written by the hundred.
+    template <typename T>
+        requires std::is_arithmetic_v<T>
+    void Bind(int index, T value) {
+        if constexpr (std::is_floating_point_v<T>) bindReal(index, static_cast<double>(value));
+        else bindInteger(index, static_cast<qint64>(value));
+    }
 
     // The next row of a query; false when there is none left.
     bool Step();
@@ -38,6 +46,9 @@ public:
     qint64 LastInsertId() const;
 
 private:
+    void bindReal(int index, double value);
+    void bindInteger(int index, qint64 value);
+
     std::shared_ptr<Connection> conn_;
     struct Impl;
     std::unique_ptr<Impl> d_;
