@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -35,14 +34,22 @@ Decimal decimalOf(const char* printed) {
     return d;
 }
 
-Decimal toDecimal(double v, int precision) {
+// As printf's "%.*e" writes it (correctly rounded), without its locale and format parsing:
+// the grids write every cell through here.
+std::string scientific(double v, int decimals) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, std::fabs(v));
-    if (!std::isinf(std::strtod(buf, nullptr))) return decimalOf(buf);
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::scientific, decimals);
+    *r.ptr = '\0';
+    return buf;
+}
+
+Decimal toDecimal(double v, int precision) {
+    const std::string printed = scientific(std::fabs(v), precision - 1);
+    Decimal d = decimalOf(printed.c_str());
+    if (d.exponent < 308 || !std::isinf(std::strtod(printed.c_str(), nullptr))) return d;
     // Rounded up past the largest Double (DBL_MAX gives 1.79769313486232e308), the text
     // would name no number: such a value is cut to its digits instead.
-    std::snprintf(buf, sizeof buf, "%.*e", precision + 2, std::fabs(v));
-    Decimal cut = decimalOf(buf);
+    Decimal cut = decimalOf(scientific(std::fabs(v), precision + 2).c_str());
     cut.digits.resize(static_cast<size_t>(precision));
     return cut;
 }
