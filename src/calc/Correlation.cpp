@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "calc/RowRewrite.h"
 #include "dao/Database.h"
 #include "dao/Statement.h"
 #include "dao/Recordset.h"
@@ -42,17 +43,21 @@ double mean(const Column& c) {
 CorelationResult AccountCorelation(dao::Database& db, const dao::Recordset& mode,
                                    const CorelationSource& source, float minimum,
                                    const std::array<QString, 27>& names) {
+    static const QStringList columns = {QStringLiteral("Param"), QStringLiteral("P1"), QStringLiteral("P2"),
+                                        QStringLiteral("P3"),    QStringLiteral("P4"), QStringLiteral("P5"),
+                                        QStringLiteral("P6"),    QStringLiteral("P7"), QStringLiteral("P8")};
     dao::Database::Transaction t(db);
-    db.Execute(QStringLiteral("DELETE * FROM Corelation"));
+    // The rows are written over those of the last computation: at a forecast step or an
+    // edit most coefficients move, but the rows stay where they are.
+    std::vector<dao::Params> rows;
+    const auto done = [&](CorelationResult result) {
+        RewriteRows(db, QStringLiteral("Corelation"), columns, rows);
+        t.commit();
+        return result;
+    };
     const int n = mode.RecordCount();
-    if (n == 0) {
-        t.commit();
-        return CorelationResult::NoRegimes;
-    }
-    if (!source.rows || source.rows->RecordCount() != n) {
-        t.commit();
-        return CorelationResult::UnequalSizes;
-    }
+    if (n == 0) return done(CorelationResult::NoRegimes);
+    if (!source.rows || source.rows->RecordCount() != n) return done(CorelationResult::UnequalSizes);
     const std::vector<Column> params = readColumns(mode, QStringLiteral("Param"), 26);
     const std::vector<Column> values = readColumns(*source.rows, source.prefix, 8);
 
@@ -72,13 +77,9 @@ CorelationResult AccountCorelation(dao::Database& db, const dao::Recordset& mode
         sdK[k] = std::sqrt(s / n);
     }
 
-    // One statement for the 27 rows: prepared once, not once a row.
-    dao::Statement insert(db, QStringLiteral("INSERT INTO Corelation (Param, P1, P2, P3, P4, P5, P6, P7, P8) "
-                                             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     dao::Params row = {kCorelationRangeRow};
     for (int k = 1; k <= 8; ++k) row.push_back(range[k]);
-    insert.Reset(row);
-    insert.Exec();
+    rows.push_back(std::move(row));
 
     for (int p = 1; p <= 26; ++p) {
         const Column& x = params[p];
@@ -99,11 +100,9 @@ CorelationResult AccountCorelation(dao::Database& db, const dao::Recordset& mode
             }
             cells.push_back(cell);
         }
-        insert.Reset(cells);
-        insert.Exec();
+        rows.push_back(std::move(cells));
     }
-    t.commit();
-    return CorelationResult::Done;
+    return done(CorelationResult::Done);
 }
 
 }  // namespace calc

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "calc/FieldNumbers.h"
+#include "calc/RowRewrite.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 #include "dao/Statement.h"
@@ -169,45 +170,13 @@ void PrirarWriter::write(const PrirarRow& row) {
 }
 
 void WritePrirar(dao::Database& db, const std::vector<PrirarRow>& rows) {
-    // The table is read in the order it is shown (the order rows were added), and
-    // the k-th stored row is made the k-th computed one. An edit of the runs usually
-    // changes a row or adds one at the end, so most rows are left as they are and
-    // the windows that follow the table read only those that moved.
-    //
-    // Gathered first: the places and keys of the stored rows that differ, the key of
-    // the first row past the computed ones, and how many rows there are up to it.
-    std::vector<std::pair<size_t, qint64>> differing;
-    std::optional<qint64> firstExtra;
-    size_t common = 0;
-    {
-        dao::Statement st(db, QStringLiteral("SELECT rowid, %1 FROM Prirar ORDER BY rowid")
-                                  .arg(QLatin1String(kPrirarColumns)));
-        while (st.Step()) {
-            if (common == rows.size()) {
-                firstExtra = st.Value(0).toLongLong();
-                break;
-            }
-            if (!sameRow(st, rows[common])) differing.emplace_back(common, st.Value(0).toLongLong());
-            ++common;
-        }
-    }
-    if (!differing.empty()) {
-        dao::Statement update(db, QStringLiteral("UPDATE Prirar SET N=?, M=?, A1=?, F1=?, A2=?, F2=?, A3=?, "
-                                                 "F3=?, A4=?, F4=?, A5=?, F5=?, A6=?, F6=?, A7=?, F7=?, "
-                                                 "A8=?, F8=? WHERE rowid=?"));
-        for (const auto& [k, rowid] : differing) {
-            bindRow(update, 1, rows[k]);
-            update.Bind(19, rowid);
-            update.Exec();
-        }
-    }
-    // Rows past the computed ones go; those beyond the stored ones are added after
-    // them, as a new key is always greater than every key there is.
-    if (firstExtra) db.Execute(QStringLiteral("DELETE FROM Prirar WHERE rowid >= ?"), {*firstExtra});
-    if (rows.size() > common) {
-        PrirarWriter out(db);
-        for (size_t k = common; k < rows.size(); ++k) out.write(rows[k]);
-    }
+    // An edit of the runs usually changes a row or adds one at the end, so most rows are
+    // left as they are.
+    RowSource source;
+    source.count = rows.size();
+    source.bind = [&rows](dao::Statement& st, int first, std::size_t k) { bindRow(st, first, rows[k]); };
+    source.same = [&rows](const dao::Statement& st, std::size_t k) { return sameRow(st, rows[k]); };
+    RewriteRows(db, QStringLiteral("Prirar"), QString::fromLatin1(kPrirarColumns).split(QStringLiteral(", ")), source);
 }
 
 void AccountPrirar(dao::Database& db, const dao::Recordset* vectors, PrirarVariant variant) {

@@ -1,5 +1,6 @@
 #include "calc/MaxIncrements.h"
 
+#include "calc/RowRewrite.h"
 #include "dao/Database.h"
 #include "dao/Recordset.h"
 
@@ -28,15 +29,16 @@ void AccountPrirarMax(dao::Database& db, const dao::Recordset* vectors,
     std::array<std::optional<PrirarRow>, 9> best;
     for (int k = 1; k <= 8; ++k)
         if (bestPair[k]) best[k] = AccountPrirarRow(runs[bestPair[k]->first], runs[bestPair[k]->second]);
-    dao::Database::Transaction t(db);
-    db.Execute(QStringLiteral("DELETE * FROM PrirarMax"));
+    std::vector<dao::Params> rows;
     for (int k = 1; k <= 8; ++k) {
         if (!shown[k] || !best[k]) continue;
         const PrirarRow& r = *best[k];
-        db.Execute(QStringLiteral("INSERT INTO PrirarMax (P, N, M, A, F) VALUES (?, ?, ?, ?, ?)"),
-                   {names[k], r.n, r.m, static_cast<double>(r.a[k]),
-                    r.hasF[k] ? QVariant(r.f[k]) : QVariant()});
+        rows.push_back({names[k], r.n, r.m, static_cast<double>(r.a[k]), r.hasF[k] ? QVariant(r.f[k]) : QVariant()});
     }
+    dao::Database::Transaction t(db);
+    RewriteRows(db, QStringLiteral("PrirarMax"),
+                {QStringLiteral("P"), QStringLiteral("N"), QStringLiteral("M"), QStringLiteral("A"), QStringLiteral("F")},
+                rows);
     AccountPrirar(db, runs, variant);
     t.commit();
 }
