@@ -1,6 +1,7 @@
 #include "dao/Vb.h"
 
 #include <QChar>
+#include <QHash>
 #include <QTime>
 #include <algorithm>
 #include <charconv>
@@ -402,14 +403,27 @@ QString LongDateText(const QDate& v) {
         .arg(v.year());
 }
 
+namespace {
+
+// What a number pattern asks for; none: the general text.
+std::optional<NumberPattern> recipeOf(const QString& pattern) {
+    if (pattern.compare(u"Standard", Qt::CaseInsensitive) == 0) return NumberPattern{1, 2, 2, true};
+    if (pattern.compare(u"Fixed", Qt::CaseInsensitive) == 0) return NumberPattern{1, 2, 2, false};
+    if (pattern.compare(u"General Number", Qt::CaseInsensitive) == 0) return std::nullopt;
+    return parsePattern(pattern);
+}
+
+}  // namespace
+
 QString Format(double value, const QString& pattern) {
-    if (pattern.compare(u"Standard", Qt::CaseInsensitive) == 0)
-        return formatNumber(value, {1, 2, 2, true});
-    if (pattern.compare(u"Fixed", Qt::CaseInsensitive) == 0)
-        return formatNumber(value, {1, 2, 2, false});
-    if (pattern.compare(u"General Number", Qt::CaseInsensitive) == 0) return DoubleText(value);
-    if (const auto p = parsePattern(pattern)) return formatNumber(value, *p);
-    return DoubleText(value);
+    // A grid formats every cell of a column with one pattern: it is read once.
+    thread_local QHash<QString, std::optional<NumberPattern>> known;
+    auto it = known.constFind(pattern);
+    if (it == known.cend()) {
+        if (known.size() >= 64) known.clear();
+        it = known.insert(pattern, recipeOf(pattern));
+    }
+    return *it ? formatNumber(value, **it) : DoubleText(value);
 }
 
 QString Format(const QDateTime& value, const QString& pattern) {

@@ -218,9 +218,15 @@ QSizeF PainterSurface::MeasureLine(const QString& line) const {
     const QFont font = CurrentFont();
     const QPoint dpi = d ? QPoint(d->logicalDpiX(), d->logicalDpiY()) : QPoint();
     if (!metrics_ || metrics_->device != d || metrics_->dpi != dpi || !(metrics_->font == font))
-        metrics_ = MetricsMade{d, dpi, font, d ? QFontMetricsF(font, d) : QFontMetricsF(font)};
+        metrics_ = MetricsMade{d, dpi, font, d ? QFontMetricsF(font, d) : QFontMetricsF(font), {}};
     const QFontMetricsF& fm = metrics_->metrics;
-    return QSizeF(fm.horizontalAdvance(line), fm.height());
+    auto& widths = metrics_->widths;
+    auto it = widths.find(line);
+    if (it == widths.end()) {
+        if (widths.size() >= 256) widths.clear();
+        it = widths.emplace(line, fm.horizontalAdvance(line)).first;
+    }
+    return QSizeF(it->second, fm.height());
 }
 
 void PainterSurface::DoLine(QPointF from, QPointF to) {

@@ -264,6 +264,8 @@ private:
         QPoint dpi;
         QFont font;
         QFontMetricsF metrics;
+        // Widths asked for again and again (a drawing measures the same labels each time).
+        std::unordered_map<QString, qreal> widths;
     };
     mutable std::optional<MetricsMade> metrics_;
 };
