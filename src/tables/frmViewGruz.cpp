@@ -12,6 +12,7 @@
 #include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
@@ -46,6 +47,17 @@ QLabel* valueLabel(QWidget* parent, const QString& name, const QString& tip = {}
 QString massText(int mass) { return QString::number(mass) + QStringLiteral(" гр"); }
 QString angleText(int angle) { return QString::number(angle) + QStringLiteral("°"); }
 
+// A value beside a slider changes at every step of a drag: made as wide as its widest
+// text and opaque, a new text repaints the label alone, with no new layout of the window
+// and no repaint of the frame around it.
+void holdSize(QLabel* l, const QString& widest) {
+    const QFontMetrics fm(l->font());
+    const QMargins m = l->contentsMargins();
+    l->setFixedSize(std::max(l->minimumWidth(), fm.horizontalAdvance(widest) + m.left() + m.right() + 2 * l->margin()),
+                    l->sizeHint().height());
+    l->setAutoFillBackground(true);
+}
+
 }  // namespace
 
 frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
@@ -61,6 +73,7 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
     auto* massRow = new QHBoxLayout(massFrame);
     massRow->addWidget(sldMassa, 1);
     massRow->addWidget(lblMassa);
+    holdSize(lblMassa, massText(99999));
 
     auto* angleFrame = new QGroupBox(QStringLiteral("Угол"), this);
     sldF = slider(angleFrame, QStringLiteral("sldF"), 359, 1, 10, QStringLiteral("Угол груза"));
@@ -68,6 +81,7 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
     auto* angleRow = new QHBoxLayout(angleFrame);
     angleRow->addWidget(sldF, 1);
     angleRow->addWidget(lblF);
+    holdSize(lblF, angleText(-359));
 
     udPlosk = new QSpinBox(this);
     udPlosk->setObjectName(QStringLiteral("udPlosk"));
