@@ -271,7 +271,14 @@ void PainterSurface::DoText(QPointF topLeft, const QString& line) {
         fontSet_ = font;
     }
     if (!textPen_ || textPen_->first != ForeColor) textPen_.emplace(ForeColor, QPen(vb::ColorFromBgr(ForeColor)));
-    p->setPen(textPen_->second);
+    // Text takes only its pen's colour. The diagram writes each label in the colour of
+    // the lines around it: keeping their pen spares a change of pen before the label and
+    // another after it.
+    const QPen& current = p->pen();
+    const bool sameColour = current.style() != Qt::NoPen && current.brush().style() == Qt::SolidPattern &&
+                            current.brush().transform().isIdentity() &&
+                            current.color() == textPen_->second.color();
+    if (!sameColour) p->setPen(textPen_->second);
     DrawTextLine(*p, topLeft, line);
 }
 

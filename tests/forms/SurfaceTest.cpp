@@ -286,6 +286,38 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Small", "MS Sans Serif", 6, false, "ϕ 0,25"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Text written right after a line of its colour, in whatever pen the line took, is the
+// text a plain pen of that colour writes.
+TEST(PictureSurfaceTest, TextAfterALineOfItsColourIsWrittenAsAlone) {
+    const QSize size(200, 120);
+    for (const auto& [width, style] : {std::pair{1, vbSolid}, std::pair{3, vbSolid}, std::pair{1, vbDash}}) {
+        PictureSurface pic(size);
+        pic.SetPicture(gradient(size));
+        pic.Cls();
+        pic.ForeColor = 0x3366CC;
+        pic.DrawWidth = width;
+        pic.DrawStyle = style;
+        QImage expected = gradient(size);
+        expected.setDotsPerMeterX(3780);
+        expected.setDotsPerMeterY(3780);
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(pic.CurrentFont());
+        for (const int y : {10, 60}) {
+            pic.MoveTo(5, y);
+            pic.LineTo(190, y + 30);
+            pic.TextOut(20, y, QStringLiteral("45,2/123°"));
+            p.setPen(OldPen(0x3366CC, width, style));
+            p.drawLine(QPointF(5, y), QPointF(190, y + 30));
+            p.setPen(QColor(0xCC, 0x66, 0x33));
+            p.drawText(QPointF(20, y + QFontMetricsF(pic.CurrentFont(), &expected).ascent()), QStringLiteral("45,2/123°"));
+        }
+        p.end();
+        EXPECT_EQ(pic.Image(), expected) << width << " " << style;
+    }
+}
+
 TEST(PictureSurfaceTest, ShapesTextAndScaleUnits) {
     PictureSurface pic(QSize(300, 200));
     pic.BackColor = vbWhite;
