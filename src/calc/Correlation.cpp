@@ -19,14 +19,14 @@ using Column = std::vector<std::optional<double>>;
 // The values of fields prefix1…prefixN in row order; an empty cell is no value.
 std::vector<Column> readColumns(const dao::Recordset& rows, const QString& prefix, int count) {
     std::vector<Column> cols(count + 1);
-    std::unique_ptr<dao::Recordset> rs = rows.Clone();
     std::vector<int> index(count + 1);
-    for (int k = 1; k <= count; ++k) index[k] = rs->FieldIndex(prefix + QString::number(k));
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+    for (int k = 1; k <= count; ++k) index[k] = rows.FieldIndex(prefix + QString::number(k));
+    rows.ForEachRow([&](const std::vector<QVariant>& row) {
         for (int k = 1; k <= count; ++k) {
-            const QVariant v = index[k] >= 0 ? rs->Value(index[k]) : QVariant();
-            cols[k].push_back(dao::IsNull(v) ? std::nullopt : std::optional<double>(v.toDouble()));
+            const QVariant* v = index[k] >= 0 ? &row[index[k]] : nullptr;
+            cols[k].push_back(!v || dao::IsNull(*v) ? std::nullopt : std::optional<double>(v->toDouble()));
         }
+    });
     return cols;
 }
 

@@ -29,29 +29,29 @@ std::optional<int> runNumber(const QVariant& v) {
 }  // namespace
 
 std::vector<RunVectors> ReadRuns(const dao::Recordset& vectors) {
-    // A clone walks the rows, so the caller's current row stays where it is.
-    std::unique_ptr<dao::Recordset> rs = vectors.Clone();
     std::vector<RunVectors> runs;
-    runs.reserve(static_cast<size_t>(rs->RecordCount()));
+    runs.reserve(static_cast<size_t>(vectors.RecordCount()));
     std::array<int, 9> aCol{}, fCol{};
     for (int i = 1; i <= 8; ++i) {
-        aCol[i] = rs->FieldIndex(QStringLiteral("A%1").arg(i));
-        fCol[i] = rs->FieldIndex(QStringLiteral("F%1").arg(i));
+        aCol[i] = vectors.FieldIndex(QStringLiteral("A%1").arg(i));
+        fCol[i] = vectors.FieldIndex(QStringLiteral("F%1").arg(i));
     }
-    const int nCol = rs->FieldIndex(QStringLiteral("N"));
-    const int viewCol = rs->FieldIndex(QStringLiteral("View"));
-    for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext()) {
+    const int nCol = vectors.FieldIndex(QStringLiteral("N"));
+    const int viewCol = vectors.FieldIndex(QStringLiteral("View"));
+    // A column the set lacks reads as an empty cell.
+    const auto at = [](const std::vector<QVariant>& row, int col) { return col >= 0 ? row[col] : QVariant(); };
+    vectors.ForEachRow([&](const std::vector<QVariant>& row) {
         RunVectors run;
-        run.n = rs->Value(nCol);
+        run.n = at(row, nCol);
         if (viewCol >= 0) {
-            const QVariant view = rs->Value(viewCol);
+            const QVariant& view = row[viewCol];
             run.shown = dao::IsNull(view) || view.toBool();
         }
         // An empty cell counts as 0, as the grids would have written it.
         for (int i = 1; i <= 8; ++i)
-            run.r[i] = toRect(numberOrZero(rs->Value(aCol[i])), numberOrZero(rs->Value(fCol[i])));
+            run.r[i] = toRect(numberOrZero(at(row, aCol[i])), numberOrZero(at(row, fCol[i])));
         runs.push_back(std::move(run));
-    }
+    });
     return runs;
 }
 

@@ -1351,6 +1351,19 @@ std::vector<RowMark> Recordset::RowMarks() const {
     return marks;
 }
 
+void Recordset::ForEachRow(const std::function<void(const std::vector<QVariant>&)>& row) const {
+    requireOpen();
+    RowSet& set = *rs_;
+    for (std::size_t i = 0; i < set.rows.size(); ++i) {
+        if (set.rows[i].deleted) continue;
+        if (set.rows[i].v.empty()) {
+            engineCall(set.sql, [&] { fetch(*conn_, set, static_cast<int>(i)); });
+            if (set.rows[i].deleted) continue;
+        }
+        row(set.rows[i].v);
+    }
+}
+
 bool Recordset::ReadRow(const RowMark& row, int hint, std::vector<QVariant>& values) const {
     requireOpen();
     RowSet& set = *rs_;

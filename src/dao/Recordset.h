@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,10 @@ public:
     // them when not yet read (`hint`: its expected place among the live rows), false
     // when the row is gone. CurrentMark is the mark of the current row.
     std::vector<RowMark> RowMarks() const;
+    // Every live row's values in order, as the table is now, without moving the
+    // recordset: a calculation that reads the whole set pays no lookup per cell.
+    // `row` must leave the recordset alone.
+    void ForEachRow(const std::function<void(const std::vector<QVariant>&)>& row) const;
     bool ReadRow(const RowMark& row, int hint, std::vector<QVariant>& values) const;
     RowMark CurrentMark() const;
 

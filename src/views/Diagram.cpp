@@ -59,18 +59,22 @@ std::vector<Run> readRuns() {
         aCol[i] = rs.FieldIndex(QLatin1String(kA[i]));
         fCol[i] = rs.FieldIndex(QLatin1String(kF[i]));
     }
+    for (int col : {nCol, viewCol})
+        if (col < 0) throw dao::Error(QStringLiteral("Поле N или View не найдено."));
+    for (int i = 1; i <= 8; ++i)
+        if (aCol[i] < 0 || fCol[i] < 0) throw dao::Error(QStringLiteral("Поле %1 или %2 не найдено.").arg(kA[i], kF[i]));
     runs.reserve(static_cast<size_t>(rs.RecordCount()));
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
+    rs.ForEachRow([&](const std::vector<QVariant>& row) {
         Run r{};
-        const QVariant n = rs.Value(nCol);
+        const QVariant& n = row[nCol];
         r.n = dao::IsNull(n) ? QString() : QString::number(n.toLongLong());
-        r.view = shown(rs.Value(viewCol));
+        r.view = shown(row[viewCol]);
         for (int i = 1; i <= 8; ++i) {
-            r.a[i] = singleOf(rs.Value(aCol[i]));
-            r.f[i] = longOf(rs.Value(fCol[i]));
+            r.a[i] = singleOf(row[aCol[i]]);
+            r.f[i] = longOf(row[fCol[i]]);
         }
         runs.push_back(r);
-    }
+    });
     return runs;
 }
 
@@ -441,14 +445,19 @@ float AccountMaxAmplitude() {
     const int viewCol = rs.FieldIndex(QStringLiteral("View"));
     std::array<int, 9> aCol{};
     for (int i = 1; i <= 8; ++i) aCol[i] = rs.FieldIndex(QLatin1String(kA[i]));
-    for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
-        if (!shown(rs.Value(viewCol))) continue;
+    if (viewCol < 0 || std::any_of(aCol.begin() + 1, aCol.end(), [](int c) { return c < 0; }))
+        throw dao::Error(QStringLiteral("Поле View или амплитуды не найдено."));
+    rs.ForEachRow([&](const std::vector<QVariant>& row) {
+        if (!shown(row[viewCol])) return;
         for (int i = 1; i <= 8; ++i) {
             if (!gPointOn[i]) continue;
-            const QVariant a = rs.Value(aCol[i]);
+            const QVariant& a = row[aCol[i]];
             if (!dao::IsNull(a) && a.toFloat() > m) m = a.toFloat();
         }
-    }
+    });
+    // Left past its last row, as a walk over it leaves it.
+    rs.MoveLast();
+    rs.MoveNext();
     return m;
 }
 

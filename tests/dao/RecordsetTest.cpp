@@ -289,6 +289,25 @@ TEST_F(DaoFixture, BadSqlRaisesWithTheText) {
     EXPECT_THROW(db_->OpenRecordset("SELECT * FROM Missing"), dao::Error);
 }
 
+// A whole set read at once: the rows as the table is now, in order, the position kept.
+TEST_F(DaoFixture, EachRowIsReadAsItIsNowWithoutMoving) {
+    auto rs = db_->OpenRecordset("Select * From Vectors WHERE Key=7 Order By N");
+    rs->MoveNext();
+    db_->Execute("UPDATE Vectors SET A1=99 WHERE N=3");
+    db_->Execute("DELETE FROM Vectors WHERE N=1");
+    db_->Execute("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (4, 1.5, 0, 1, 7)");
+    rs->Requery();
+    rs->MoveNext();
+    db_->Execute("UPDATE Vectors SET A1=7 WHERE N=2");
+    QStringList seen;
+    const int n = rs->FieldIndex("N"), a = rs->FieldIndex("A1");
+    rs->ForEachRow([&](const std::vector<QVariant>& row) {
+        seen << QString("%1:%2").arg(row[n].toInt()).arg(row[a].toDouble());
+    });
+    EXPECT_EQ(seen, QStringList({"2:7", "3:99", "4:1.5"}));
+    EXPECT_EQ(rs->Value("N").toInt(), 3);
+}
+
 // Statements of one text are kept and lent again: each run must start as if prepared
 // anew, whatever the last one left behind.
 TEST_F(DaoFixture, AStatementRunAgainStartsAfresh) {
