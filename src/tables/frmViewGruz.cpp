@@ -48,14 +48,12 @@ QString massText(int mass) { return QString::number(mass) + QStringLiteral(" г�
 QString angleText(int angle) { return QString::number(angle) + QStringLiteral("°"); }
 
 // A value beside a slider changes at every step of a drag: made as wide as its widest
-// text and opaque, a new text repaints the label alone, with no new layout of the window
-// and no repaint of the frame around it.
+// text, a new text does not lay the window out again.
 void holdSize(QLabel* l, const QString& widest) {
     const QFontMetrics fm(l->font());
     const QMargins m = l->contentsMargins();
     l->setFixedSize(std::max(l->minimumWidth(), fm.horizontalAdvance(widest) + m.left() + m.right() + 2 * l->margin()),
                     l->sizeHint().height());
-    l->setAutoFillBackground(true);
 }
 
 }  // namespace
