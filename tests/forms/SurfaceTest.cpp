@@ -68,6 +68,21 @@ QImage gradient(QSize size) {
     return img;
 }
 
+// The image a plain painter draws the expected picture on: the picture's background
+// at the picture's density.
+QImage expectedSheet(QSize size) {
+    QImage e = gradient(size);
+    e.setDotsPerMeterX(3780);
+    e.setDotsPerMeterY(3780);
+    return e;
+}
+
+// A plain painter set as a window picture's own: shapes unsmoothed, text smoothed.
+void likeThePicture(QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
 TEST(PictureSurfaceTest, ClsRestoresTheBackgroundPictureOrTheBackColour) {
     PictureSurface pic(QSize(120, 80));
     pic.BackColor = 0x00FF00;
@@ -197,12 +212,9 @@ TEST_P(PictureLines, AreDrawnInOrderAsThePainterDrawsThem) {
     PictureSurface pic(size);
     pic.SetPicture(gradient(size));
     pic.Cls();
-    QImage expected = gradient(size);
-    expected.setDotsPerMeterX(3780);
-    expected.setDotsPerMeterY(3780);
+    QImage expected = expectedSheet(size);
     QPainter p(&expected);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
+    likeThePicture(p);
     const auto line = [&](int color, int width, QPoint a, QPoint b) {
         pic.ForeColor = color;
         pic.DrawWidth = width;
@@ -261,12 +273,9 @@ TEST_P(PictureText, IsWrittenAsThePainterWritesIt) {
     pic.FontBold = c.bold;
     pic.ForeColor = 0x3366CC;
     const QString line = QString::fromUtf8(c.line);
-    QImage expected = gradient(size);
-    expected.setDotsPerMeterX(3780);
-    expected.setDotsPerMeterY(3780);
+    QImage expected = expectedSheet(size);
     QPainter p(&expected);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setRenderHint(QPainter::TextAntialiasing, true);
+    likeThePicture(p);
     for (const QPoint at : {QPoint(0, 0), QPoint(41, 17), QPoint(41, 90), QPoint(250, 140)}) {
         pic.TextOut(at.x(), at.y(), line);
         p.setFont(pic.CurrentFont());
@@ -297,12 +306,9 @@ TEST(PictureSurfaceTest, TextAfterALineOfItsColourIsWrittenAsAlone) {
         pic.ForeColor = 0x3366CC;
         pic.DrawWidth = width;
         pic.DrawStyle = style;
-        QImage expected = gradient(size);
-        expected.setDotsPerMeterX(3780);
-        expected.setDotsPerMeterY(3780);
+        QImage expected = expectedSheet(size);
         QPainter p(&expected);
-        p.setRenderHint(QPainter::Antialiasing, false);
-        p.setRenderHint(QPainter::TextAntialiasing, true);
+        likeThePicture(p);
         p.setFont(pic.CurrentFont());
         for (const int y : {10, 60}) {
             pic.MoveTo(5, y);
