@@ -241,13 +241,12 @@ const std::vector<QVariant>& RecordsetModel::values(int row) const {
 
 const QString& RecordsetModel::text(int row, int col) const {
     const Line& l = lines_[row];
-    if (l.texts.empty()) {
-        // The texts of a row are made once, for every column, when it is first shown.
-        l.texts.resize(columns_.size());
-        for (int c = 0; c < columnCount(); ++c)
-            l.texts[c] = cellDisplayText(stored(row, c), fieldType(c), columns_[c].format);
-    }
-    return l.texts[col];
+    // A cell's text is made once, when it is first shown: a narrow window shows a few
+    // of a row's columns.
+    if (l.texts.empty()) l.texts.resize(columns_.size());
+    std::optional<QString>& t = l.texts[col];
+    if (!t) t = cellDisplayText(stored(row, col), fieldType(col), columns_[col].format);
+    return *t;
 }
 
 void RecordsetModel::setNewLine(bool shown) {

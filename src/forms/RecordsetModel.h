@@ -109,7 +109,7 @@ private:
         dao::RowMark mark;
         mutable bool read = false;
         mutable std::vector<QVariant> values;  // by field
-        mutable std::vector<QString> texts;    // by column, as shown
+        mutable std::vector<std::optional<QString>> texts;  // by column, once shown
     };
 
     void mapColumns();

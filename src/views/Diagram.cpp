@@ -120,11 +120,14 @@ private:
         double fontSize = 0, k = 0;
         bool bold = false, italic = false, underline = false, strikethru = false;
         int fill = 0;
+        // The spokes drawn under the ring: their count (0: none), first angle and way round.
+        int spokes = 0, spokesFrom = 0, spokesWay = 0;
         QImage image;
         bool matches(const RingLayer& o) const {
             return size == o.size && back == o.back && picture == o.picture && font == o.font &&
                    fontSize == o.fontSize && k == o.k && bold == o.bold && italic == o.italic &&
-                   underline == o.underline && strikethru == o.strikethru && fill == o.fill;
+                   underline == o.underline && strikethru == o.strikethru && fill == o.fill &&
+                   spokes == o.spokes && spokesFrom == o.spokesFrom && spokesWay == o.spokesWay;
         }
     };
     static std::vector<RingLayer>& ringLayers();
@@ -178,6 +181,8 @@ void DiagramPainter::draw() {
     cy_ = vb::IntDiv(t_.ScaleHeight(), 2);
     r_ = std::min(cx_ - px(t_.TextWidth(QStringLiteral("12345"))),
                   cy_ - px(t_.TextHeight(QStringLiteral("1"))));
+    // The spokes lie under the ring: the kept layer holds them too.
+    if (r_ > 0 && gPrnSpica) readSpokes();
     // A kept ring layer covers the whole picture, clearing included: clearing first would
     // only be painted over.
     const bool fromLayer = r_ > 0 && ringFromLayer();
@@ -190,11 +195,8 @@ void DiagramPainter::draw() {
     // labels heaped on the centre would be worse than an empty picture.
     if (r_ <= 0) return;
 
-    if (gPrnSpica) {
-        readSpokes();
-        if (gSpicaN > 0) spokes();
-    }
     if (!fromLayer) {
+        if (gPrnSpica && gSpicaN > 0) spokes();
         ring();
         cross();
         keepRingLayer();
@@ -253,13 +255,15 @@ std::vector<DiagramPainter::RingLayer>& DiagramPainter::ringLayers() {
 }
 
 std::optional<DiagramPainter::RingLayer> DiagramPainter::ringLayerKey() const {
-    // Only a window's picture, cleared, without the spokes under the ring; paper and the
-    // test recorder see every stroke.
+    // Only a window's picture, cleared; paper and the test recorder see every stroke.
     const auto* pic = dynamic_cast<const forms::PictureSurface*>(&t_);
-    if (!pic || direct_ || gPrnSpica) return std::nullopt;
+    if (!pic || direct_) return std::nullopt;
+    const bool withSpokes = gPrnSpica && gSpicaN > 0;
     return RingLayer{pic->Size(), pic->BackColor, pic->Picture().isNull() ? 0 : pic->Picture().cacheKey(),
                      t_.FontName, t_.FontSize, k_, t_.FontBold, t_.FontItalic, t_.FontUnderline,
-                     t_.FontStrikethru, t_.FillColor, QImage()};
+                     t_.FontStrikethru, t_.FillColor, withSpokes ? static_cast<int>(gSpicaN) : 0,
+                     withSpokes ? static_cast<int>(gSpicaF) : 0, withSpokes ? static_cast<int>(gSpicaD) : 0,
+                     QImage()};
 }
 
 bool DiagramPainter::ringFromLayer() {

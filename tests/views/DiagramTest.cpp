@@ -454,10 +454,14 @@ QImage freshBackground(QSize size) {
 
 }  // namespace
 
-// A window's picture puts its kept ring back instead of drawing it again: the redraw
-// must come out pixel for pixel as a picture drawn whole, also after the vectors, the
-// window's size or its background changed.
-TEST_F(DiagramFixture, KeptRingRedrawsAsADrawingFromScratch) {
+// A window's picture puts its kept ring (and the spokes under it) back instead of drawing
+// it again: the redraw must come out pixel for pixel as a picture drawn whole, also after
+// the vectors, the spokes, the window's size or its background changed.
+class KeptRing : public DiagramFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KeptRing, RedrawsAsADrawingFromScratch) {
+    gPrnSpica = GetParam();
+    setSpokes(7, 20, 1);
     addRun(1, {{10, 0}, {100, 40}});
     addRun(2, {{30, 90}, {60, 200}});
     const QSize size(420, 380);
@@ -483,6 +487,10 @@ TEST_F(DiagramFixture, KeptRingRedrawsAsADrawingFromScratch) {
     DrawDiagram(window);
     EXPECT_EQ(window.Image(), again) << "a second redraw changes nothing";
 
+    setSpokes(5, 0, 0);
+    DrawDiagram(window);
+    EXPECT_EQ(window.Image(), scratch(size, window.Picture())) << "other spokes are another layer";
+
     window.BackColor = 0x00FFFF;
     window.SetPicture(QImage());
     DrawDiagram(window);
@@ -497,3 +505,6 @@ TEST_F(DiagramFixture, KeptRingRedrawsAsADrawingFromScratch) {
     DrawDiagram(fresh);
     EXPECT_EQ(window.Image(), fresh.Image());
 }
+
+INSTANTIATE_TEST_SUITE_P(Spokes, KeptRing, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "WithSpokes" : "WithoutSpokes"; });
