@@ -365,10 +365,21 @@ bool SetPrognozWeights(const std::vector<PrognozWeight>& weights) {
     if (!m.running || !gDB || weights.size() != m.weights.size()) return false;
     {
         dao::Database::Transaction t(*gDB);
+        // A slider moves one weight: the others, already stored as they are, are not
+        // written again, so the windows that follow the weights read that one row.
+        std::map<int64_t, std::pair<QVariant, QVariant>> stored;
+        {
+            dao::Statement rows(*gDB, "SELECT rowid, Massa, F FROM Gruz WHERE Key=0");
+            while (rows.Step()) stored[rows.Value(0).toLongLong()] = {rows.Value(1), rows.Value(2)};
+        }
+        const auto holds = [](const QVariant& v, int want) { return !dao::IsNull(v) && v.toDouble() == want; };
         dao::Statement set(*gDB, "UPDATE Gruz SET Massa=?, F=? WHERE rowid=? AND Key=0");
         for (size_t i = 0; i < weights.size(); ++i) {
-            set.Reset({weights[i].mass, weights[i].angle, static_cast<qint64>(m.weightRows[i])});
+            const auto it = stored.find(m.weightRows[i]);
             // A row gone: nothing of this step is kept (the transaction rolls back).
+            if (it == stored.end()) return false;
+            if (holds(it->second.first, weights[i].mass) && holds(it->second.second, weights[i].angle)) continue;
+            set.Reset({weights[i].mass, weights[i].angle, static_cast<qint64>(m.weightRows[i])});
             if (set.Exec() == 0) return false;
         }
         writePrediction(*gDB, m);

@@ -532,6 +532,31 @@ TEST_F(PrognozTest, ASliderStepWritesTheRunsWhereTheyLie) {
     EXPECT_EQ(count("SELECT View FROM Vectors WHERE Key=0 AND N=3"), 0);
 }
 
+// A slider step writes the weight that moved, and any weight whose stored row no longer
+// holds what the forecast shows; the others are left alone.
+TEST_F(PrognozTest, ASliderStepWritesOnlyTheWeightsThatDiffer) {
+    addJob({1, 2, 3, 4}, {{2, "1", 200, 30}, {4, "2", 150, 300}});
+    start();
+    std::vector<qint64> written;
+    const int watch = db_->Watch([&written](const std::vector<dao::Change>& changes) {
+        for (const dao::Change& c : changes)
+            if (c.table.compare("Gruz", Qt::CaseInsensitive) == 0) written.push_back(c.row);
+    });
+    const QString rowOf = "SELECT rowid FROM Gruz WHERE Key=0 AND N=%1";
+    std::vector<calc::PrognozWeight> w = calc::PrognozWeights();
+    w[0].mass = 400;
+    ASSERT_TRUE(calc::SetPrognozWeights(w));
+    EXPECT_EQ(written, std::vector<qint64>{db_->Scalar(rowOf.arg(2)).toLongLong()});
+
+    db_->Execute("UPDATE Gruz SET Massa=999 WHERE Key=0 AND N=4");
+    written.clear();
+    w[0].mass = 500;
+    ASSERT_TRUE(calc::SetPrognozWeights(w));
+    EXPECT_EQ(written.size(), 2u);
+    EXPECT_EQ(count("SELECT Massa FROM Gruz WHERE Key=0 AND N=4"), 150);
+    db_->Unwatch(watch);
+}
+
 // Another direction or another job chosen while the forecast runs: the scratch rows
 // keep the forecast's direction, and ending does not take the other job away.
 TEST_F(PrognozTest, ChoicesMadeMeanwhileAreRespected) {
