@@ -199,6 +199,19 @@ protected:
                     },
                     [] {}, "ничего"};
         }
+        if (name == "slider") {
+            // A running forecast: a step writes its weight and the predicted runs over
+            // the rows of the last one.
+            calc::InitPrognoz();
+            std::vector<calc::PrognozWeight> w = calc::PrognozWeights();
+            if (!w.empty()) w[0].mass += 250;
+            return {"slider", [=] {
+                        return caught([w] {
+                            if (!calc::SetPrognozWeights(w)) throw dao::Error("шаг прогноза не сделан");
+                        });
+                    },
+                    [] {}, "ничего"};
+        }
         return {"forecast",
                 [=] {
                     return caught([] {
@@ -279,7 +292,7 @@ TEST_P(DiskFullTest, AtEveryWriteNothingIsStoredTheUserIsToldAndTheRetryWorks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Operations, DiskFullTest,
-                         ::testing::Values("merge", "paste", "copy", "delete", "forecast", "increments"),
+                         ::testing::Values("merge", "paste", "copy", "delete", "forecast", "increments", "slider"),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
