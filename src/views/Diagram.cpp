@@ -104,7 +104,8 @@ public:
     void account();
 
 private:
-    // The pen, font and unit every drawing starts from; the centre and the ring's radius.
+    // The pen, font and unit every drawing starts from; the centre, the ring's radius
+    // and the spokes' settings.
     void begin();
     void spokes();
     void ring();
@@ -157,16 +158,17 @@ void DiagramPainter::begin() {
     gPointDrawn.fill(false);
     // The printer's own coordinate unit is left alone: nothing here reads it back.
     t_.ScaleMode = forms::vbPixels;
-}
-
-void DiagramPainter::account() {
-    begin();
     cx_ = vb::IntDiv(t_.ScaleWidth(), 2);
     cy_ = vb::IntDiv(t_.ScaleHeight(), 2);
     r_ = std::min(cx_ - px(t_.TextWidth(QStringLiteral("12345"))),
                   cy_ - px(t_.TextHeight(QStringLiteral("1"))));
+    // The spokes' settings are read whenever there is a ring to draw them under.
+    if (r_ > 0 && gPrnSpica) readSpokes();
+}
+
+void DiagramPainter::account() {
+    begin();
     if (r_ <= 0) return;
-    if (gPrnSpica) readSpokes();
     if (!scale() || !rsVectors) return;
     // A point is drawn when a shown run has a vector for it, as points() draws them.
     for (const Run& r : readRuns())
@@ -177,12 +179,6 @@ void DiagramPainter::account() {
 
 void DiagramPainter::draw() {
     begin();
-    cx_ = vb::IntDiv(t_.ScaleWidth(), 2);
-    cy_ = vb::IntDiv(t_.ScaleHeight(), 2);
-    r_ = std::min(cx_ - px(t_.TextWidth(QStringLiteral("12345"))),
-                  cy_ - px(t_.TextHeight(QStringLiteral("1"))));
-    // The spokes lie under the ring: the kept layer holds them too.
-    if (r_ > 0 && gPrnSpica) readSpokes();
     // A kept ring layer covers the whole picture, clearing included: clearing first would
     // only be painted over.
     const bool fromLayer = r_ > 0 && ringFromLayer();
