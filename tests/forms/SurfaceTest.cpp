@@ -68,6 +68,12 @@ QImage gradient(QSize size) {
     return img;
 }
 
+// A window picture cleared to the gradient as its background.
+void overGradient(PictureSurface& pic) {
+    pic.SetPicture(gradient(pic.Size()));
+    pic.Cls();
+}
+
 // The image a plain painter draws the expected picture on: the picture's background
 // at the picture's density.
 QImage expectedSheet(QSize size) {
@@ -161,8 +167,7 @@ TEST_P(PictureEllipse, IsDrawnAsThePenDrawsItAnywhere) {
     const EllipseCase& c = GetParam();
     const QSize size(260, 200);
     PictureSurface pic(size);
-    pic.SetPicture(gradient(size));
-    pic.Cls();
+    overGradient(pic);
     QImage expected = gradient(size);
     QPainter p(&expected);
     p.setRenderHint(QPainter::Antialiasing, false);
@@ -210,8 +215,7 @@ TEST_P(PictureLines, AreDrawnInOrderAsThePainterDrawsThem) {
     const LinesCase& c = GetParam();
     const QSize size(240, 180);
     PictureSurface pic(size);
-    pic.SetPicture(gradient(size));
-    pic.Cls();
+    overGradient(pic);
     QImage expected = expectedSheet(size);
     QPainter p(&expected);
     likeThePicture(p);
@@ -266,8 +270,7 @@ TEST_P(PictureText, IsWrittenAsThePainterWritesIt) {
     const TextCase& c = GetParam();
     const QSize size(300, 160);
     PictureSurface pic(size);
-    pic.SetPicture(gradient(size));
-    pic.Cls();
+    overGradient(pic);
     pic.FontName = QString::fromUtf8(c.font);
     pic.FontSize = c.size;
     pic.FontBold = c.bold;
@@ -301,8 +304,7 @@ TEST(PictureSurfaceTest, TextAfterALineOfItsColourIsWrittenAsAlone) {
     const QSize size(200, 120);
     for (const auto& [width, style] : {std::pair{1, vbSolid}, std::pair{3, vbSolid}, std::pair{1, vbDash}}) {
         PictureSurface pic(size);
-        pic.SetPicture(gradient(size));
-        pic.Cls();
+        overGradient(pic);
         pic.ForeColor = 0x3366CC;
         pic.DrawWidth = width;
         pic.DrawStyle = style;
