@@ -19,6 +19,7 @@
 #include <ctime>
 #include <cstdio>
 
+#include "ForecastJob.h"
 #include "dao/Database.h"
 #include "forms/WindowRegistry.h"
 #include "frame/Program.h"
@@ -33,44 +34,11 @@
 
 namespace {
 
-constexpr int kRuns = 100;
-constexpr int kWeights = 12;
 // Road against floor. The floor is mostly one commit's sync, which on this shared
 // disk takes from 2 to 60 ms from one run to the next, so the guard is loose (a road
 // falling back to work it does not need); the processor time of a road is printed
 // beside it and is the steadier figure.
 constexpr double kMaxRatio = 12.0;
-
-int addJob(const QString& dbPath) {
-    auto db = dao::Database::Open(dbPath);
-    dao::Database::Transaction t(*db);
-    db->Execute("INSERT INTO Config (Remark, Date) VALUES ('Прогноз', '2026-12-01')");
-    const int key = db->Scalar("SELECT max(Key) FROM Config").toInt();
-    for (int n = 1; n <= kRuns; ++n) {
-        dao::Params v = {n};
-        for (int i = 1; i <= 8; ++i) {
-            v.push_back(
-                static_cast<double>(static_cast<float>(20.0 + (n * 7 + i * 13) % 97 / 3.0)));
-            v.push_back((n * 31 + i * 47) % 360);
-        }
-        v.push_back(key);
-        db->Execute(
-            "INSERT INTO Vectors (N, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, F6, A7, F7, "
-            "A8, F8, View, Direction, Key) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-            "?, ?, ?, 1, 1, ?)",
-            v);
-    }
-    for (int n = 1; n <= kRuns; ++n)
-        db->Execute("INSERT INTO Mode (N, Param1, Param2, Param9, Key) VALUES (?, ?, ?, ?, ?)",
-                    {n, 100.0 + n, 120.0 + (n % 7), 200.0 + n * n % 13, key});
-    // The weights lie in the first steps, so a change of the first one moves every run.
-    for (int k = 0; k < kWeights; ++k)
-        db->Execute("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (?, ?, ?, ?, '', ?)",
-                    {2 + k * 8, QString::number(k % 4 + 1), 150 + 10 * k, (37 * k) % 360, key});
-    t.commit();
-    db->Close();
-    return key;
-}
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -117,7 +85,7 @@ std::vector<std::vector<double>> predictedRows(dao::Database& db) {
 
 // The program started on the 100-run job in a program folder of its own.
 bool startOnJob(const testsupport::ProgramDir& dir) {
-    const int key = addJob(dir.dbPath());
+    const int key = bench::AddForecastJob(dir.dbPath());
     frame::SetProgramFolder(dir.path());
     settings::Clear();
     settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);

@@ -1,0 +1,454 @@
+// What a user feels of an edit, on a real X display: the program runs on the display
+// with its windows on the screen, real keys are typed into the vectors grid and the
+// forecast's «Масса» slider is dragged with the real pointer (XTest), and each road is
+// timed from the input event to the last repaint of the screen (XDamage), with the
+// job's 8 windows tiled and cascaded on a 100-run job. The floor is a key typed into an
+// empty grid (the job's velocity table) in the same layout of the same run: the way
+// from the X server through the event loop to one small repaint and back.
+//
+// Run by bench/display_bench.sh, which starts an X server of its own. Options:
+//   --rounds R     rounds over the layouts (default 3)
+//   --samples K    samples of each road per round and layout (default 8)
+//   --quiet MS     a screen still for MS milliseconds has drawn its last (default 150)
+//   --only ROAD    floor, typed or slider: that road alone (for a profiler)
+//   --layout L     tiled or cascaded alone
+// Prints one line per road and layout:
+//   display: amplitude typed, 8 windows, tiled: X ms (floor F ms)
+// with medians over every sample, and the spread and load average below each.
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaObject>
+#include <QScreen>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+#include "DisplayProbe.h"
+#include "ForecastJob.h"
+#include "dao/Database.h"
+#include "exchange/ExchangeCommands.h"
+#include "forms/Application.h"
+#include "forms/DataGrid.h"
+#include "forms/ScriptedInteraction.h"
+#include "forms/WindowRegistry.h"
+#include "frame/AddDatabase.h"
+#include "frame/DialogCommands.h"
+#include "frame/Program.h"
+#include "frame/frmMain.h"
+#include "print/PrintDispatch.h"
+#include "shell/Windows.h"
+#include "state/Settings.h"
+#include "state/State.h"
+#include "support/TestSupport.h"
+#include "tables/TableCommands.h"
+#include "tables/frmTableSpeed.h"
+#include "tables/frmTableVectors.h"
+#include "tables/frmViewGruz.h"
+#include "views/ViewCommands.h"
+
+namespace {
+
+struct Options {
+    int rounds = 3;
+    int samples = 8;
+    int quietMs = 150;
+    std::string only;    // empty: every road
+    std::string layout;  // empty: both
+};
+
+// The windows that follow a vectors edit or a forecast step; the vectors table last,
+// so that it is in front when cascaded and the grid typed into is in view.
+const char* const kWindows[] = {"frmTableGruz",      "frmTablePrirar", "frmDiagram",
+                                "frmViewLine",       "frmTableChuv",   "frmTableCorelation",
+                                "frmTablePrirarMax", "frmTableVectors"};
+constexpr int kTypedRow = 2;
+constexpr int kAmplitudeColumn = 1;  // A1
+constexpr int kDragPixels = 4;
+
+// Runs `f` on the program's thread and waits for it.
+template <typename F>
+auto onMain(F f) {
+    using R = std::invoke_result_t<F>;
+    if constexpr (std::is_void_v<R>) {
+        QMetaObject::invokeMethod(qApp, f, Qt::BlockingQueuedConnection);
+    } else {
+        R r{};
+        QMetaObject::invokeMethod(
+            qApp, [&] { r = f(); }, Qt::BlockingQueuedConnection);
+        return r;
+    }
+}
+
+// A tooltip that pops up while the pointer rests would count as a repaint.
+class NoToolTips : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::ToolTip; }
+};
+
+std::string loadAverage() {
+    std::ifstream f("/proc/loadavg");
+    std::string one, five, fifteen;
+    f >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+QMdiSubWindow* frameOf(QWidget* w) {
+    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(p)) return sub;
+    return nullptr;
+}
+
+// The centre of a grid cell on the screen, scrolled into view.
+QPoint cellOnScreen(forms::DataGrid* grid, int row, int col) {
+    const QModelIndex index = grid->model()->index(row, col);
+    grid->scrollTo(index);
+    return grid->viewport()->mapToGlobal(grid->visualRect(index).center());
+}
+
+QPoint sliderHandleOnScreen(QSlider* s) {
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.orientation = s->orientation();
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    opt.sliderPosition = s->sliderPosition();
+    opt.sliderValue = s->value();
+    opt.singleStep = s->singleStep();
+    opt.pageStep = s->pageStep();
+    opt.tickPosition = s->tickPosition();
+    opt.tickInterval = s->tickInterval();
+    opt.upsideDown = s->invertedAppearance();
+    if (s->orientation() == Qt::Horizontal) opt.state |= QStyle::State_Horizontal;
+    const QRect handle =
+        s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
+    return s->mapToGlobal(handle.center());
+}
+
+// The program, started on the 100-run job in a program folder of its own.
+class Program {
+public:
+    void start() {
+        dir_ = std::make_unique<testsupport::ProgramDir>();
+        const int key = bench::AddForecastJob(dir_->dbPath());
+        frame::SetProgramFolder(dir_->path());
+        settings::Clear();
+        settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
+        if (!frame::StartProgram()) throw std::runtime_error("the program did not start");
+        main_ = forms::existing<frmMain>();
+        if (!main_) throw std::runtime_error("no main window");
+        main_->showMaximized();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // Without a window manager nobody maximises: the window takes the screen itself.
+        if (main_->width() < screen.width() * 9 / 10) main_->setGeometry(screen);
+        for (const char* name : kWindows)
+            if (!frmMain::RunCommand(QString::fromLatin1(name)))
+                throw std::runtime_error(std::string("cannot open ") + name);
+        if (!vectors()) throw std::runtime_error("no vectors table");
+    }
+
+    void close() {
+        for (const QPointer<QWidget>& f : forms::openForms())
+            if (f) f->close();
+        QApplication::processEvents();
+        frame::CloseDatabase();
+        frame::ReleaseSingleInstance();
+        frame::SetProgramFolder(QString());
+    }
+
+    frmTableVectors* vectors() const { return forms::existing<frmTableVectors>(); }
+
+    void arrange(bool tiled) {
+        QMdiArea* area = main_->MDIArea;
+        if (tiled)
+            area->tileSubWindows();
+        else
+            shell::ArrangeWindows(area, 0);  // the program's «Окна каскадом»
+        bringVectorsToFront();
+    }
+
+    // The window typed into is in front, as after a click on its title.
+    void bringVectorsToFront() {
+        if (QMdiSubWindow* sub = frameOf(vectors())) main_->MDIArea->setActiveSubWindow(sub);
+    }
+
+    // Where the pointer rests between the inputs: on the status bar, where nothing
+    // changes when it does.
+    QPoint restingPlace() const {
+        QStatusBar* bar = main_->statusBar();
+        return bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() / 2));
+    }
+
+    // The stored amplitude of the typed cell's run.
+    double typedAmplitude() const {
+        const int n = vectors()->dbGrid->model()->index(kTypedRow, 0).data(Qt::EditRole).toInt();
+        return gDB
+            ->Scalar(QStringLiteral("SELECT A1 FROM Vectors WHERE Key=? AND N=? AND Direction=?"),
+                     {vectors()->ShownKey(), n, vectors()->ShownDirection()})
+            .toDouble();
+    }
+
+private:
+    std::unique_ptr<testsupport::ProgramDir> dir_;
+    frmMain* main_ = nullptr;
+};
+
+struct Samples {
+    std::vector<double> ms;
+    int missed = 0;  // inputs after which the screen did not change, or the value did not
+
+    void add(double v) {
+        if (v < 0)
+            ++missed;
+        else
+            ms.push_back(v);
+    }
+    double quantile(double q) const {
+        if (ms.empty()) return -1;
+        std::vector<double> s = ms;
+        std::sort(s.begin(), s.end());
+        const double pos = q * static_cast<double>(s.size() - 1);
+        const size_t i = static_cast<size_t>(pos);
+        const double frac = pos - static_cast<double>(i);
+        return i + 1 < s.size() ? s[i] * (1 - frac) + s[i + 1] * frac : s[i];
+    }
+    double median() const { return quantile(0.5); }
+};
+
+class Driver {
+public:
+    Driver(const Options& o, Program& program) : o_(o), program_(program) {}
+
+    void run() {
+        onMain([this] { program_.start(); });
+        rest_ = onMain([this] { return program_.restingPlace(); });
+        probe_.moveTo(rest_.x(), rest_.y());
+        settle();
+        std::vector<bool> layouts;
+        if (o_.layout.empty() || o_.layout == "tiled") layouts.push_back(true);
+        if (o_.layout.empty() || o_.layout == "cascaded") layouts.push_back(false);
+        std::fprintf(stderr, "load average at the start: %s\n", loadAverage().c_str());
+        for (int round = 0; round < o_.rounds; ++round)
+            for (const bool tiled : layouts) {
+                onMain([this, tiled] { program_.arrange(tiled); });
+                settle();
+                if (wants("floor") || wants("typed") || wants("slider")) floor(tiled);
+                if (wants("typed")) typed(tiled);
+                if (wants("slider")) slider(tiled);
+            }
+        onMain([this] { program_.close(); });
+        for (const bool tiled : layouts) {
+            const Samples& f = samples_[key("floor", tiled)];
+            for (const char* road : {"typed", "slider"}) {
+                if (!wants(road)) continue;
+                print(road, tiled, samples_[key(road, tiled)], f);
+            }
+            if (o_.only == "floor")
+                std::printf("display: key in an empty grid, tiled=%d: %.1f ms\n", tiled ? 1 : 0,
+                            f.median());
+        }
+        std::printf("load average at the end: %s\n", loadAverage().c_str());
+    }
+
+private:
+    bool wants(const char* road) const { return o_.only.empty() || o_.only == road; }
+    static std::string key(const char* road, bool tiled) {
+        return std::string(road) + (tiled ? "/tiled" : "/cascaded");
+    }
+    void settle() {
+        if (!probe_.settle(o_.quietMs)) std::fprintf(stderr, "the screen did not come to rest\n");
+    }
+    void clickAt(QPoint p) {
+        probe_.click(p.x(), p.y());
+        probe_.moveTo(rest_.x(), rest_.y());
+        settle();
+    }
+    void type(const std::string& text) {
+        for (const char c : text) probe_.key(c == ',' ? std::string("comma") : std::string(1, c));
+        settle();
+    }
+
+    // A digit typed into the new-row line of the empty velocity table: the grid opens
+    // its editor with the digit. Escape drops it again.
+    void floor(bool tiled) {
+        auto* grid = onMain([] {
+            frmMain::RunCommand(QStringLiteral("frmTableSpeed"));
+            frmTableSpeed* w = forms::existing<frmTableSpeed>();
+            return w ? w->dbGrid : nullptr;
+        });
+        if (!grid) throw std::runtime_error("no velocity table");
+        settle();
+        clickAt(onMain([grid] { return cellOnScreen(grid, 0, 1); }));
+        Samples& s = samples_[key("floor", tiled)];
+        for (int i = 0; i < o_.samples; ++i) {
+            s.add(probe_.timeToLastRepaint([this] { probe_.key("5"); }, o_.quietMs));
+            probe_.key("Escape");
+            probe_.key("Escape");
+            settle();
+        }
+        onMain([] {
+            if (QMdiSubWindow* sub = frameOf(forms::existing<frmTableSpeed>())) sub->close();
+        });
+        settle();
+    }
+
+    // One amplitude typed into the vectors grid; Enter writes it, and the time runs
+    // from Enter to the last window drawn anew.
+    void typed(bool tiled) {
+        onMain([this] { program_.bringVectorsToFront(); });
+        settle();
+        Samples& s = samples_[key("typed", tiled)];
+        for (int i = 0; i < o_.samples; ++i) {
+            const QPoint cell = onMain([this] {
+                return cellOnScreen(program_.vectors()->dbGrid, kTypedRow, kAmplitudeColumn);
+            });
+            clickAt(cell);
+            const double value = ++typedCount_ % 2 ? 23.5 : 31.5;
+            type(value == 23.5 ? "23,5" : "31,5");
+            const double ms =
+                probe_.timeToLastRepaint([this] { probe_.key("Return"); }, o_.quietMs);
+            const double stored = onMain([this] { return program_.typedAmplitude(); });
+            s.add(std::abs(stored - value) < 1e-6 ? ms : -1);
+        }
+    }
+
+    // The forecast's «Масса» slider dragged by its handle, a few pixels at a time, to
+    // and fro; each step of the pointer is timed to the last window drawn anew.
+    void slider(bool tiled) {
+        QSlider* mass = onMain([] {
+            frmMain::RunCommand(QStringLiteral("frmViewGruz"));
+            frmViewGruz* w = forms::existing<frmViewGruz>();
+            return w && gKey == 0 ? w->sldMassa : nullptr;
+        });
+        if (!mass) throw std::runtime_error("the forecast did not start");
+        settle();
+        QPoint p = onMain([mass] { return sliderHandleOnScreen(mass); });
+        probe_.moveTo(p.x(), p.y());
+        settle();
+        probe_.button(true);
+        settle();
+        Samples& s = samples_[key("slider", tiled)];
+        int before = onMain([mass] { return mass->value(); });
+        for (int i = 0; i < o_.samples; ++i) {
+            p.rx() += i % 2 ? -kDragPixels : kDragPixels;
+            const double ms =
+                probe_.timeToLastRepaint([&] { probe_.moveTo(p.x(), p.y()); }, o_.quietMs);
+            const int after = onMain([mass] { return mass->value(); });
+            s.add(after != before ? ms : -1);
+            before = after;
+        }
+        probe_.button(false);
+        probe_.moveTo(rest_.x(), rest_.y());
+        settle();
+        onMain([] {
+            if (frmViewGruz* w = forms::existing<frmViewGruz>()) w->close();
+        });
+        settle();
+    }
+
+    void print(const char* road, bool tiled, const Samples& s, const Samples& f) const {
+        const char* name =
+            std::strcmp(road, "typed") == 0 ? "amplitude typed" : "forecast «Масса» dragged";
+        const char* layout = tiled ? "tiled" : "cascaded";
+        std::printf("display: %s, 8 windows, %s: %.1f ms (floor %.1f ms)\n", name, layout,
+                    s.median(), f.median());
+        std::printf(
+            "  ratio %.2f; quartiles %.1f–%.1f ms (floor %.1f–%.1f ms); %zu samples (floor "
+            "%zu)%s\n",
+            f.median() > 0 ? s.median() / f.median() : 0.0, s.quantile(0.25), s.quantile(0.75),
+            f.quantile(0.25), f.quantile(0.75), s.ms.size(), f.ms.size(),
+            s.missed + f.missed ? "; SOME INPUTS CHANGED NOTHING" : "");
+    }
+
+    const Options& o_;
+    Program& program_;
+    bench::DisplayProbe probe_;
+    QPoint rest_;
+    int typedCount_ = 0;
+    std::map<std::string, Samples> samples_;
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string a = argv[i];
+        const char* v = argv[i + 1];
+        if (a == "--rounds")
+            o.rounds = std::max(1, std::atoi(v));
+        else if (a == "--samples")
+            o.samples = std::max(1, std::atoi(v));
+        else if (a == "--quiet")
+            o.quietMs = std::max(20, std::atoi(v));
+        else if (a == "--only")
+            o.only = v;
+        else if (a == "--layout")
+            o.layout = v;
+        else
+            throw std::runtime_error("unknown option " + a);
+    }
+    return o;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "needs an X display: run bench/display_bench.sh\n");
+        return 2;
+    }
+    Options options;
+    try {
+        options = parse(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    testsupport::isolateUserFiles();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    forms::Application app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Корванта"));
+    app.setQuitOnLastWindowClosed(false);
+    // The text cursor of the open cell editor would blink into the measurements.
+    QApplication::setCursorFlashTime(0);
+    app.installEventFilter(new NoToolTips(&app));
+    // Nobody answers a message box here: each is answered as dismissed and listed.
+    auto* answers = new forms::ScriptedInteraction;
+    forms::setInteraction(std::unique_ptr<forms::UserInteraction>(answers));
+    frame::InstallDialogCommands();
+    tables::RegisterCommands();
+    views::RegisterCommands();
+    print::RegisterCommands();
+    exchange::RegisterCommands();
+    frame::InstallMerge();
+
+    Program program;
+    int code = 0;
+    std::thread driver([&] {
+        try {
+            Driver(options, program).run();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "display bench: %s\n", e.what());
+            code = 1;
+        }
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(); }, Qt::QueuedConnection);
+    });
+    app.exec();
+    driver.join();
+    for (const forms::ScriptedInteraction::Call& c : answers->calls())
+        std::fprintf(stderr, "message shown: %s\n", c.text.toUtf8().constData());
+    return code;
+}
