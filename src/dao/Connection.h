@@ -95,9 +95,17 @@ struct Connection {
         (*it)->clearBindings();
         return *it;
     }
+    bool writeAheadLog = false;
     void close() {
         statements.clear();
         forgetIdle();
+        if (db && writeAheadLog) {
+            try {
+                db->exec("PRAGMA journal_mode=DELETE");
+            } catch (const std::exception&) {
+                // A reader still open keeps the log; the next connection folds it in.
+            }
+        }
         db.reset();
     }
 };

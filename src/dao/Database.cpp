@@ -303,6 +303,19 @@ QVariant Database::Scalar(const QString& sql, const Params& params) {
     }
 }
 
+void Database::UseWriteAheadLog() {
+    if (readOnly()) return;
+    try {
+        SQLite::Database& db = conn_->get();
+        // Each commit is on the disk when it returns, as with the file's own journal.
+        db.exec("PRAGMA synchronous=FULL");
+        conn_->writeAheadLog = db.execAndGet("PRAGMA journal_mode=WAL").getString() == "wal";
+    } catch (const std::exception&) {
+        // Another connection holds the file: the file's own journal serves, more slowly.
+        conn_->writeAheadLog = false;
+    }
+}
+
 void Database::Close() {
     if (conn_) conn_->close();
 }

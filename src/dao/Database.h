@@ -45,6 +45,13 @@ public:
     // A single value of the first row and column, Null when there is no row.
     QVariant Scalar(const QString& sql, const Params& params = {});
 
+    // Commits go to a log beside the file (-wal) with one disk sync, where the file's
+    // own journal takes four. The engine folds the log into the file as it grows and
+    // when the connection closes, and Close hands the file back with its own journal,
+    // as another program or the next compaction expects to find it. Nothing changes
+    // where the file system cannot share the log's index.
+    void UseWriteAheadLog();
+
     void Close();
     bool isOpen() const;
     // Rolls back whatever transaction is open on the connection, also one begun by a

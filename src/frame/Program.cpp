@@ -268,6 +268,8 @@ void InitProgram() {
 void OpenProgram() {
     // The reports read through this same connection: one engine, one file.
     gDB = dao::Database::Open(gDBPath);
+    // Every edit commits: one disk sync each.
+    gDB->UseWriteAheadLog();
     openGlobalRecordsets();
     stampVersion();
     gMasMode = 0;

@@ -367,6 +367,36 @@ TEST_F(DaoFixture, CompactionCopiesEveryRow) {
     EXPECT_THROW(Database::CompactDatabase(path_, to), dao::Error) << "never overwrites";
 }
 
+// Edits commit through the log beside the file; another reader sees each commit at once,
+// an open recordset keeps following the table, and once closed the file alone holds
+// every commit again, in its own journal mode, with nothing left beside it.
+TEST_F(DaoFixture, CommitsThroughTheLogAndLeavesTheFileWholeWhenClosed) {
+    auto rs = db_->OpenRecordset("Vectors");
+    db_->UseWriteAheadLog();
+    EXPECT_EQ(db_->Scalar("PRAGMA journal_mode").toString(), "wal");
+    {
+        Database::Transaction t(*db_);
+        db_->Execute("UPDATE Vectors SET A1=99.5 WHERE N=2");
+        db_->Execute("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (4, 1, 2, 1, 7)");
+        t.commit();
+    }
+    EXPECT_TRUE(QFile::exists(path_ + "-wal"));
+    {
+        auto reader = Database::Open(path_, Database::Mode::ReadOnly);
+        EXPECT_EQ(reader->Scalar("SELECT count(*) FROM Vectors").toInt(), 4);
+    }
+    EXPECT_EQ(rs->RecordCount(), 4);
+
+    rs->Close();
+    db_->Close();
+    EXPECT_FALSE(QFile::exists(path_ + "-wal"));
+    EXPECT_FALSE(QFile::exists(path_ + "-shm"));
+    auto alone = Database::Open(path_, Database::Mode::Immutable);
+    EXPECT_EQ(alone->Scalar("PRAGMA journal_mode").toString(), "delete");
+    EXPECT_EQ(alone->Scalar("SELECT A1 FROM Vectors WHERE N=2").toDouble(), 99.5);
+    EXPECT_EQ(alone->Scalar("SELECT count(*) FROM Vectors").toInt(), 4);
+}
+
 TEST_F(DaoFixture, ClosedDatabaseRaisesInsteadOfCrashing) {
     auto rs = db_->OpenRecordset("Vectors");
     db_->Close();

@@ -89,14 +89,21 @@ public:
     explicit Snapshot(dao::Database& db) {
         sqlite3_open(":memory:", &mem_);
         copy(db.raw().getHandle(), mem_);
+        emptyLog(db);
     }
     ~Snapshot() { sqlite3_close(mem_); }
     void restore(dao::Database& db) {
         copy(mem_, db.raw().getHandle());
+        emptyLog(db);
         db.connection()->changes.allChanged();
     }
 
 private:
+    // Every run starts with the log beside the file empty, as the first one: writes
+    // into space that a log grown by an earlier run holds would never find the disk full.
+    static void emptyLog(dao::Database& db) {
+        sqlite3_wal_checkpoint_v2(db.raw().getHandle(), "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    }
     static void copy(sqlite3* from, sqlite3* to) {
         sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
         ASSERT_NE(b, nullptr) << sqlite3_errmsg(to);
