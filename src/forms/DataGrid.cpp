@@ -1015,6 +1015,24 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
 }
 
 // Typing into a cell that cannot be edited must not jump to another row.
+// The focus moves between the grid and its cell editor at every cell typed, and only
+// the current cell's focus frame shows it; Qt's views repaint the whole grid, scroll
+// bars and frame included, at each move.
+void DataGrid::focusInEvent(QFocusEvent* event) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        QTableView::focusInEvent(event);
+        return;
+    }
+    setAttribute(Qt::WA_InputMethodEnabled, current.flags() & Qt::ItemIsEditable);
+    viewport()->update(visualRect(current));
+}
+
+void DataGrid::focusOutEvent(QFocusEvent*) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) viewport()->update(visualRect(current));
+}
+
 void DataGrid::keyboardSearch(const QString&) {}
 
 void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
