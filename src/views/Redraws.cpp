@@ -1,5 +1,7 @@
 #include "views/Redraws.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QWidget>
 #include <algorithm>
@@ -15,6 +17,29 @@ namespace {
 std::vector<PendingRedraw*>& all() {
     static std::vector<PendingRedraw*> v;
     return v;
+}
+
+// A change repaints the cells it wrote and asks for the drawings in the same turn, and
+// the screen is then painted at once, before the turn's queued drawings: they would
+// paint it a second time. The window draws what is asked of it just before it paints.
+class DrawBeforePaint : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::UpdateRequest && o->isWidgetType()) {
+            const std::vector<PendingRedraw*> v = all();
+            for (PendingRedraw* p : v)
+                if (std::find(all().begin(), all().end(), p) != all().end()) p->BeforePaint(o);
+        }
+        return false;
+    }
+};
+
+void drawBeforePaint() {
+    static bool installed = false;
+    if (installed || !QCoreApplication::instance()) return;
+    installed = true;
+    QCoreApplication::instance()->installEventFilter(new DrawBeforePaint(QCoreApplication::instance()));
 }
 
 }  // namespace
@@ -33,6 +58,7 @@ PendingRedraw::~PendingRedraw() {
 
 void PendingRedraw::Ask() {
     pending_ = true;
+    drawBeforePaint();
     if (queued_) return;
     queued_ = true;
     // Queued on the window: a window deleted meanwhile is not drawn.
@@ -42,6 +68,11 @@ void PendingRedraw::Ask() {
 void PendingRedraw::Turn() {
     queued_ = false;
     if (pending_ && window_->isVisible() && !(box_ && box_->Covered())) Flush();
+}
+
+void PendingRedraw::BeforePaint(const QObject* topLevel) {
+    if (pending_ && window_->window() == topLevel && window_->isVisible() && !(box_ && box_->Covered()))
+        Flush();
 }
 
 void PendingRedraw::ShownBy(forms::PictureBox* box) {

@@ -1,14 +1,16 @@
 #pragma once
 
-// Redraws put off to the next turn of the event loop. A change asks a view to draw
-// again; several asks in one turn make one drawing, and a window that is not shown, or
-// whose picture other windows cover whole, draws when it comes into view. Print, copy and whatever reads a picture right after a
-// change call FlushRedraws first, so they get the current picture.
+// Redraws put off to the next turn of the event loop, or to the repaint of the window
+// if that comes first. A change asks a view to draw again; several asks in one turn
+// make one drawing, and a window that is not shown, or whose picture other windows
+// cover whole, draws when it comes into view. Print, copy and whatever reads a picture
+// right after a change call FlushRedraws first, so they get the current picture.
 
 #include <functional>
 
 #include "state/Follow.h"
 
+class QObject;
 class QWidget;
 
 namespace forms {
@@ -30,6 +32,9 @@ public:
     void Flush();
     // The window was shown: draws what was asked while it was hidden.
     void Shown();
+    // `topLevel` is about to paint: draws what was asked when the window is in it and
+    // in view, so the turn's repaint carries the drawing too.
+    void BeforePaint(const QObject* topLevel);
     bool Pending() const { return pending_; }
     // The box that shows the picture: while windows above cover it whole, the drawing
     // waits until it is painted again.
