@@ -1033,6 +1033,14 @@ void DataGrid::focusOutEvent(QFocusEvent*) {
     if (current.isValid()) viewport()->update(visualRect(current));
 }
 
+// A cell editor opened or closed in the rows asks for a layout of the whole scroll
+// area, which raises both scroll bars and so repaints them: what the rows hold has no
+// part in that layout.
+bool DataGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) return false;
+    return QTableView::viewportEvent(event);
+}
+
 void DataGrid::keyboardSearch(const QString&) {}
 
 void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
