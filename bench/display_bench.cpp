@@ -12,6 +12,7 @@
 //   --quiet MS     a screen still for MS milliseconds has drawn its last (default 150)
 //   --only ROAD    floor, typed or slider: that road alone (for a profiler)
 //   --layout L     tiled or cascaded alone
+//   --trace        what the program handles and paints after each timed input
 // Prints one line per road and layout:
 //   display: amplitude typed, 8 windows, tiled: X ms (floor F ms)
 // with medians over every sample, and the spread and load average below each.
@@ -19,12 +20,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaObject>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QSlider>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +71,7 @@ struct Options {
     int quietMs = 150;
     std::string only;    // empty: every road
     std::string layout;  // empty: both
+    bool trace = false;
 };
 
 // The windows that follow a vectors edit or a forecast step; the vectors table last,
@@ -228,6 +233,53 @@ struct Samples {
     double median() const { return quantile(0.5); }
 };
 
+// With --trace: every event the program handles after a timed input, and every paint
+// with the area it covers, each with its time, nested as they run; where the time goes.
+class TracingApplication : public forms::Application {
+public:
+    using forms::Application::Application;
+    static inline std::atomic<bool> tracing{false};
+
+    bool notify(QObject* o, QEvent* e) override {
+        if (!tracing) return forms::Application::notify(o, e);
+        // Named before: the event may delete its receiver.
+        const QEvent::Type type = e->type();
+        const QByteArray name =
+            QByteArray(o->metaObject()->className()) + ' ' + o->objectName().toUtf8();
+        QByteArray window = "-";
+        QRegion region;
+        if (type == QEvent::Paint) {
+            QWidget* w = qobject_cast<QWidget*>(o);
+            while (w && !w->property("Tag").isValid() && w->parentWidget()) w = w->parentWidget();
+            if (w) window = w->objectName().toUtf8();
+            region = static_cast<QPaintEvent*>(e)->region();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        ++depth_;
+        const bool r = forms::Application::notify(o, e);
+        --depth_;
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count();
+        if (type == QEvent::Paint) {
+            long area = 0;
+            for (const QRect& rect : region)
+                area += static_cast<long>(rect.width()) * rect.height();
+            const QRect b = region.boundingRect();
+            std::fprintf(stderr, "%*spaint %s in %s, %ld px in %d rects within %dx%d: %.2f ms\n",
+                         depth_ * 2, "", name.constData(), window.constData(), area,
+                         region.rectCount(), b.width(), b.height(), ms);
+        } else if (ms >= 0.2 || getenv("TRACEALL")) {
+            std::fprintf(stderr, "%*sevent %d to %s: %.2f ms\n", depth_ * 2, "",
+                         static_cast<int>(type), name.constData(), ms);
+        }
+        return r;
+    }
+
+private:
+    int depth_ = 0;
+};
+
 class Driver {
 public:
     Driver(const Options& o, Program& program) : o_(o), program_(program) {}
@@ -271,6 +323,14 @@ private:
     void settle() {
         if (!probe_.settle(o_.quietMs)) std::fprintf(stderr, "the screen did not come to rest\n");
     }
+    double timed(const std::function<void()>& send) {
+        if (o_.trace) std::fprintf(stderr, "--- input\n");
+        TracingApplication::tracing = o_.trace;
+        const double ms = probe_.timeToLastRepaint(send, o_.quietMs);
+        TracingApplication::tracing = false;
+        if (o_.trace) std::fprintf(stderr, "--- last repaint %.1f ms after the input\n", ms);
+        return ms;
+    }
     void clickAt(QPoint p) {
         probe_.click(p.x(), p.y());
         probe_.moveTo(rest_.x(), rest_.y());
@@ -294,7 +354,7 @@ private:
         clickAt(onMain([grid] { return cellOnScreen(grid, 0, 1); }));
         Samples& s = samples_[key("floor", tiled)];
         for (int i = 0; i < o_.samples; ++i) {
-            s.add(probe_.timeToLastRepaint([this] { probe_.key("5"); }, o_.quietMs));
+            s.add(timed([this] { probe_.key("5"); }));
             probe_.key("Escape");
             probe_.key("Escape");
             settle();
@@ -318,8 +378,7 @@ private:
             clickAt(cell);
             const double value = ++typedCount_ % 2 ? 23.5 : 31.5;
             type(value == 23.5 ? "23,5" : "31,5");
-            const double ms =
-                probe_.timeToLastRepaint([this] { probe_.key("Return"); }, o_.quietMs);
+            const double ms = timed([this] { probe_.key("Return"); });
             const double stored = onMain([this] { return program_.typedAmplitude(); });
             s.add(std::abs(stored - value) < 1e-6 ? ms : -1);
         }
@@ -344,8 +403,7 @@ private:
         int before = onMain([mass] { return mass->value(); });
         for (int i = 0; i < o_.samples; ++i) {
             p.rx() += i % 2 ? -kDragPixels : kDragPixels;
-            const double ms =
-                probe_.timeToLastRepaint([&] { probe_.moveTo(p.x(), p.y()); }, o_.quietMs);
+            const double ms = timed([&] { probe_.moveTo(p.x(), p.y()); });
             const int after = onMain([mass] { return mass->value(); });
             s.add(after != before ? ms : -1);
             before = after;
@@ -383,8 +441,14 @@ private:
 
 Options parse(int argc, char** argv) {
     Options o;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; i += 2) {
         const std::string a = argv[i];
+        if (a == "--trace") {
+            o.trace = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= argc) throw std::runtime_error("no value for " + a);
         const char* v = argv[i + 1];
         if (a == "--rounds")
             o.rounds = std::max(1, std::atoi(v));
@@ -418,7 +482,7 @@ int main(int argc, char** argv) {
     }
     testsupport::isolateUserFiles();
     qputenv("QT_QPA_PLATFORM", "xcb");
-    forms::Application app(argc, argv);
+    TracingApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Корванта"));
     app.setQuitOnLastWindowClosed(false);
     // The text cursor of the open cell editor would blink into the measurements.
