@@ -1,8 +1,11 @@
 #include "views/ShaftLine.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 
 #include "calc/VectorMath.h"
 #include "dao/Recordset.h"
@@ -50,9 +53,9 @@ struct Run {
     std::array<double, 9> A{}, F{};
 };
 
-// The first shown run of rsVectors, with its regime name; false when there is none.
-bool readRun(Run& r) {
-    dao::Recordset& rs = *rsVectors;
+// The first shown run of `rs` (rsVectors or its clone), with its regime name; false
+// when there is none.
+bool readRun(dao::Recordset& rs, Run& r) {
     if (rs.RecordCount() == 0) return false;
     for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext()) {
         const QVariant view = rs.Value("View");
@@ -145,7 +148,7 @@ ShaftLineResult ShaftPainter::draw() {
     for (int i = p_ + 1; i <= 8; ++i)
         if (gPointOn[i]) T += taken[i - 1] = geo_.L[i - 1];
     if (T == 0) return ShaftLineResult::Nothing;
-    if (!readRun(run_)) return ShaftLineResult::Nothing;
+    if (!readRun(*rsVectors, run_)) return ShaftLineResult::Nothing;
 
     const double u1 = px(geo_.horizontal ? m_ + 5 * tw0_ : m_ + 2 * th_);
     const float q = static_cast<float>(((geo_.horizontal ? W_ : H_) - 2 * u1) / static_cast<double>(T));
@@ -323,6 +326,20 @@ double GridStep(double max) {
         for (double n : {1.0, 2.0, 5.0})
             if (max < 5 * n * decade) return n * decade;
     return 1e300;
+}
+
+QByteArray ShaftLineSource() {
+    QByteArray source;
+    QDataStream out(&source, QIODevice::WriteOnly);
+    Geometry g;
+    out << readGeometry(g) << g.horizontal << g.pz;
+    for (const long long l : g.L) out << static_cast<qint64>(l);
+    Run r;
+    // A clone: the position of rsVectors stays where the change left it.
+    const std::unique_ptr<dao::Recordset> runs = rsVectors ? rsVectors->Clone() : nullptr;
+    out << (runs && readRun(*runs, r)) << r.caption;
+    for (int i = 1; i <= 8; ++i) out << r.A[i] << r.F[i] << gPointOn[i] << gPointName[i];
+    return source;
 }
 
 ShaftLineResult DrawShaftLine(forms::Surface& Target, int theta) {

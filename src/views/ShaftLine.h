@@ -10,6 +10,8 @@
 // reports instead of telling the user: the window says "Нет данных геометрии
 // подшипников" itself, once.
 
+#include <QByteArray>
+
 namespace forms {
 class Surface;
 }
@@ -23,6 +25,11 @@ enum class ShaftLineResult {
 };
 
 ShaftLineResult DrawShaftLine(forms::Surface& Target, int theta);
+
+// What the drawing takes from the open job: the unit type's geometry, the first shown
+// run with its regime, and the points shown with their names. Equal sources, equal
+// drawings on a target of the same size and projection.
+QByteArray ShaftLineSource();
 
 // The grid step for the largest amplitude: the first of 1, 2, 5, 10 … 5000 (and on in
 // the same series) with max < 5 × step.

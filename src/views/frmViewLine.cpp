@@ -69,6 +69,11 @@ void frmViewLine::Follow(const frame::Announcement& a) {
     case Cause::RunsShown: break;
     default: return;
     }
+    // Another job shown is drawn anew; a change that leaves what the line is drawn
+    // from as it was (a run after the first, the forecast's later runs) leaves the
+    // picture as it is.
+    if (a.cause != Cause::JobShown && !redraw_.Pending() && views::ShaftLineSource() == drawnFrom_)
+        return;
     redraw_.Ask();
 }
 
@@ -128,6 +133,7 @@ void frmViewLine::HScroll_Change(int value) {
 
 void frmViewLine::Redraw() {
     if (!bigEnough()) return;
+    drawnFrom_ = views::ShaftLineSource();
     const views::ShaftLineResult r = views::DrawShaftLine(pctViewLine->surface(), HScroll->value());
     if (r != views::ShaftLineResult::NoGeometry || warnedKey_ == gKey) return;
     // Said once for the job, and not from inside the drawing: a message box there

@@ -6,6 +6,7 @@
 // type). Other code redraws it with Redraw (or the "DrawShaftLine" command) and
 // re-reads the menus with InitData after testing gViewLineLoaded.
 
+#include <QByteArray>
 #include <QWidget>
 
 #include "forms/Surface.h"
@@ -48,6 +49,7 @@ private:
 
     bool positioned_ = false;
     int warnedKey_ = -1;  // the job told that its unit type has no geometry
+    QByteArray drawnFrom_;  // what the picture was drawn from (views::ShaftLineSource)
     views::PendingRedraw redraw_{this, [this] { Redraw(); }};
     frame::Following following_{[this](const frame::Announcement& a) { Follow(a); }};
 };

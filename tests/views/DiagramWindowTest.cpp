@@ -9,6 +9,7 @@
 #include "views/ViewCommands.h"
 #include "views/frmDiagram.h"
 #include "views/frmFullView.h"
+#include "views/frmViewLine.h"
 
 namespace {
 
@@ -171,6 +172,48 @@ TEST_F(DiagramWindowTest, RayFromTheCentreAndTheContextMenu) {
     main_->mnuDiagramVector->trigger();
     EXPECT_TRUE(gViewV);
     EXPECT_NE(picture(d), clean);
+}
+
+// The shaft line is drawn from the first shown run: a vectors edit of a later run leaves
+// its picture alone, an edit of the first run draws it anew, and so does another job.
+TEST_F(DiagramWindowTest, ShaftLineIsDrawnAgainWhenTheRunItShowsChanges) {
+    prepare("UPDATE Type SET L1=4000, L2=5000, L3=3000, L4=6000, L5=4500, L6=3500, L7=2500");
+    start();
+    frmMain::RunCommand("frmViewLine");
+    QApplication::processEvents();
+    auto* line = forms::existing<frmViewLine>();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(line));
+    forms::PictureSurface& pic = line->pctViewLine->surface();
+    const QImage first = pic.Image();
+    // A mark on the picture that only a drawing takes away.
+    const auto mark = [&] {
+        QImage marked = pic.Image();
+        marked.fill(Qt::magenta);
+        pic.SetImage(marked);
+        return pic.Image();
+    };
+    const auto settled = [&] {
+        QApplication::processEvents();
+        views::FlushRedraws();
+        return pic.Image();
+    };
+
+    const QImage marked = mark();
+    forms::DataGrid* g = open(kVectors)->dbGrid;
+    type(g, 1, 1, "35");
+    enter(g);
+    EXPECT_EQ(settled(), marked) << "run 2 is not drawn: the picture stays";
+
+    type(g, 0, 1, "25");
+    enter(g);
+    const QImage edited = settled();
+    EXPECT_NE(edited, marked) << "run 1 is drawn: the picture is drawn anew";
+    EXPECT_NE(edited, first) << "with the amplitude typed";
+
+    mark();
+    main_->SetDirection(1);
+    EXPECT_EQ(settled(), edited) << "the job shown again is drawn anew, alike";
 }
 
 TEST_F(DiagramWindowTest, TooSmallWindowShowsTheNote) {
