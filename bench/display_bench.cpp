@@ -239,6 +239,8 @@ class TracingApplication : public forms::Application {
 public:
     using forms::Application::Application;
     static inline std::atomic<bool> tracing{false};
+    // When the input was sent: each line says when its event ended.
+    static inline std::chrono::steady_clock::time_point input;
 
     bool notify(QObject* o, QEvent* e) override {
         if (!tracing) return forms::Application::notify(o, e);
@@ -266,17 +268,22 @@ public:
             for (const QRect& rect : region)
                 area += static_cast<long>(rect.width()) * rect.height();
             const QRect b = region.boundingRect();
-            std::fprintf(stderr, "%*spaint %s in %s, %ld px in %d rects within %dx%d: %.2f ms\n",
+            std::fprintf(stderr,
+                         "%*spaint %s in %s, %ld px in %d rects within %dx%d: %.2f ms, at %.1f\n",
                          depth_ * 2, "", name.constData(), window.constData(), area,
-                         region.rectCount(), b.width(), b.height(), ms);
+                         region.rectCount(), b.width(), b.height(), ms, sinceInput());
         } else if (ms >= 0.2 || getenv("TRACEALL")) {
-            std::fprintf(stderr, "%*sevent %d to %s: %.2f ms\n", depth_ * 2, "",
-                         static_cast<int>(type), name.constData(), ms);
+            std::fprintf(stderr, "%*sevent %d to %s: %.2f ms, at %.1f\n", depth_ * 2, "",
+                         static_cast<int>(type), name.constData(), ms, sinceInput());
         }
         return r;
     }
 
 private:
+    static double sinceInput() {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - input)
+            .count();
+    }
     int depth_ = 0;
 };
 
@@ -325,6 +332,7 @@ private:
     }
     double timed(const std::function<void()>& send) {
         if (o_.trace) std::fprintf(stderr, "--- input\n");
+        TracingApplication::input = std::chrono::steady_clock::now();
         TracingApplication::tracing = o_.trace;
         const double ms = probe_.timeToLastRepaint(send, o_.quietMs);
         TracingApplication::tracing = false;
