@@ -302,9 +302,14 @@ public:
         std::fprintf(stderr, "load average at the start: %s\n", loadAverage().c_str());
         for (int round = 0; round < o_.rounds; ++round)
             for (const bool tiled : layouts) {
-                onMain([this, tiled] { program_.arrange(tiled); });
-                settle();
-                if (wants("floor") || wants("typed") || wants("slider")) floor(tiled);
+                const auto arrange = [&] {
+                    onMain([this, tiled] { program_.arrange(tiled); });
+                    settle();
+                };
+                arrange();
+                floor(tiled);
+                // The empty table closed, another window became the active one.
+                arrange();
                 if (wants("typed")) typed(tiled);
                 if (wants("slider")) slider(tiled);
             }
