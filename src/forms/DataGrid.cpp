@@ -78,10 +78,16 @@ public:
             return;
         }
         // The cell without its text and focus frame, the text, then the frame: the
-        // order the style draws them in.
+        // order the style draws them in. Under the text of a plain cell (not selected,
+        // with no background, check box or icon of its own) the style would draw
+        // nothing, at a price paid for every cell on the screen.
         const bool focus = opt.state & QStyle::State_HasFocus;
         opt.state &= ~QStyle::State_HasFocus;
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        constexpr auto kOwnPanel = QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator |
+                                   QStyleOptionViewItem::HasDecoration;
+        const bool plain = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush &&
+                           !(opt.features & kOwnPanel);
+        if (!plain) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         const QSizeF size = laid->size();
         const Qt::Alignment h = opt.displayAlignment & Qt::AlignHorizontal_Mask;
         qreal x = textRect.x();
