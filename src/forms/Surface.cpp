@@ -10,6 +10,7 @@
 #include <QPrinter>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "dao/Vb.h"
@@ -335,7 +336,12 @@ QImage PictureSurface::Image() {
 void PictureSurface::SetImage(const QImage& image) {
     if (image.size() != image_.size() || image.format() != image_.format()) return;
     endPainting();
-    image_ = image;
+    // Copied into the kept pixels: taken as it is, the image would be shared, and the
+    // next drawing would copy it into fresh memory, page by page, at every redraw.
+    if (image_.isDetached() && image.bytesPerLine() == image_.bytesPerLine())
+        std::memcpy(image_.bits(), image.constBits(), static_cast<size_t>(image.sizeInBytes()));
+    else
+        image_ = image;
 }
 
 void PictureSurface::Resize(QSize size) {
