@@ -246,8 +246,10 @@ public:
         if (!tracing) return forms::Application::notify(o, e);
         // Named before: the event may delete its receiver.
         const QEvent::Type type = e->type();
-        const QByteArray name =
-            QByteArray(o->metaObject()->className()) + ' ' + o->objectName().toUtf8();
+        QByteArray name = QByteArray(o->metaObject()->className()) + ' ' + o->objectName().toUtf8();
+        // Qt's own parts named by what they belong to.
+        if (o->parent() && o->objectName().startsWith(QLatin1String("qt_")))
+            name += " of " + o->parent()->objectName().toUtf8();
         QByteArray window = "-";
         QRegion region;
         if (type == QEvent::Paint) {
