@@ -16,6 +16,8 @@
 // Prints one line per road and layout:
 //   display: amplitude typed, 8 windows, tiled: X ms (floor F ms)
 // with medians over every sample, and the spread and load average below each.
+#include <time.h>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -211,26 +213,42 @@ private:
     frmMain* main_ = nullptr;
 };
 
+// Processor time of this process (the program and the probe's waiting), in ms.
+double processorMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Samples {
     std::vector<double> ms;
+    // The program's processor time for each input: steadier than the time on a busy
+    // machine, and without the X server's part.
+    std::vector<double> cpu;
     int missed = 0;  // inputs after which the screen did not change, or the value did not
 
-    void add(double v) {
-        if (v < 0)
+    void add(double v, double cpuMs) {
+        if (v < 0) {
             ++missed;
-        else
-            ms.push_back(v);
+            return;
+        }
+        ms.push_back(v);
+        cpu.push_back(cpuMs);
     }
-    double quantile(double q) const {
-        if (ms.empty()) return -1;
-        std::vector<double> s = ms;
+    double quantile(double q) const { return quantileOf(ms, q); }
+    double median() const { return quantile(0.5); }
+    double cpuMedian() const { return quantileOf(cpu, 0.5); }
+
+private:
+    static double quantileOf(const std::vector<double>& values, double q) {
+        if (values.empty()) return -1;
+        std::vector<double> s = values;
         std::sort(s.begin(), s.end());
         const double pos = q * static_cast<double>(s.size() - 1);
         const size_t i = static_cast<size_t>(pos);
         const double frac = pos - static_cast<double>(i);
         return i + 1 < s.size() ? s[i] * (1 - frac) + s[i + 1] * frac : s[i];
     }
-    double median() const { return quantile(0.5); }
 };
 
 // With --trace: every event the program handles after a timed input, and every paint
@@ -341,7 +359,9 @@ private:
         if (o_.trace) std::fprintf(stderr, "--- input\n");
         TracingApplication::input = std::chrono::steady_clock::now();
         TracingApplication::tracing = o_.trace;
+        const double cpu0 = processorMs();
         const double ms = probe_.timeToLastRepaint(send, o_.quietMs);
+        lastCpu_ = processorMs() - cpu0;
         TracingApplication::tracing = false;
         if (o_.trace) std::fprintf(stderr, "--- last repaint %.1f ms after the input\n", ms);
         return ms;
@@ -369,7 +389,7 @@ private:
         clickAt(onMain([grid] { return cellOnScreen(grid, 0, 1); }));
         Samples& s = samples_[key("floor", tiled)];
         for (int i = 0; i < o_.samples; ++i) {
-            s.add(timed([this] { probe_.key("5"); }));
+            s.add(timed([this] { probe_.key("5"); }), lastCpu_);
             probe_.key("Escape");
             probe_.key("Escape");
             settle();
@@ -395,7 +415,9 @@ private:
             type(value == 23.5 ? "23,5" : "31,5");
             const double ms = timed([this] { probe_.key("Return"); });
             const double stored = onMain([this] { return program_.typedAmplitude(); });
-            s.add(std::abs(stored - value) < 1e-6 ? ms : -1);
+            const bool written = std::abs(stored - value) < 1e-6;
+            if (!written) std::fprintf(stderr, "typed %.1f, the table holds %.2f\n", value, stored);
+            s.add(written ? ms : -1, lastCpu_);
         }
     }
 
@@ -420,7 +442,7 @@ private:
             p.rx() += i % 2 ? -kDragPixels : kDragPixels;
             const double ms = timed([&] { probe_.moveTo(p.x(), p.y()); });
             const int after = onMain([mass] { return mass->value(); });
-            s.add(after != before ? ms : -1);
+            s.add(after != before ? ms : -1, lastCpu_);
             before = after;
         }
         probe_.button(false);
@@ -439,11 +461,11 @@ private:
         std::printf("display: %s, 8 windows, %s: %.1f ms (floor %.1f ms)\n", name, layout,
                     s.median(), f.median());
         std::printf(
-            "  ratio %.2f; quartiles %.1f–%.1f ms (floor %.1f–%.1f ms); %zu samples (floor "
-            "%zu)%s\n",
+            "  ratio %.2f; quartiles %.1f–%.1f ms (floor %.1f–%.1f ms); program's processor "
+            "time %.1f ms (floor %.1f ms); %zu samples (floor %zu)%s\n",
             f.median() > 0 ? s.median() / f.median() : 0.0, s.quantile(0.25), s.quantile(0.75),
-            f.quantile(0.25), f.quantile(0.75), s.ms.size(), f.ms.size(),
-            s.missed + f.missed ? "; SOME INPUTS CHANGED NOTHING" : "");
+            f.quantile(0.25), f.quantile(0.75), s.cpuMedian(), f.cpuMedian(), s.ms.size(),
+            f.ms.size(), s.missed + f.missed ? "; SOME INPUTS CHANGED NOTHING" : "");
     }
 
     const Options& o_;
@@ -451,6 +473,7 @@ private:
     bench::DisplayProbe probe_;
     QPoint rest_;
     int typedCount_ = 0;
+    double lastCpu_ = 0;  // processor time of the last timed input
     std::map<std::string, Samples> samples_;
 };
 
