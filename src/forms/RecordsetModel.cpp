@@ -165,6 +165,9 @@ bool RecordsetModel::follow(const dao::Recordset& rs, bool sameQuery) {
         l.mark = marks[at];
         if (!l.read) return;
         std::vector<QVariant> old = std::move(l.values);
+        // What the cells show: a cell whose text comes out as it was (a value that
+        // moved in a decimal its format does not show) is not painted again.
+        const std::vector<std::optional<QString>> shown = std::move(l.texts);
         l.read = false;
         l.texts.clear();
         const std::vector<QVariant>& fresh = values(static_cast<int>(line));
@@ -173,7 +176,10 @@ bool RecordsetModel::follow(const dao::Recordset& rs, bool sameQuery) {
             if (f < 0) continue;
             const bool differs = f >= static_cast<int>(old.size()) || f >= static_cast<int>(fresh.size()) ||
                                  !same(old[f], fresh[f]);
-            if (differs) changed.push_back(index(static_cast<int>(line), c));
+            if (!differs) continue;
+            const bool asShown = c < static_cast<int>(shown.size()) && shown[c] &&
+                                 text(static_cast<int>(line), c) == *shown[c];
+            if (!asShown) changed.push_back(index(static_cast<int>(line), c));
         }
     };
     if (!sameQuery) {

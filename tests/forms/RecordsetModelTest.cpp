@@ -89,6 +89,19 @@ TEST_F(RecordsetModelTest, OneRowEditedIsOneCellToldNotAReset) {
     EXPECT_EQ(reset.count(), 0);
 }
 
+// A value that moves in a decimal its column does not show leaves the cell as it was on
+// the screen: only the cells whose text changed are told.
+TEST_F(RecordsetModelTest, ACellShowingTheSameTextIsNotTold) {
+    QSignalSpy changed(&model_, &QAbstractItemModel::dataChanged);
+    db_->Execute("UPDATE Vectors SET A1=3.001 WHERE N=20");  // 3,00 as before
+    db_->Execute("UPDATE Vectors SET A1=4.506 WHERE N=30");  // 4,51 where 4,50 was
+    refresh();
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed[0][0].toModelIndex(), model_.index(2, 1));
+    EXPECT_EQ(shown(2, 1), "4,51");
+    EXPECT_EQ(model_.index(1, 1).data(Qt::EditRole).toString(), "3,001") << "the value itself is read anew";
+}
+
 // Calculated tables are written anew whole: the same rows under new row ids take the
 // places of the old ones, so only the cells whose values differ are told.
 TEST_F(RecordsetModelTest, ATableWrittenAnewTellsOnlyTheCellsThatDiffer) {
