@@ -962,7 +962,10 @@ void Recordset::find(const QString& criterion, const Params& params, int start, 
 // Row by row over the values read: for small sets.
 int Recordset::findInRows(const QString& criterion, const Params& params, int start, int step) const {
     const Criterion c = compileCriterion(criterion, rs_->cols);
-    SQLite::Statement st(conn_->get(), c.sql.toStdString());
+    // Lent by the connection: a find runs at every redraw and edit, each time on the
+    // same criterion, and preparing it anew took longer than the search.
+    const Lease lease(*conn_, c.sql);
+    SQLite::Statement& st = *lease;
     for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
         Bind(st, st.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
     std::vector<int> index;
@@ -993,7 +996,8 @@ int Recordset::findInTable(const QString& criterion, const Params& params, int s
     for (int k = 1; k <= kChunk; ++k) marks << QStringLiteral("?%1").arg(k);
     const QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (%2) AND %3")
                             .arg(rs_->quotedTable, marks.join(","), c.sql.mid(7));
-    SQLite::Statement st(conn_->get(), sql.toStdString());
+    const Lease lease(*conn_, sql);
+    SQLite::Statement& st = *lease;
     for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
         Bind(st, st.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
     const int n = static_cast<int>(rs_->rows.size());
@@ -1001,10 +1005,10 @@ int Recordset::findInTable(const QString& criterion, const Params& params, int s
     {
         // One look at the whole table first: a criterion few rows meet (a key) is
         // answered by the engine at once, and the set's own order does the rest.
-        SQLite::Statement probe(conn_->get(), QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT %3")
-                                                  .arg(rs_->quotedTable, c.sql.mid(7))
-                                                  .arg(kChunk + 1)
-                                                  .toStdString());
+        const Lease probeLease(*conn_, QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT %3")
+                                           .arg(rs_->quotedTable, c.sql.mid(7))
+                                           .arg(kChunk + 1));
+        SQLite::Statement& probe = *probeLease;
         for (int k = 0; k < c.userParams && k < static_cast<int>(params.size()); ++k)
             Bind(probe, probe.getIndex(QStringLiteral(":p%1").arg(k).toUtf8().constData()), params[k]);
         while (probe.executeStep()) hits.insert(probe.getColumn(0).getInt64());
