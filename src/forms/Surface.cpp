@@ -565,14 +565,21 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {
 
 bool PictureBox::Covered() const { return isVisible() && visibleRegion().isEmpty(); }
 
-void PictureBox::paintEvent(QPaintEvent*) {
+void PictureBox::paintEvent(QPaintEvent* e) {
     if (BeforePaint) {
         painting_ = true;
         BeforePaint();
         painting_ = false;
     }
+    // The parts asked for, each under a clip of its own rectangle: under a clip of a few
+    // strips (a picture mostly covered by other windows) the painter takes the slow way,
+    // which copies the whole image at every paint.
+    const QImage image = surface_.Image();
     QPainter p(this);
-    p.drawImage(QPointF(0, 0), surface_.Image());
+    for (const QRect& r : e->region()) {
+        p.setClipRect(r);
+        p.drawImage(r.topLeft(), image, r);
+    }
 }
 
 void PictureBox::resizeEvent(QResizeEvent* e) {
