@@ -66,8 +66,7 @@ public:
         const QString text = opt.text;
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         opt.text.clear();
-        const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget)
-                                   .adjusted(margin, 0, -margin, 0);
+        const QRect textRect = textRectOf(style, opt).adjusted(margin, 0, -margin, 0);
         QStaticText* laid = text.isEmpty() || opt.direction != Qt::LeftToRight ||
                                     (opt.features & QStyleOptionViewItem::WrapText) ||
                                     (opt.state & QStyle::State_Editing) || text.contains(QChar::LineFeed)
@@ -118,6 +117,27 @@ public:
     }
 
 private:
+    // Where the style puts a cell's text: for a cell of one size and the same features
+    // (a grid's cells of one column) always the same place within it, so it is asked
+    // once, not for every cell at every paint.
+    QRect textRectOf(QStyle* style, const QStyleOptionViewItem& opt) const {
+        const bool same = style == textStyle_ && opt.rect.size() == textCell_ && opt.features == textFeatures_ &&
+                          opt.decorationSize == textDecoration_ && opt.displayAlignment == textAlignment_ &&
+                          opt.direction == textDirection_ && opt.font == textFont_;
+        if (!same) {
+            textStyle_ = style;
+            textDirection_ = opt.direction;
+            textFont_ = opt.font;
+            textCell_ = opt.rect.size();
+            textFeatures_ = opt.features;
+            textDecoration_ = opt.decorationSize;
+            textAlignment_ = opt.displayAlignment;
+            textInCell_ = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget)
+                              .translated(-opt.rect.topLeft());
+        }
+        return textInCell_.translated(opt.rect.topLeft());
+    }
+
     QStaticText* laidOut(const QString& text, const QFont& font) const {
         if (font != font_) {
             laid_.clear();
@@ -137,6 +157,14 @@ private:
 
     mutable QFont font_;
     mutable std::unordered_map<QString, QStaticText> laid_;
+    mutable const QStyle* textStyle_ = nullptr;
+    mutable QSize textCell_;
+    mutable QStyleOptionViewItem::ViewItemFeatures textFeatures_;
+    mutable QSize textDecoration_;
+    mutable Qt::Alignment textAlignment_;
+    mutable Qt::LayoutDirection textDirection_ = Qt::LeftToRight;
+    mutable QFont textFont_;
+    mutable QRect textInCell_;
 };
 
 QString errorText(const std::exception& e) {
