@@ -1,6 +1,13 @@
 #include "ForecastJob.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include "dao/Database.h"
+#include "forms/WindowRegistry.h"
+#include "frame/Program.h"
+#include "state/Settings.h"
 
 namespace bench {
 
@@ -51,6 +58,23 @@ int AddForecastJob(const QString& dbPath) {
     t.commit();
     db->Close();
     return key;
+}
+
+bool StartOnForecastJob(const QString& folder, const QString& dbPath) {
+    const int key = AddForecastJob(dbPath);
+    frame::SetProgramFolder(folder);
+    settings::Clear();
+    settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
+    return frame::StartProgram();
+}
+
+void CloseProgram() {
+    for (const QPointer<QWidget>& f : forms::openForms())
+        if (f) f->close();
+    QApplication::processEvents();
+    frame::CloseDatabase();
+    frame::ReleaseSingleInstance();
+    frame::SetProgramFolder(QString());
 }
 
 }  // namespace bench

@@ -52,11 +52,9 @@
 #include "forms/WindowRegistry.h"
 #include "frame/AddDatabase.h"
 #include "frame/DialogCommands.h"
-#include "frame/Program.h"
 #include "frame/frmMain.h"
 #include "print/PrintDispatch.h"
 #include "shell/Windows.h"
-#include "state/Settings.h"
 #include "state/State.h"
 #include "support/TestSupport.h"
 #include "tables/TableCommands.h"
@@ -150,11 +148,8 @@ class Program {
 public:
     void start() {
         dir_ = std::make_unique<testsupport::ProgramDir>();
-        const int key = bench::AddForecastJob(dir_->dbPath());
-        frame::SetProgramFolder(dir_->path());
-        settings::Clear();
-        settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
-        if (!frame::StartProgram()) throw std::runtime_error("the program did not start");
+        if (!bench::StartOnForecastJob(dir_->path(), dir_->dbPath()))
+            throw std::runtime_error("the program did not start");
         main_ = forms::existing<frmMain>();
         if (!main_) throw std::runtime_error("no main window");
         main_->showMaximized();
@@ -167,14 +162,7 @@ public:
         if (!vectors()) throw std::runtime_error("no vectors table");
     }
 
-    void close() {
-        for (const QPointer<QWidget>& f : forms::openForms())
-            if (f) f->close();
-        QApplication::processEvents();
-        frame::CloseDatabase();
-        frame::ReleaseSingleInstance();
-        frame::SetProgramFolder(QString());
-    }
+    void close() { bench::CloseProgram(); }
 
     frmTableVectors* vectors() const { return forms::existing<frmTableVectors>(); }
 

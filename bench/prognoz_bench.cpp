@@ -22,9 +22,7 @@
 #include "ForecastJob.h"
 #include "dao/Database.h"
 #include "forms/WindowRegistry.h"
-#include "frame/Program.h"
 #include "frame/frmMain.h"
-#include "state/Settings.h"
 #include "state/State.h"
 #include "support/TestSupport.h"
 #include "tables/TableCommands.h"
@@ -83,15 +81,6 @@ std::vector<std::vector<double>> predictedRows(dao::Database& db) {
     return rows;
 }
 
-// The program started on the 100-run job in a program folder of its own.
-bool startOnJob(const testsupport::ProgramDir& dir) {
-    const int key = bench::AddForecastJob(dir.dbPath());
-    frame::SetProgramFolder(dir.path());
-    settings::Clear();
-    settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
-    return frame::StartProgram();
-}
-
 QStringList openWindows(std::initializer_list<const char*> names) {
     QStringList opened;
     for (const char* name : names)
@@ -111,15 +100,6 @@ void tileWindows() {
         m->MDIArea->tileSubWindows();
     }
     QApplication::processEvents();
-}
-
-void closeProgram() {
-    for (const QPointer<QWidget>& f : forms::openForms())
-        if (f) f->close();
-    QApplication::processEvents();
-    frame::CloseDatabase();
-    frame::ReleaseSingleInstance();
-    frame::SetProgramFolder(QString());
 }
 
 // The counters of a road: its time, processor time and floor per iteration, the ratio
@@ -145,7 +125,7 @@ bool report(benchmark::State& state, const char* road, const QStringList& opened
 // the forecast window alone (the calculation and its one transaction).
 void BM_ForecastSliderStep(benchmark::State& state) {
     testsupport::ProgramDir dir;
-    if (!startOnJob(dir)) {
+    if (!bench::StartOnForecastJob(dir.path(), dir.dbPath())) {
         state.SkipWithError("the program did not start");
         return;
     }
@@ -182,7 +162,7 @@ void BM_ForecastSliderStep(benchmark::State& state) {
     }
     if (!report(state, "slider step", opened, state.range(0) == 2, ours, cpu, floor))
         state.SkipWithError("a slider step is far slower than its floor");
-    closeProgram();
+    bench::CloseProgram();
 }
 BENCHMARK(BM_ForecastSliderStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(50);
 
@@ -191,7 +171,7 @@ BENCHMARK(BM_ForecastSliderStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMilli
 // edit leaves alone), and the repaint that follows. state.range(0): 0 cascaded, 1 tiled.
 void BM_VectorEditInWindows(benchmark::State& state) {
     testsupport::ProgramDir dir;
-    if (!startOnJob(dir)) {
+    if (!bench::StartOnForecastJob(dir.path(), dir.dbPath())) {
         state.SkipWithError("the program did not start");
         return;
     }
@@ -231,7 +211,7 @@ void BM_VectorEditInWindows(benchmark::State& state) {
     }
     if (!report(state, "vector edit", opened, state.range(0) == 1, ours, cpu, floor))
         state.SkipWithError("a vector edit is far slower than its floor");
-    closeProgram();
+    bench::CloseProgram();
 }
 BENCHMARK(BM_VectorEditInWindows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(50);
 

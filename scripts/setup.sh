@@ -8,6 +8,8 @@
 #                      engine's files are checked against, and the office suite's
 #                      spreadsheet and word processor (without their recommendations)
 #                      that open the exported files: the test command uses this
+#   setup.sh --with P… what the program needs, and the packages named besides (a
+#                      benchmark's own: bench/display_bench.sh)
 set -euo pipefail
 
 packages=(
@@ -29,7 +31,8 @@ test_packages=(
 case "${1:-}" in
   "") ;;
   --tests) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  --with) packages+=("${@:2}") ;;
+  *) echo "usage: $0 [--tests | --with package...]" >&2; exit 2 ;;
 esac
 
 missing=()
