@@ -310,8 +310,15 @@ void Database::UseWriteAheadLog() {
         // Each commit is on the disk when it returns, as with the file's own journal.
         db.exec("PRAGMA synchronous=FULL");
         conn_->writeAheadLog = db.execAndGet("PRAGMA journal_mode=WAL").getString() == "wal";
+        // The log's index is shared memory beside the file: a read shows it works there.
+        if (conn_->writeAheadLog) db.exec("SELECT count(*) FROM sqlite_master");
     } catch (const std::exception&) {
-        // Another connection holds the file: the file's own journal serves, more slowly.
+        // Another connection holds the file, or its folder cannot share the log's index:
+        // the file's own journal serves, more slowly.
+        try {
+            if (conn_->writeAheadLog) conn_->get().exec("PRAGMA journal_mode=DELETE");
+        } catch (const std::exception&) {
+        }
         conn_->writeAheadLog = false;
     }
 }
