@@ -321,12 +321,19 @@ QPainter* PictureSurface::Painter() {
         // inverted line drawn twice leaves nothing behind.
         painter_->setRenderHint(QPainter::Antialiasing, false);
         painter_->setRenderHint(QPainter::TextAntialiasing, true);
+        if (!clip_.isEmpty()) painter_->setClipRegion(clip_);
         if (Changed) Changed();
     }
     return painter_.get();
 }
 
 void PictureSurface::SetPicture(const QImage& picture) { picture_ = picture; }
+
+void PictureSurface::SetClip(const QRegion& region) {
+    if (region == clip_) return;
+    endPainting();
+    clip_ = region;
+}
 
 QImage PictureSurface::Image() {
     endPainting();
@@ -568,7 +575,7 @@ bool PictureBox::Covered() const { return isVisible() && visibleRegion().isEmpty
 void PictureBox::paintEvent(QPaintEvent* e) {
     if (BeforePaint) {
         painting_ = true;
-        BeforePaint();
+        BeforePaint(e->region());
         painting_ = false;
     }
     // The parts asked for, each under a clip of its own rectangle: under a clip of a few

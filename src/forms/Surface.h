@@ -43,8 +43,9 @@
 //
 // A routine draws into the surface when the data change, and PictureBox::paintEvent
 // only shows the kept image. The one exception is a drawing put off while the box was
-// covered by other windows (Covered): BeforePaint lets its owner bring the image up to
-// date as the box comes into view, before it is shown.
+// covered by other windows (Covered), or drawn only in the strips they left in view
+// (PictureSurface::SetClip): BeforePaint lets its owner bring the image up to date as
+// the box comes into view, before it is shown.
 //
 //     forms::PictureSurface& pic = picVectors->surface();
 //     pic.ScaleMode = forms::vbPixels;
@@ -64,6 +65,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QStaticText>
 #include <QString>
@@ -290,6 +292,12 @@ public:
     void Resize(QSize size);
     QSize Size() const { return image_.size(); }
 
+    // Draws only inside `region` until it is set back to an empty one; the pixels
+    // outside keep what they had. A window of which other windows leave a few strips
+    // in view draws just those.
+    void SetClip(const QRegion& region);
+    bool Clipped() const { return !clip_.isEmpty(); }
+
     void Refresh() override;
     // Called after drawing once the picture is to be shown again (PictureBox repaints).
     std::function<void()> Changed;
@@ -308,6 +316,7 @@ private:
 
     QImage image_;
     QImage picture_;
+    QRegion clip_;
     std::unique_ptr<QPainter> painter_;
     // Small ellipses drawn once per size, pen and fill (see DoEllipse).
     struct StampKey {
@@ -423,8 +432,8 @@ public:
     // True while other windows hide every pixel of the box: drawing it would only
     // repaint the windows above it.
     bool Covered() const;
-    // Called at the start of each paint, before the image is shown.
-    std::function<void()> BeforePaint;
+    // Called at the start of each paint with the region painted, before the image is shown.
+    std::function<void(const QRegion&)> BeforePaint;
 
 signals:
     void Resized();

@@ -281,7 +281,8 @@ bool DiagramPainter::ringFromLayer() {
 
 void DiagramPainter::keepRingLayer() {
     std::optional<RingLayer> key = ringLayerKey();
-    if (!key) return;
+    // A ring drawn in a few strips is not the whole ring.
+    if (!key || static_cast<forms::PictureSurface&>(t_).Clipped()) return;
     key->image = static_cast<forms::PictureSurface&>(t_).Image();
     std::vector<RingLayer>& layers = ringLayers();
     // The diagram's window and the full-screen view.

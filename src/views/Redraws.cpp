@@ -67,23 +67,47 @@ void PendingRedraw::Ask() {
 
 void PendingRedraw::Turn() {
     queued_ = false;
-    if (pending_ && window_->isVisible() && !(box_ && box_->Covered())) Flush();
+    if (pending_ && window_->isVisible() && !(box_ && box_->Covered())) DrawInView();
 }
 
 void PendingRedraw::BeforePaint(const QObject* topLevel) {
     if (pending_ && window_->window() == topLevel && window_->isVisible() && !(box_ && box_->Covered()))
-        Flush();
+        DrawInView();
 }
 
 void PendingRedraw::ShownBy(forms::PictureBox* box) {
     box_ = box;
-    box->BeforePaint = [this] { Shown(); };
+    box->BeforePaint = [this](const QRegion& region) { Painting(region); };
 }
 
 void PendingRedraw::Flush() {
-    if (!pending_) return;
+    if (!pending_ && drawnOnly_.isEmpty()) return;
     pending_ = false;
+    drawnOnly_ = QRegion();
     draw_();
+}
+
+void PendingRedraw::DrawInView() {
+    const QRegion inView = box_ ? box_->visibleRegion() : QRegion();
+    if (!box_ || inView.isEmpty() || inView == QRegion(box_->rect())) {
+        Flush();
+        return;
+    }
+    pending_ = false;
+    forms::PictureSurface& surface = box_->surface();
+    struct ClipBack {
+        forms::PictureSurface& s;
+        ~ClipBack() { s.SetClip(QRegion()); }
+    } back{surface};
+    surface.SetClip(inView);
+    drawnOnly_ = inView;
+    draw_();
+}
+
+void PendingRedraw::Painting(const QRegion& region) {
+    if (pending_) DrawInView();
+    // A part that was covered at the last drawing comes into view.
+    if (!drawnOnly_.isEmpty() && !(region - drawnOnly_).isEmpty()) DrawInView();
 }
 
 void PendingRedraw::Shown() {

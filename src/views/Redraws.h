@@ -3,9 +3,11 @@
 // Redraws put off to the next turn of the event loop, or to the repaint of the window
 // if that comes first. A change asks a view to draw again; several asks in one turn
 // make one drawing, and a window that is not shown, or whose picture other windows
-// cover whole, draws when it comes into view. Print, copy and whatever reads a picture
+// cover whole, draws when it comes into view; one they cover in part draws the strips
+// in view, and the rest as it comes into view. Print, copy and whatever reads a picture
 // right after a change call FlushRedraws first, so they get the current picture.
 
+#include <QRegion>
 #include <functional>
 
 #include "state/Follow.h"
@@ -28,7 +30,7 @@ public:
 
     // Asks for the drawing at the next turn of the event loop.
     void Ask();
-    // Draws now what was asked, shown or not.
+    // Draws now what was asked, shown or not, the whole picture.
     void Flush();
     // The window was shown: draws what was asked while it was hidden.
     void Shown();
@@ -42,11 +44,16 @@ public:
 
 private:
     void Turn();
+    // Draws what the windows above leave in view, or the whole picture.
+    void DrawInView();
+    void Painting(const QRegion& region);
 
     QWidget* window_;
     forms::PictureBox* box_ = nullptr;
     std::function<void()> draw_;
     bool pending_ = false;
+    // Where the last drawing drew, when only there: the rest of the picture is stale.
+    QRegion drawnOnly_;
     bool queued_ = false;
 };
 

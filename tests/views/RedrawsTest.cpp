@@ -108,4 +108,56 @@ TEST(PendingRedraw, APictureCoveredWholeDrawsWhenItComesIntoView) {
     EXPECT_EQ(draws, 2) << "in view, it draws at the next turn";
 }
 
+// A picture that other windows cover in part draws the strips left in view; the rest
+// is drawn as it comes into view, and print or copy get the whole picture.
+TEST(PendingRedraw, APictureCoveredInPartDrawsWhatIsInViewAndTheRestWhenItComesIntoView) {
+    QWidget area;
+    area.resize(300, 200);
+    auto* window = new QWidget(&area);
+    window->setGeometry(0, 0, 200, 150);
+    auto* box = new forms::PictureBox(window);
+    box->setGeometry(0, 0, 200, 150);
+    int draws = 0;
+    int colour = 0x0000FF;
+    views::PendingRedraw redraw(window, [&] {
+        ++draws;
+        box->surface().BackColor = colour;
+        box->surface().Cls();
+        box->surface().Refresh();
+    });
+    redraw.ShownBy(box);
+    auto* cover = new QWidget(&area);
+    cover->setAutoFillBackground(true);
+    cover->setGeometry(0, 50, 300, 150);  // the picture's top 50 pixels stay in view
+    redraw.Ask();
+    redraw.Flush();
+    ASSERT_EQ(draws, 1);
+    area.show();
+    QApplication::processEvents();
+    ASSERT_EQ(draws, 1);
+    const auto at = [&](int x, int y) { return box->surface().Image().pixelColor(x, y); };
+    const QColor red(0xFF, 0, 0), green(0, 0xFF, 0);
+    EXPECT_EQ(at(100, 10), red);
+
+    colour = 0x00FF00;
+    redraw.Ask();
+    QApplication::processEvents();
+    EXPECT_EQ(draws, 2);
+    EXPECT_EQ(at(100, 10), green) << "the strip in view is drawn";
+    EXPECT_EQ(at(100, 120), red) << "the covered part waits";
+
+    cover->setGeometry(0, 100, 300, 100);  // more of the picture comes into view
+    box->repaint();
+    EXPECT_EQ(draws, 3) << "drawn as the covered part is painted";
+    EXPECT_EQ(at(100, 80), green);
+    box->repaint(0, 0, 200, 50);
+    EXPECT_EQ(draws, 3) << "a part drawn already is shown as it is";
+
+    redraw.Flush();
+    EXPECT_EQ(draws, 4) << "print and copy draw the whole picture";
+    EXPECT_EQ(at(100, 120), green);
+    redraw.Flush();
+    EXPECT_EQ(draws, 4) << "nothing stale is left";
+}
+
 }  // namespace
