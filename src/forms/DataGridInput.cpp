@@ -1,0 +1,88 @@
+// How a grid answers the keyboard, the mouse and the focus.
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "forms/DataGrid.h"
+#include "forms/RecordsetModel.h"
+
+namespace forms {
+
+void DataGrid::keyPressEvent(QKeyEvent* event) {
+    if (state() == EditingState) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+        case Qt::Key_Delete: {
+            std::vector<int> rows;
+            for (const QModelIndex& i : selectionModel()->selectedRows())
+                if (i.row() < model_->records()) rows.push_back(i.row());
+            if (!rows.empty()) {
+                deleteRows(rows);
+                event->accept();
+                return;
+            }
+            break;
+        }
+        case Qt::Key_Escape:
+            if (model_->pendingRow() >= 0) {
+                cancelPendingRow();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (model_->pendingRow() >= 0) {
+                if (commitRow()) startNextRow();
+                event->accept();
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+// The focus moves between the grid and its cell editor at every cell typed, and only
+// the current cell's focus frame shows it; Qt's views repaint the whole grid, scroll
+// bars and frame included, at each move.
+void DataGrid::focusInEvent(QFocusEvent* event) {
+    const QModelIndex current = currentIndex();
+    if (!current.isValid()) {
+        QTableView::focusInEvent(event);
+        return;
+    }
+    setAttribute(Qt::WA_InputMethodEnabled, current.flags() & Qt::ItemIsEditable);
+    viewport()->update(visualRect(current));
+}
+
+void DataGrid::focusOutEvent(QFocusEvent*) {
+    const QModelIndex current = currentIndex();
+    if (current.isValid()) viewport()->update(visualRect(current));
+}
+
+// A cell editor opened or closed in the rows asks for a layout of the whole scroll
+// area, which raises both scroll bars and so repaints them: what the rows hold has no
+// part in that layout.
+bool DataGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) return false;
+    return QTableView::viewportEvent(event);
+}
+
+// Typing into a cell that cannot be edited must not jump to another row.
+void DataGrid::keyboardSearch(const QString&) {}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QTableView::mouseReleaseEvent(event);
+    emit MouseUp(event->button(), event->modifiers(),
+                 viewport()->mapTo(this, event->position().toPoint()));
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    QTableView::mouseDoubleClickEvent(event);
+    emit DblClick();
+}
+
+}  // namespace forms

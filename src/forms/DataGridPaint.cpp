@@ -1,0 +1,199 @@
+// How a grid draws: its cells' text, its column captions, and the part of the rows a
+// change repaints.
+#include <QApplication>
+#include <QItemSelection>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStaticText>
+#include <QStyledItemDelegate>
+#include <unordered_map>
+
+#include "forms/DataGrid.h"
+#include "forms/DataGridParts.h"
+
+namespace forms {
+
+namespace {
+
+// A plain line editor. Only a cell the user typed into is handed to the model, so
+// opening and leaving a cell changes nothing, while retyping the same text is an
+// edit (the window's cell checks run on it).
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setAlignment(Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()));
+        return editor;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* line = static_cast<QLineEdit*>(editor);
+        if (line->isModified()) return;  // never overwrite what is being typed
+        line->setText(index.data(Qt::EditRole).toString());
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        auto* line = static_cast<QLineEdit*>(editor);
+        if (line->isModified()) model->setData(index, line->text(), Qt::EditRole);
+    }
+
+    // The style lays a cell's text out again at every paint; a text that fits on one
+    // line is laid out once and drawn where the style would put it.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QWidget* widget = opt.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        const QString text = opt.text;
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        opt.text.clear();
+        const QRect textRect = textRectOf(style, opt).adjusted(margin, 0, -margin, 0);
+        QStaticText* laid = text.isEmpty() || opt.direction != Qt::LeftToRight ||
+                                    (opt.features & QStyleOptionViewItem::WrapText) ||
+                                    (opt.state & QStyle::State_Editing) || text.contains(QChar::LineFeed)
+                                ? nullptr
+                                : laidOut(text, opt.font);
+        if (!laid || laid->size().width() > textRect.width()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The cell without its text and focus frame, the text, then the frame: the
+        // order the style draws them in. Under the text of a plain cell (not selected,
+        // with no background, check box or icon of its own) the style would draw
+        // nothing, at a price paid for every cell on the screen.
+        const bool focus = opt.state & QStyle::State_HasFocus;
+        opt.state &= ~QStyle::State_HasFocus;
+        constexpr auto kOwnPanel = QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator |
+                                   QStyleOptionViewItem::HasDecoration;
+        const bool plain = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush &&
+                           !(opt.features & kOwnPanel);
+        if (!plain) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+        const QSizeF size = laid->size();
+        const Qt::Alignment h = opt.displayAlignment & Qt::AlignHorizontal_Mask;
+        qreal x = textRect.x();
+        if (h & Qt::AlignRight) x += textRect.width() - size.width();
+        else if (h & Qt::AlignHCenter) x += (textRect.width() - size.width()) / 2;
+        const QRect line = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment & Qt::AlignVertical_Mask,
+                                               size.toSize(), textRect);
+        painter->save();
+        const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                           : !(opt.state & QStyle::State_Active) ? QPalette::Inactive
+                                                                                  : QPalette::Normal;
+        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                       : QPalette::Text));
+        painter->setFont(opt.font);
+        painter->setClipRect(textRect, Qt::IntersectClip);
+        painter->drawStaticText(QPointF(x, line.top()), *laid);
+        painter->restore();
+        if (focus) {
+            QStyleOptionFocusRect frame;
+            frame.QStyleOption::operator=(opt);
+            frame.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            frame.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+            const QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+            frame.backgroundColor =
+                opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::Highlight : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter, widget);
+        }
+    }
+
+private:
+    // Where the style puts a cell's text: for a cell of one size and the same features
+    // (a grid's cells of one column) always the same place within it, so it is asked
+    // once, not for every cell at every paint.
+    QRect textRectOf(QStyle* style, const QStyleOptionViewItem& opt) const {
+        const bool same = style == textStyle_ && opt.rect.size() == textCell_ && opt.features == textFeatures_ &&
+                          opt.decorationSize == textDecoration_ && opt.displayAlignment == textAlignment_ &&
+                          opt.direction == textDirection_ && opt.font == textFont_;
+        if (!same) {
+            textStyle_ = style;
+            textDirection_ = opt.direction;
+            textFont_ = opt.font;
+            textCell_ = opt.rect.size();
+            textFeatures_ = opt.features;
+            textDecoration_ = opt.decorationSize;
+            textAlignment_ = opt.displayAlignment;
+            textInCell_ = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget)
+                              .translated(-opt.rect.topLeft());
+        }
+        return textInCell_.translated(opt.rect.topLeft());
+    }
+
+    QStaticText* laidOut(const QString& text, const QFont& font) const {
+        if (font != font_) {
+            laid_.clear();
+            font_ = font;
+        }
+        auto it = laid_.find(text);
+        if (it == laid_.end()) {
+            // Bounded: the texts of the cells on screen, not of every row ever shown.
+            if (laid_.size() > 4096) laid_.clear();
+            QStaticText s(text);
+            s.setTextFormat(Qt::PlainText);
+            s.prepare(QTransform(), font);
+            it = laid_.emplace(text, std::move(s)).first;
+        }
+        return &it->second;
+    }
+
+    mutable QFont font_;
+    mutable std::unordered_map<QString, QStaticText> laid_;
+    mutable const QStyle* textStyle_ = nullptr;
+    mutable QSize textCell_;
+    mutable QStyleOptionViewItem::ViewItemFeatures textFeatures_;
+    mutable QSize textDecoration_;
+    mutable Qt::Alignment textAlignment_;
+    mutable Qt::LayoutDirection textDirection_ = Qt::LeftToRight;
+    mutable QFont textFont_;
+    mutable QRect textInCell_;
+};
+
+}  // namespace
+
+QAbstractItemDelegate* makeGridDelegate(QObject* parent) { return new GridDelegate(parent); }
+
+// A caption wider than its column goes onto a second line, broken between words or
+// before "(" (a point name's "(А)"/"(Ф)"), else between letters; what still does
+// not fit is elided in the middle, so the "(А)"/"(Ф)" at the end that tells the
+// point's two columns apart stays. Measured in bold: the style draws the current
+// column's caption and the forecast's captions bold.
+QStringList wrapCaption(const QString& text, const QFontMetrics& fm, int room) {
+    room = std::max(room, 0);
+    if (fm.horizontalAdvance(text) <= room) return {text};
+    int cut = -1;  // the last break that leaves a fitting first line
+    for (int i = 1; i < text.size(); ++i) {
+        const bool breakable = text.at(i) == u' ' || text.at(i) == u'(' || text.at(i - 1) == u'-';
+        if (breakable && fm.horizontalAdvance(text.left(i).trimmed()) <= room) cut = i;
+    }
+    if (cut < 0) {
+        cut = 1;
+        while (cut < text.size() && fm.horizontalAdvance(text.left(cut + 1)) <= room) ++cut;
+    }
+    const QString first = text.left(cut).trimmed();
+    const QString rest = text.mid(cut).trimmed();
+    return {first, fm.elidedText(rest, Qt::ElideMiddle, room)};
+}
+
+void DataGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                           const QList<int>& roles) {
+    if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()) {
+        QTableView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The table repaints its whole viewport for any range of cells, a row's as well;
+    // the range's own rectangle is enough. An editor open in it shows the new data, as
+    // the table would have it.
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && current.row() >= topLeft.row() && current.row() <= bottomRight.row() &&
+        current.column() >= topLeft.column() && current.column() <= bottomRight.column()) {
+        if (QWidget* editor = indexWidget(current)) itemDelegateForIndex(current)->setEditorData(editor, current);
+    }
+    if (isVisible()) viewport()->update(visualRegionForSelection(QItemSelection(topLeft, bottomRight)));
+}
+
+}  // namespace forms
