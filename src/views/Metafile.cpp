@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace views {
 
@@ -154,6 +155,130 @@ Bitmap* decodeDib(const unsigned char* dib, long length) {
     return bitmap;
 }
 
+// One shape to draw, as the device context had it.
+struct Shape {
+    QPainterPath path;
+    QPen pen;
+    QBrush brush;
+    QBrush background;                 // behind a hatch
+    std::optional<QPainterPath> clip;  // the file's clip when the shape was held back
+};
+
+void paint(QPainter& p, const Shape& shape, const QPainterPath* within = nullptr) {
+    p.save();
+    if (shape.clip) p.setClipPath(*shape.clip);
+    if (within) {
+        p.setClipPath(*within, Qt::IntersectClip);
+        // Strips that meet edge to edge, smoothed, would let the white show between them.
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    if (shape.background.style() != Qt::NoBrush) p.fillPath(shape.path, shape.background);
+    p.setPen(shape.pen);
+    p.setBrush(shape.brush);
+    p.drawPath(shape.path);
+    p.restore();
+}
+
+// The foreground mix modes that programs use, drawn on whole pixels.
+void paintMixed(QPainter& p, const Shape& shape, unsigned mode) {
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    switch (mode) {
+        case R2_NOP:
+            return;
+        case R2_XORPEN:
+            composition = QPainter::RasterOp_SourceXorDestination;
+            break;
+        case R2_MASKPEN:
+            composition = QPainter::RasterOp_SourceAndDestination;
+            break;
+        case R2_MERGEPEN:
+            composition = QPainter::RasterOp_SourceOrDestination;
+            break;
+        case R2_NOT:
+            composition = QPainter::RasterOp_NotDestination;
+            break;
+        default:
+            break;
+    }
+    p.save();
+    if (composition != QPainter::CompositionMode_SourceOver) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setCompositionMode(composition);
+    }
+    paint(p, shape);
+    p.restore();
+}
+
+// The office suite cuts a gradient to its shape the old way: the strips drawn
+// exclusive-or, the shape filled black, the same strips drawn exclusive-or again. Mixed
+// on pixels, that leaves a seam of the first strips around the shape wherever its edge
+// is smoothed; as vectors it is the strips clipped to the shape, and drawn so.
+class ExclusiveOr {
+public:
+    // Takes the shape when it belongs to the pattern; false to draw it as it is.
+    bool take(QPainter& p, Shape shape, unsigned mode) {
+        if (p.hasClipping()) shape.clip = p.clipPath();
+        const bool xorMode = mode == R2_XORPEN;
+        // The shape's outline, whatever pen is left selected, is not part of the idea: the
+        // suite's own reading of the pattern ignores it too.
+        const bool blackMask = mode == R2_COPYPEN && shape.brush.style() == Qt::SolidPattern &&
+                               shape.brush.color() == Qt::black &&
+                               shape.background.style() == Qt::NoBrush;
+        if (stage_ == Stage::First && xorMode) {
+            first_ << shape;
+            return true;
+        }
+        if (stage_ == Stage::First && blackMask) {
+            mask_ = shape.path;
+            maskClip_ = shape.clip;
+            stage_ = Stage::Second;
+            return true;
+        }
+        if (stage_ == Stage::Second && xorMode && again_ < first_.size() &&
+            first_[again_].path == shape.path) {
+            if (++again_ == first_.size()) {
+                for (const Shape& s : first_) paint(p, s, &mask_);
+                clear();
+            }
+            return true;
+        }
+        flush(p);
+        if (xorMode) {
+            stage_ = Stage::First;
+            first_ << shape;
+            return true;
+        }
+        return false;
+    }
+
+    // Anything else drawn ends the pattern: what was held is drawn as the file says.
+    void flush(QPainter& p) {
+        if (stage_ == Stage::None) return;
+        for (const Shape& s : first_) paintMixed(p, s, R2_XORPEN);
+        if (stage_ == Stage::Second) {
+            Shape mask{mask_, Qt::NoPen, Qt::black, Qt::NoBrush, maskClip_};
+            paint(p, mask);
+            for (qsizetype i = 0; i < again_; ++i) paintMixed(p, first_[i], R2_XORPEN);
+        }
+        clear();
+    }
+
+private:
+    void clear() {
+        stage_ = Stage::None;
+        first_.clear();
+        mask_ = {};
+        maskClip_.reset();
+        again_ = 0;
+    }
+    enum class Stage { None, First, Second };
+    Stage stage_ = Stage::None;
+    QList<Shape> first_;
+    QPainterPath mask_;
+    std::optional<QPainterPath> maskClip_;
+    qsizetype again_ = 0;
+};
+
 // Our drawing layer: libwmf's device coordinates mapped onto the picture's own size in
 // pixels, where the file's frame (its placeable box, or else its window) fills it.
 struct WmfDevice {
@@ -167,6 +292,7 @@ struct WmfDevice {
     bool framed = false;
     QPointF origin;  // the frame's corner, in device units
     double sx = 1, sy = 1;
+    ExclusiveOr exclusiveOr;
 
     QPointF map(wmfD_Coord d) const { return {(d.x - origin.x()) * sx, (d.y - origin.y()) * sy}; }
     QRectF map(wmfD_Coord a, wmfD_Coord b) const { return QRectF(map(a), map(b)).normalized(); }
@@ -259,6 +385,13 @@ WmfDevice* framed(wmfAPI* api, wmfDC* dc) {
     return dev;
 }
 
+// Anything but a shape ends a pattern of shapes held back.
+WmfDevice* drawing(wmfAPI* api, wmfDC* dc) {
+    WmfDevice* dev = framed(api, dc);
+    if (dev) dev->exclusiveOr.flush(*dev->painter);
+    return dev;
+}
+
 QPen penOf(const WmfDevice& dev, const wmfDC* dc) {
     const wmfPen* pen = dc->pen;
     if (!pen || WMF_PEN_STYLE(pen) == PS_NULL) return Qt::NoPen;
@@ -332,69 +465,17 @@ QBrush brushOf(const wmfDC* dc) {
     }
 }
 
-// The foreground mix modes that programs use, the office suite among them to cut a
-// gradient to its shape (drawn exclusive-or, the shape in black, drawn again). They
-// work on whole pixels, so without smoothing: both passes then cover the same pixels.
-// False when nothing is to be drawn.
-bool mixed(QPainter& p, unsigned mode) {
-    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
-    switch (mode) {
-        case R2_NOP:
-            return false;
-        case R2_XORPEN:
-            composition = QPainter::RasterOp_SourceXorDestination;
-            break;
-        case R2_MASKPEN:
-            composition = QPainter::RasterOp_SourceAndDestination;
-            break;
-        case R2_MERGEPEN:
-            composition = QPainter::RasterOp_SourceOrDestination;
-            break;
-        case R2_NOT:
-            composition = QPainter::RasterOp_NotDestination;
-            break;
-        default:
-            return true;
-    }
-    p.setCompositionMode(composition);
-    return true;
-}
-
-// Whether the file mixes its colours with what is drawn already: then it is drawn on
-// whole pixels throughout, for a shape's smoothed edge would be mixed twice.
-bool mixesColours(const QByteArray& b) {
-    qsizetype at = (u32(b, 0) == 0x9AC6CDD7u ? 22 : 0) + 18;
-    while (at + 8 <= b.size()) {
-        const qint64 words = u32(b, static_cast<int>(at));
-        const int function = u16(b, static_cast<int>(at) + 4);
-        if (function == 0 || words < 3) break;
-        if (function == 0x0104 && u16(b, static_cast<int>(at) + 6) != R2_COPYPEN)
-            return true;  // SetROP2
-        at += 2 * words;
-    }
-    return false;
-}
-
 // Draws a shape as GDI does: the hatch's background first when the mode is opaque.
 void drawShape(wmfAPI* api, wmfDC* dc, const QPainterPath& path, bool filled) {
     WmfDevice* dev = framed(api, dc);
     if (!dev) return;
-    QPainter& p = *dev->painter;
-    QPainterPath shape = path;
-    shape.setFillRule(dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
-    const QBrush brush = filled ? brushOf(dc) : QBrush(Qt::NoBrush);
-    if (filled && dc->bgmode == OPAQUE && brush.style() >= Qt::HorPattern &&
-        brush.style() <= Qt::DiagCrossPattern)
-        p.fillPath(shape, colour(&dc->bgcolor));
-    p.save();
-    if (!mixed(p, dc->ROPmode)) {
-        p.restore();
-        return;
-    }
-    p.setPen(penOf(*dev, dc));
-    p.setBrush(brush);
-    p.drawPath(shape);
-    p.restore();
+    Shape shape{path, penOf(*dev, dc), filled ? brushOf(dc) : QBrush(Qt::NoBrush), Qt::NoBrush, {}};
+    shape.path.setFillRule(dc->polyfillmode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
+    if (filled && dc->bgmode == OPAQUE && shape.brush.style() >= Qt::HorPattern &&
+        shape.brush.style() <= Qt::DiagCrossPattern)
+        shape.background = colour(&dc->bgcolor);
+    if (!dev->exclusiveOr.take(*dev->painter, shape, dc->ROPmode))
+        paintMixed(*dev->painter, shape, dc->ROPmode);
 }
 
 // GDI's arcs run counter-clockwise from the ray through `start` to the ray through `end`.
@@ -425,10 +506,13 @@ QPainterPath arcPath(const WmfDevice& dev, const wmfDrawArc_t* arc, int kind) {
 }
 
 void wmfNothing(wmfAPI*) {}
+void wmfEnd(wmfAPI* api) {
+    if (WmfDevice* dev = device(api); dev && dev->painter) dev->exclusiveOr.flush(*dev->painter);
+}
 void wmfFlood(wmfAPI*, wmfFlood_t*) {}  // a flood fill needs pixels: vectors have none
 
 void wmfPixel(wmfAPI* api, wmfDrawPixel_t* px) {
-    WmfDevice* dev = framed(api, px->dc);
+    WmfDevice* dev = drawing(api, px->dc);
     if (!dev) return;
     const QPointF at = dev->map(px->pt);
     dev->painter->fillRect(QRectF(at, QSizeF(px->pixel_width * std::abs(dev->sx),
@@ -507,7 +591,7 @@ void wmfRectangle(wmfAPI* api, wmfDrawRectangle_t* rect) {
 }
 
 void wmfPatBlt(wmfAPI* api, wmfROP_Draw_t* rop) {
-    WmfDevice* dev = framed(api, rop->dc);
+    WmfDevice* dev = drawing(api, rop->dc);
     if (!dev) return;
     const QRectF r = dev->map(rop->TL, rop->BR);
     switch (rop->ROP) {
@@ -538,7 +622,7 @@ void wmfBitmapFree(wmfAPI*, wmfBMP* bmp) {
 }
 
 void wmfBitmapDraw(wmfAPI* api, wmfBMP_Draw_t* draw) {
-    WmfDevice* dev = framed(api, draw->dc);
+    WmfDevice* dev = drawing(api, draw->dc);
     const auto* bitmap = static_cast<const Bitmap*>(draw->bmp.data);
     if (!dev || !bitmap) return;
     const QImage& image = bitmap->image;
@@ -570,7 +654,7 @@ void wmfBitmapDraw(wmfAPI* api, wmfBMP_Draw_t* draw) {
 }
 
 void wmfText(wmfAPI* api, wmfDrawText_t* text) {
-    WmfDevice* dev = framed(api, text->dc);
+    WmfDevice* dev = drawing(api, text->dc);
     const wmfFont* f = text->dc->font;
     if (!dev || !f || !text->str) return;
     const QString shown = decodeText(text->str, WMF_FONT_CHARSET(f));
@@ -646,13 +730,13 @@ QPainterPath rectsPath(const WmfDevice& dev, const wmfPolyRectangle_t* rects) {
 }
 
 void wmfRegionPaint(wmfAPI* api, wmfPolyRectangle_t* rects) {
-    WmfDevice* dev = framed(api, rects->dc);
+    WmfDevice* dev = drawing(api, rects->dc);
     if (!dev) return;
     dev->painter->fillPath(rectsPath(*dev, rects), brushOf(rects->dc));
 }
 
 void wmfRegionFrame(wmfAPI* api, wmfPolyRectangle_t* rects) {
-    WmfDevice* dev = framed(api, rects->dc);
+    WmfDevice* dev = drawing(api, rects->dc);
     if (!dev) return;
     QPen pen(brushOf(rects->dc), std::max(rects->width * std::abs(dev->sx), 0.0));
     dev->painter->strokePath(rectsPath(*dev, rects), pen);
@@ -672,7 +756,7 @@ void wmfDeviceLayer(wmfAPI* api) {
     fr->device_open = wmfNothing;
     fr->device_close = wmfNothing;
     fr->device_begin = wmfNothing;
-    fr->device_end = wmfNothing;
+    fr->device_end = wmfEnd;
     fr->flood_interior = wmfFlood;
     fr->flood_exterior = wmfFlood;
     fr->draw_pixel = wmfPixel;
@@ -753,7 +837,7 @@ std::shared_ptr<const MetafileDrawing::Drawing> playWmf(const QByteArray& bytes,
                     (kPixelsPerInch / box->Inch);
             }
             QPainter painter(&picture);
-            painter.setRenderHint(QPainter::Antialiasing, !mixesColours(bytes));
+            painter.setRenderHint(QPainter::Antialiasing);
             painter.setRenderHint(QPainter::TextAntialiasing);
             dev.painter = &painter;
             wmfD_Rect played_box = dev.scanned;
