@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPicture>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <QtEndian>
 #include <cmath>
@@ -872,6 +873,107 @@ private:
     QSvgRenderer renderer_;
 };
 
+// libemf2svg draws a pen of the writer's own dash lengths (as the vector editor
+// writes its dashed and dotted lines) solid: on a copy of the file, such a pen becomes
+// the standard dash or dot nearest to its first dash.
+QByteArray withStandardDashes(const QByteArray& bytes) {
+    QByteArray b = bytes;
+    qsizetype at = 0;
+    while (at + 8 <= b.size()) {
+        const quint32 type = u32(b, static_cast<int>(at)),
+                      length = u32(b, static_cast<int>(at) + 4);
+        if (length < 8 || length % 4 != 0 || at + length > b.size()) break;
+        // EMR_EXTCREATEPEN: its pen's style, width and dash lengths after five fields
+        if (type == 95 && length >= 60) {
+            const int pen = static_cast<int>(at) + 28;
+            const quint32 style = u32(b, pen), width = std::max<quint32>(u32(b, pen + 4), 1);
+            const quint32 entries = u32(b, pen + 20);
+            if ((style & 0xF) == PS_USERSTYLE && entries > 0 && 52 + 4LL * entries <= length) {
+                const quint32 dash = u32(b, pen + 24);
+                // Square dots: round ends would close the gaps between them.
+                const quint32 standard = dash >= 3 * width ? PS_DASH : (PS_DOT | PS_ENDCAP_FLAT);
+                qToLittleEndian<quint32>((style & ~(0xFu | PS_ENDCAP_MASK)) | standard,
+                                         b.data() + pen);
+            }
+        }
+        if (type == 14) break;  // EMR_EOF
+        at += length;
+    }
+    return b;
+}
+
+QString attribute(const QString& attributes, const QString& name) {
+    const QRegularExpression re(QStringLiteral("(?:^|\\s)%1=\"([^\"]*)\"").arg(name));
+    const QRegularExpressionMatch m = re.match(attributes);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// Mends libemf2svg's output and what Qt's SVG lacks: text decorations, which Qt does not
+// draw, become lines of their own under and through the text; a pen of no width, written
+// "1px", stays one pixel wide at any size, as GDI draws it.
+QByteArray withLinesAndPens(const QByteArray& svg) {
+    QString text = QString::fromUtf8(svg);
+    text.replace(QStringLiteral("stroke-width=\"1px\""),
+                 QStringLiteral("stroke-width=\"1\" vector-effect=\"non-scaling-stroke\""));
+    // libemf2svg closes every path it ends, open ones too; a single line closed runs back
+    // over itself and fills the gaps of its own dashes.
+    static const QRegularExpression line(
+        QStringLiteral("(d=\"M [-0-9.]+,[-0-9.]+ L [-0-9.]+,[-0-9.]+ )Z \""));
+    text.replace(line, QStringLiteral("\\1\""));
+    static const QRegularExpression element(
+        QStringLiteral("<text ([^>]*)><!\\[CDATA\\[(.*?)\\]\\]></text>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    qsizetype done = 0;
+    for (auto it = element.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString attributes = m.captured(1);
+        const QString decoration = attribute(attributes, QStringLiteral("text-decoration"));
+        out += QStringView(text).mid(done, m.capturedEnd() - done);
+        done = m.capturedEnd();
+        if (decoration.isEmpty()) continue;
+        // Measured at ten times the size for the fractions of a pixel.
+        const double size = attribute(attributes, QStringLiteral("font-size")).toDouble();
+        if (!(size > 0)) continue;
+        QFont font(attribute(attributes, QStringLiteral("font-family")));
+        font.setPixelSize(std::max(1, static_cast<int>(std::lround(size * 10))));
+        const int weight = attribute(attributes, QStringLiteral("font-weight")).toInt();
+        if (weight > 0) font.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
+        font.setItalic(attribute(attributes, QStringLiteral("font-style")) ==
+                       QLatin1String("italic"));
+        const QFontMetricsF metrics(font);
+        const double scale = size / font.pixelSize();
+        const double width = metrics.horizontalAdvance(m.captured(2)) * scale;
+        double x = attribute(attributes, QStringLiteral("x")).toDouble();
+        const double y = attribute(attributes, QStringLiteral("y")).toDouble();
+        const QString anchor = attribute(attributes, QStringLiteral("text-anchor"));
+        if (anchor == QLatin1String("middle"))
+            x -= width / 2;
+        else if (anchor == QLatin1String("end"))
+            x -= width;
+        const double thickness = std::max(metrics.lineWidth() * scale, 0.5);
+        const QString transform = attribute(attributes, QStringLiteral("transform"));
+        const auto line = [&](double at) {
+            out +=
+                QStringLiteral(
+                    "\n<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"%6/>")
+                    .arg(x)
+                    .arg(at - thickness / 2)
+                    .arg(width)
+                    .arg(thickness)
+                    .arg(attribute(attributes, QStringLiteral("fill")),
+                         transform.isEmpty() ? QString()
+                                             : QStringLiteral(" transform=\"%1\"").arg(transform));
+        };
+        if (decoration.contains(QLatin1String("underline")))
+            line(y + metrics.underlinePos() * scale);
+        if (decoration.contains(QLatin1String("line-through")))
+            line(y - metrics.strikeOutPos() * scale);
+    }
+    out += QStringView(text).mid(done);
+    return out.toUtf8();
+}
+
 std::shared_ptr<const MetafileDrawing::Drawing> convertEmf(const QByteArray& bytes, QSizeF& size) {
     generatorOptions options;
     std::memset(&options, 0, sizeof options);
@@ -880,7 +982,7 @@ std::shared_ptr<const MetafileDrawing::Drawing> convertEmf(const QByteArray& byt
     options.nameSpace = nullptr;
     options.svgDelimiter = true;
     options.emfplus = true;
-    QByteArray data = bytes;
+    QByteArray data = withStandardDashes(bytes);
     char* out = nullptr;
     size_t length = 0;
     const int ok = emf2svg(data.data(), static_cast<size_t>(data.size()), &out, &length, &options);
@@ -888,6 +990,7 @@ std::shared_ptr<const MetafileDrawing::Drawing> convertEmf(const QByteArray& byt
     if (ok && out) svg = QByteArray(out, static_cast<qsizetype>(length));
     std::free(out);
     if (svg.isEmpty()) return {};
+    svg = withLinesAndPens(svg);
 
     // The frame, in hundredths of a millimetre, in the reference device's pixels that
     // the SVG is drawn in, and at 96 dpi for the picture's own size.
