@@ -909,8 +909,9 @@ QString attribute(const QString& attributes, const QString& name) {
 }
 
 // Mends libemf2svg's output and what Qt's SVG lacks: text decorations, which Qt does not
-// draw, become lines of their own under and through the text; a pen of no width, written
-// "1px", stays one pixel wide at any size, as GDI draws it.
+// draw, become lines of their own under and through the text; the outline of one pixel
+// in its fill's colour that libemf2svg gives a shape filled without a pen (to close the
+// seams between neighbouring shapes) stays one pixel at any size instead of growing.
 QByteArray withLinesAndPens(const QByteArray& svg) {
     QString text = QString::fromUtf8(svg);
     text.replace(QStringLiteral("stroke-width=\"1px\""),
@@ -996,8 +997,13 @@ std::shared_ptr<const MetafileDrawing::Drawing> convertEmf(const QByteArray& byt
     // the SVG is drawn in, and at 96 dpi for the picture's own size.
     const QRectF frame(QPointF(i32(bytes, 24), i32(bytes, 28)),
                        QPointF(i32(bytes, 32), i32(bytes, 36)));
-    const double devicePixels = i32(bytes, 72), deviceMm = i32(bytes, 80);
-    const double devicePixelsV = i32(bytes, 76), deviceMmV = i32(bytes, 84);
+    // The reference device's size in micrometres where the header has it: its size in
+    // whole millimetres is rounded, and the picture would come out up to a percent small.
+    const bool micrometres =
+        u32(bytes, 4) >= 108 && bytes.size() >= 108 && i32(bytes, 100) > 0 && i32(bytes, 104) > 0;
+    const double devicePixels = i32(bytes, 72), devicePixelsV = i32(bytes, 76);
+    const double deviceMm = micrometres ? i32(bytes, 100) / 1000.0 : i32(bytes, 80);
+    const double deviceMmV = micrometres ? i32(bytes, 104) / 1000.0 : i32(bytes, 84);
     QRectF viewBox;
     if (frame.width() > 0 && frame.height() > 0 && devicePixels > 0 && deviceMm > 0 &&
         devicePixelsV > 0 && deviceMmV > 0) {
