@@ -38,46 +38,16 @@ constexpr double kPixelsPerInch = 96.0;
 // --- WMF: libwmf's player onto QPainter ----------------------------------------------
 
 // The code page of a font's character set; a file of no stated set was most likely
-// written on a Russian system.
+// written on a Russian system. Symbol's glyphs sit on the Latin-1 codes.
 const char* codePage(int charset) {
-    switch (charset) {
-        case 0:
-            return "CP1252";
-        case 2:
-            return "ISO-8859-1";  // Symbol: its glyphs sit on the Latin-1 codes
-        case 77:
-            return "MACINTOSH";
-        case 128:
-            return "CP932";
-        case 129:
-            return "CP949";
-        case 130:
-            return "JOHAB";
-        case 134:
-            return "CP936";
-        case 136:
-            return "BIG5";
-        case 161:
-            return "CP1253";
-        case 162:
-            return "CP1254";
-        case 163:
-            return "CP1258";
-        case 177:
-            return "CP1255";
-        case 178:
-            return "CP1256";
-        case 186:
-            return "CP1257";
-        case 222:
-            return "CP874";
-        case 238:
-            return "CP1250";
-        case 255:
-            return "CP866";
-        default:
-            return "CP1251";
-    }
+    static const std::pair<int, const char*> pages[] = {
+        {0, "CP1252"},   {2, "ISO-8859-1"}, {77, "MACINTOSH"}, {128, "CP932"},  {129, "CP949"},
+        {130, "JOHAB"},  {134, "CP936"},    {136, "BIG5"},     {161, "CP1253"}, {162, "CP1254"},
+        {163, "CP1258"}, {177, "CP1255"},   {178, "CP1256"},   {186, "CP1257"}, {222, "CP874"},
+        {238, "CP1250"}, {255, "CP866"}};
+    for (const auto& [set, page] : pages)
+        if (set == charset) return page;
+    return "CP1251";
 }
 
 QString decodeText(const char* text, int charset) {
@@ -114,46 +84,40 @@ struct Bitmap {
     bool bottomUp = true;
 };
 
+// The DIB as a BMP file, its pixels `bitsAt` bytes into the DIB.
+QByteArray bmpFile(const QByteArray& dib, qint64 bitsAt) {
+    QByteArray file("BM");
+    file.resize(14);
+    qToLittleEndian<quint32>(static_cast<quint32>(14 + dib.size()), file.data() + 2);
+    qToLittleEndian<quint32>(0, file.data() + 6);
+    qToLittleEndian<quint32>(static_cast<quint32>(14 + bitsAt), file.data() + 10);
+    return file + dib;
+}
+
 Bitmap* decodeDib(const unsigned char* dib, long length) {
     if (!dib || length < 12) return nullptr;
     const QByteArray bytes(reinterpret_cast<const char*>(dib), static_cast<qsizetype>(length));
     const quint32 headerSize = u32(bytes, 0);
-    auto* bitmap = new Bitmap;
+    auto bitmap = std::make_unique<Bitmap>();
     if (headerSize == 12) {  // the old core header: three-byte colours
         const int bits = u16(bytes, 10);
-        const quint32 colours = bits <= 8 ? 1u << bits : 0;
-        QByteArray file("BM");
-        file.resize(14);
-        qToLittleEndian<quint32>(static_cast<quint32>(14 + length), file.data() + 2);
-        qToLittleEndian<quint32>(0, file.data() + 6);
-        qToLittleEndian<quint32>(14 + 12 + 3 * colours, file.data() + 10);
-        bitmap->image.loadFromData(file + bytes, "BMP");
+        bitmap->image.loadFromData(bmpFile(bytes, 12 + 3 * (bits <= 8 ? 1LL << bits : 0)), "BMP");
     } else if (headerSize >= 40 && length >= 40) {
         const int bits = u16(bytes, 14);
         const quint32 compression = u32(bytes, 16);
-        quint32 colours = u32(bytes, 32);
-        if (colours == 0 && bits <= 8) colours = 1u << bits;
-        if (colours > 256) colours = 256;
-        quint32 masks = compression == 3 && headerSize == 40 ? 12 : 0;
-        const qint64 bitsAt = static_cast<qint64>(headerSize) + masks + 4LL * colours;
+        qint64 colours = std::min<quint32>(u32(bytes, 32), 256);
+        if (colours == 0 && bits <= 8) colours = 1LL << bits;
+        const qint64 masks = compression == 3 && headerSize == 40 ? 12 : 0;  // bit fields
+        const qint64 bitsAt = headerSize + masks + 4 * colours;
         bitmap->bottomUp = i32(bytes, 8) > 0;
         if ((compression == 4 || compression == 5) && bitsAt < length) {  // JPEG, PNG inside
             bitmap->image.loadFromData(bytes.mid(bitsAt));
             bitmap->bottomUp = false;
         } else {
-            QByteArray file("BM");
-            file.resize(14);
-            qToLittleEndian<quint32>(static_cast<quint32>(14 + length), file.data() + 2);
-            qToLittleEndian<quint32>(0, file.data() + 6);
-            qToLittleEndian<quint32>(static_cast<quint32>(14 + bitsAt), file.data() + 10);
-            bitmap->image.loadFromData(file + bytes, "BMP");
+            bitmap->image.loadFromData(bmpFile(bytes, bitsAt), "BMP");
         }
     }
-    if (bitmap->image.isNull()) {
-        delete bitmap;
-        return nullptr;
-    }
-    return bitmap;
+    return bitmap->image.isNull() ? nullptr : bitmap.release();
 }
 
 // One shape to draw, as the device context had it.
