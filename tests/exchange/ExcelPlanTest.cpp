@@ -47,12 +47,12 @@ TEST_P(SheetCells, AreTypedFormattedAndAligned) {
     const SheetCell* cell = plan.cell(row, col);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->kind, c.kind);
-    EXPECT_EQ(exchange::ShownText(*cell), QString::fromUtf8(c.text));
-    EXPECT_EQ(cell->style.numberFormat, QString::fromLatin1(c.numberFormat));
-    EXPECT_EQ(cell->style.align, c.align);
+    EXPECT_EQ(exchange::ShownText(plan, *cell), QString::fromUtf8(c.text));
+    EXPECT_EQ(plan.styleOf(*cell).numberFormat, QString::fromLatin1(c.numberFormat));
+    EXPECT_EQ(plan.styleOf(*cell).align, c.align);
     if (row >= 4) {
-        EXPECT_TRUE(cell->style.border) << "the table has borders around and inside";
-        EXPECT_TRUE(cell->style.vcenter);
+        EXPECT_TRUE(plan.styleOf(*cell).border) << "the table has borders around and inside";
+        EXPECT_TRUE(plan.styleOf(*cell).vcenter);
     }
 }
 
@@ -92,14 +92,14 @@ TEST(SheetPlanTest, TitleRowsAreMergedAcrossTheTableWithTheirFonts) {
         EXPECT_EQ(plan.merges[row].firstCol, 0);
         EXPECT_EQ(plan.merges[row].lastCol, 3);
     }
-    EXPECT_TRUE(plan.cell(0, 0)->style.greyFill);
-    EXPECT_FALSE(plan.cell(0, 0)->style.font.isEmpty());
-    EXPECT_TRUE(plan.cell(1, 0)->style.bold);
-    EXPECT_FALSE(plan.cell(1, 0)->style.italic);
-    EXPECT_EQ(plan.cell(1, 0)->style.size, 12);
-    EXPECT_EQ(plan.cell(2, 0)->style, CellStyle{});
-    EXPECT_TRUE(plan.cell(3, 0)->style.bold);
-    EXPECT_TRUE(plan.cell(3, 0)->style.italic);
+    EXPECT_TRUE(plan.styleOf(*plan.cell(0, 0)).greyFill);
+    EXPECT_FALSE(plan.styleOf(*plan.cell(0, 0)).font.isEmpty());
+    EXPECT_TRUE(plan.styleOf(*plan.cell(1, 0)).bold);
+    EXPECT_FALSE(plan.styleOf(*plan.cell(1, 0)).italic);
+    EXPECT_EQ(plan.styleOf(*plan.cell(1, 0)).size, 12);
+    EXPECT_EQ(plan.styleOf(*plan.cell(2, 0)), CellStyle{});
+    EXPECT_TRUE(plan.styleOf(*plan.cell(3, 0)).bold);
+    EXPECT_TRUE(plan.styleOf(*plan.cell(3, 0)).italic);
     const std::vector<std::pair<int, double>> heights{{1, 30.0}, {3, 30.0}};
     EXPECT_EQ(plan.rowHeights, heights);
     EXPECT_EQ(plan.selectedRow, 3);

@@ -292,7 +292,8 @@ TEST_F(ExportDialogTest, AWindowIsExportedAsItShowsHiddenColumnsLeavingNoGap) {
     const auto plan = exchange::ExcelBuildData(t, false, exchange::CurrentSheetTitles());
     ASSERT_TRUE(plan.has_value());
     EXPECT_EQ(plan->cell(5, 3)->kind, exchange::SheetCell::Kind::Blank) << "Null amplitude";
-    EXPECT_EQ(exchange::ShownText(*plan->cell(5, 4)), "45") << "the phase stays under its own caption";
+    EXPECT_EQ(exchange::ShownText(*plan, *plan->cell(5, 4)), "45")
+        << "the phase stays under its own caption";
     EXPECT_EQ(plan->cell(1, 0)->text, "Таблицы") << "the job's description";
     EXPECT_EQ(plan->cell(2, 0)->text, "Направление: Вертикальное");
 }
@@ -302,7 +303,7 @@ TEST_F(ExportDialogTest, TheIncrementsEntryTakesTheVariantTheWindowShows) {
     start();
     main_->findChild<QAction*>("mnuViewTablePrirarLarge")->trigger();
     QApplication::processEvents();
-    tables::TableWindow* w = exchange::EntryWindow(&state::kTablePrirar);
+    QWidget* w = exchange::EntryWindow(&state::kTablePrirar);
     ASSERT_NE(w, nullptr);
     const auto plan = exchange::ExcelBuildData(exchange::WindowTable(*w), false, exchange::CurrentSheetTitles());
     ASSERT_TRUE(plan.has_value());
@@ -316,7 +317,7 @@ TEST_F(ExportDialogTest, TheSensitivityEntryExportsTheExtendedViewWithItsJobColu
     start();
     main_->mnuViewTableChuvAll->trigger();
     QApplication::processEvents();
-    tables::TableWindow* w = exchange::EntryWindow(&state::kTableChuv);
+    QWidget* w = exchange::EntryWindow(&state::kTableChuv);
     ASSERT_NE(w, nullptr);
     const auto plan = exchange::ExcelBuildData(exchange::WindowTable(*w), true, exchange::CurrentSheetTitles());
     ASSERT_TRUE(plan.has_value());
@@ -324,7 +325,7 @@ TEST_F(ExportDialogTest, TheSensitivityEntryExportsTheExtendedViewWithItsJobColu
     QStringList header, row;
     for (int col = 0; plan->cell(4, col); ++col) {
         header << plan->cell(4, col)->text;
-        row << exchange::ShownText(*plan->cell(5, col));
+        row << exchange::ShownText(*plan, *plan->cell(5, col));
     }
     const qsizetype type = header.indexOf("Тип"), a1 = header.indexOf("1 (A)"), status = header.indexOf("Статус");
     ASSERT_GE(type, 0) << header.join('|').toStdString();
