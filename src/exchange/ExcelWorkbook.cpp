@@ -39,46 +39,71 @@ constexpr qint64 kFirstTrueDay = 2415080;  // Julian day of 1.3.1900
 constexpr double kSecondsPerDay = 86400.0;
 
 // A Single value as the seven digits it holds, so the sheet carries 2.3 and not its
-// binary neighbour.
+// binary neighbour: rounded at the seventh digit by a power of ten, which the division
+// or product makes the double nearest to those digits (as printing them and reading
+// them back would, many times faster).
 double singleValue(double stored) {
+    const double d = static_cast<float>(stored);
+    if (d == 0 || !std::isfinite(d)) return d;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int shift = 6 - static_cast<int>(std::floor(std::log10(std::fabs(d))));
+    if (shift >= 0 && shift <= 22) return std::nearbyint(d * kPowers[shift]) / kPowers[shift];
+    if (shift < 0 && shift >= -22) return std::nearbyint(d / kPowers[-shift]) * kPowers[-shift];
     char digits[32];
-    const float f = static_cast<float>(stored);
-    const auto written =
-        std::to_chars(digits, digits + sizeof digits, f, std::chars_format::general, 7);
-    double value = f;
-    std::from_chars(digits, written.ptr, value);
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<float>(d),
+                                   std::chars_format::general, 7);
+    double value = d;
+    std::from_chars(digits, end.ptr, value);
     return value;
 }
 
-// How many characters a typed cell shows: what ShownText gives, without making it.
-qsizetype shownLength(const SheetCell& c, const CellStyle& style) {
-    char digits[400];
-    switch (c.kind) {
-        case SheetCell::Kind::Number:
-            if (style.numberFormat == kIntegerFormat)
-                return std::to_chars(digits, digits + sizeof digits, std::llround(c.number)).ptr -
-                       digits;
-            if (style.numberFormat == kDecimalFormat)
-                return std::to_chars(digits, digits + sizeof digits, c.number,
-                                     std::chars_format::fixed, 2)
-                           .ptr -
-                       digits;
-            break;
-        case SheetCell::Kind::Text: {
-            qsizetype longest = 0, line = 0;
-            for (QChar ch : c.text) {
-                line = ch == u'\n' ? 0 : line + 1;
-                longest = std::max(longest, line);
+// The longest text a column shows. A number's text grows with its size and a minus, so
+// only the largest and the most negative number of a column are written out, at the end.
+class LongestShown {
+public:
+    void add(const SheetCell& c) {
+        switch (c.kind) {
+            case SheetCell::Kind::Blank:
+                return;
+            case SheetCell::Kind::Number:
+                high_ = numbers_ ? std::max(high_, c.number) : c.number;
+                low_ = numbers_ ? std::min(low_, c.number) : c.number;
+                numbers_ = true;
+                return;
+            case SheetCell::Kind::Text: {
+                qsizetype line = 0;
+                for (QChar ch : c.text) {
+                    line = ch == u'\n' ? 0 : line + 1;
+                    longest_ = std::max(longest_, line);
+                }
+                return;
             }
-            return longest;
+            default:
+                longest_ = std::max(longest_, ShownText(c, CellStyle{}).size());
         }
-        case SheetCell::Kind::Blank:
-            return 0;
-        default:
-            break;
     }
-    return ShownText(c, style).size();
-}
+
+    // With the number format of the column's values.
+    qsizetype longest(const CellStyle& numbers) const {
+        qsizetype n = longest_;
+        if (numbers_) {
+            SheetCell c;
+            c.kind = SheetCell::Kind::Number;
+            for (double v : {high_, low_}) {
+                c.number = v;
+                n = std::max(n, ShownText(c, numbers).size());
+            }
+        }
+        return n;
+    }
+
+private:
+    qsizetype longest_ = 0;
+    bool numbers_ = false;
+    double high_ = 0, low_ = 0;
+};
 
 double widthFor(qsizetype longest) {
     // A little over a character each, and room for the cell's margins.
@@ -286,12 +311,12 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
     header.vcenter = true;
     header.border = true;
     const int headerStyle = plan.styleIndex(header);
-    std::vector<qsizetype> longest(static_cast<size_t>(v), 0);
+    std::vector<LongestShown> longest(static_cast<size_t>(v));
     std::vector<ColumnStyles> styles;
     styles.reserve(static_cast<size_t>(v));
     for (int k = 0; k < v; ++k) {
         plan.cells.push_back(textCell(kCaptionRow, k, table.columns[k].caption, headerStyle));
-        longest[static_cast<size_t>(k)] = shownLength(plan.cells.back(), header);
+        longest[static_cast<size_t>(k)].add(plan.cells.back());
         styles.push_back(
             columnStyles(plan, table.types[static_cast<size_t>(k)], table.columns[k].alignment));
     }
@@ -308,11 +333,13 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
                 continue;
             }
             c.style = styles[column].value;
-            longest[column] = std::max(longest[column], shownLength(c, plan.styleOf(c)));
+            longest[column].add(c);
         }
         ++row;
     }
-    for (qsizetype n : longest) plan.widths.push_back(widthFor(n));
+    for (size_t k = 0; k < longest.size(); ++k)
+        plan.widths.push_back(
+            widthFor(longest[k].longest(plan.styles[static_cast<size_t>(styles[k].value)])));
 
     plan.rowHeights = {{1, 30.0}, {3, 30.0}};
     plan.selectedRow = 3;

@@ -84,6 +84,27 @@ TEST(SheetPlanTest, SingleValuesKeepTheirSevenDigits) {
     EXPECT_EQ(cell->number, 2.3) << "not 2.2999999523…";
 }
 
+// Dates go into the sheet as its day count: 1.1.1900 is day 1, and after the 29.2.1900
+// the spreadsheet believes in, days count from 30.12.1899.
+struct DateCase {
+    QDateTime at;
+    double days;
+};
+class SheetDates : public ::testing::TestWithParam<DateCase> {};
+TEST_P(SheetDates, AreTheSpreadsheetsDayCountBothWays) {
+    EXPECT_DOUBLE_EQ(exchange::SheetDate(GetParam().at), GetParam().days);
+    EXPECT_EQ(exchange::SheetDateTime(GetParam().days), GetParam().at);
+}
+INSTANTIATE_TEST_SUITE_P(Plan, SheetDates,
+                         ::testing::Values(DateCase{QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 1},
+                                           DateCase{QDateTime(QDate(1900, 2, 28), QTime(0, 0)), 59},
+                                           DateCase{QDateTime(QDate(1900, 3, 1), QTime(0, 0)), 61},
+                                           DateCase{QDateTime(QDate(2026, 12, 17), QTime(14, 5)),
+                                                    46373 + (14 * 60 + 5) / 1440.0},
+                                           DateCase{
+                                               QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)),
+                                               46387 + 86399 / 86400.0}));
+
 TEST(SheetPlanTest, TitleRowsAreMergedAcrossTheTableWithTheirFonts) {
     const SheetPlan plan = samplePlan();
     ASSERT_EQ(plan.merges.size(), 4u);
