@@ -100,23 +100,7 @@ Floor floorOf(const exchange::SheetPlan& plan) {
 }
 
 lxw_format* formatOf(lxw_workbook* wb, const exchange::CellStyle& s) {
-    if (s == exchange::CellStyle{}) return nullptr;
-    lxw_format* f = workbook_add_format(wb);
-    if (!s.numberFormat.isEmpty()) format_set_num_format(f, s.numberFormat.toUtf8().constData());
-    if (s.align == exchange::CellStyle::HAlign::Left) format_set_align(f, LXW_ALIGN_LEFT);
-    if (s.align == exchange::CellStyle::HAlign::Center) format_set_align(f, LXW_ALIGN_CENTER);
-    if (s.align == exchange::CellStyle::HAlign::Right) format_set_align(f, LXW_ALIGN_RIGHT);
-    if (s.vcenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-    if (s.border) format_set_border(f, LXW_BORDER_THIN);
-    if (s.bold) format_set_bold(f);
-    if (s.italic) format_set_italic(f);
-    if (s.size > 0) format_set_font_size(f, s.size);
-    if (!s.font.isEmpty()) format_set_font_name(f, s.font.toUtf8().constData());
-    if (s.greyFill) {
-        format_set_pattern(f, LXW_PATTERN_SOLID);
-        format_set_bg_color(f, 0xC0C0C0);
-    }
-    return f;
+    return s == exchange::CellStyle{} ? nullptr : exchange::WorkbookFormat(wb, s);
 }
 
 void writeFloor(const Floor& f, const QByteArray& path, const QByteArray& folder) {

@@ -364,6 +364,39 @@ struct WorkbookCloser {
     }
 };
 
+}  // namespace
+
+lxw_format* WorkbookFormat(lxw_workbook* wb, const CellStyle& s) {
+    lxw_format* f = workbook_add_format(wb);
+    if (!s.numberFormat.isEmpty()) format_set_num_format(f, s.numberFormat.toUtf8().constData());
+    switch (s.align) {
+        case CellStyle::HAlign::General:
+            break;
+        case CellStyle::HAlign::Left:
+            format_set_align(f, LXW_ALIGN_LEFT);
+            break;
+        case CellStyle::HAlign::Center:
+            format_set_align(f, LXW_ALIGN_CENTER);
+            break;
+        case CellStyle::HAlign::Right:
+            format_set_align(f, LXW_ALIGN_RIGHT);
+            break;
+    }
+    if (s.vcenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (s.border) format_set_border(f, LXW_BORDER_THIN);
+    if (s.bold) format_set_bold(f);
+    if (s.italic) format_set_italic(f);
+    if (s.size > 0) format_set_font_size(f, s.size);
+    if (!s.font.isEmpty()) format_set_font_name(f, s.font.toUtf8().constData());
+    if (s.greyFill) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, 0xC0C0C0);
+    }
+    return f;
+}
+
+namespace {
+
 // The library's format of each of a sheet's styles, made once per workbook.
 class Formats {
 public:
@@ -381,24 +414,7 @@ private:
         if (s == CellStyle{}) return nullptr;
         for (const auto& [style, format] : made_)
             if (style == s) return format;
-        lxw_format* f = workbook_add_format(wb_);
-        if (!s.numberFormat.isEmpty()) format_set_num_format(f, s.numberFormat.toUtf8().constData());
-        switch (s.align) {
-            case CellStyle::HAlign::General: break;
-            case CellStyle::HAlign::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-            case CellStyle::HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-            case CellStyle::HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-        }
-        if (s.vcenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        if (s.border) format_set_border(f, LXW_BORDER_THIN);
-        if (s.bold) format_set_bold(f);
-        if (s.italic) format_set_italic(f);
-        if (s.size > 0) format_set_font_size(f, s.size);
-        if (!s.font.isEmpty()) format_set_font_name(f, s.font.toUtf8().constData());
-        if (s.greyFill) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, 0xC0C0C0);
-        }
+        lxw_format* f = WorkbookFormat(wb_, s);
         made_.emplace_back(s, f);
         return f;
     }

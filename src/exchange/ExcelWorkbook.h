@@ -18,6 +18,9 @@
 
 #include "exchange/TableLayout.h"
 
+struct lxw_format;
+struct lxw_workbook;
+
 namespace exchange {
 
 // What the title rows say besides the window's caption.
@@ -108,7 +111,11 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
 // ones before it, and the workbook's own empty sheet stays last.
 std::vector<SheetPlan> WorkbookOrder(std::vector<SheetPlan> exported);
 
-// Writes the workbook; false with a reason on failure.
+// The library's format of a style, added to the workbook.
+lxw_format* WorkbookFormat(lxw_workbook* wb, const CellStyle& style);
+
+// Writes the workbook whole or not at all; false with the reason, in the user's words,
+// on failure.
 bool WriteWorkbook(const std::vector<SheetPlan>& sheets, const QString& path, QString& error);
 
 }  // namespace exchange
