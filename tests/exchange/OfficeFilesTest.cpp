@@ -67,6 +67,17 @@ TEST_F(OfficeFilesTest, TheWorkbookOpensWithItsSheetsAndTypedCells) {
     EXPECT_TRUE(QFile::exists(office_.outFile("книга-Лист1.csv")));
 }
 
+// However long it is waited for, a file the suite cannot read is a failure, not a pass.
+TEST_F(OfficeFilesTest, AFileTheSuiteCannotConvertFails) {
+    const QString file = dir_.filePath("битый.docx");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 не архив");
+    f.close();
+    QString log;
+    EXPECT_FALSE(office_.run(file, "pdf", log)) << log.toStdString();
+}
+
 TEST_F(OfficeFilesTest, TheDocumentOpensWithItsPagesTablesAndPicture) {
     exchange::WordDocument d;
     // Portrait first, then a landscape page with the picture, then portrait again.
