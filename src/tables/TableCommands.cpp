@@ -40,6 +40,32 @@ void showAndInit() {
     shell::ShowChild<W>();
 }
 
+// A table's window for whoever reads it (the export): the open one as it stands.
+template <class W>
+QWidget* shownWindow() {
+    if (W* open = forms::existing<W>()) return open;
+    return shell::ShowChild<W>();
+}
+
+QWidget* tableWindow(const state::TableDescription& table) {
+    static const std::pair<const state::TableDescription*, QWidget* (*)()> windows[] = {
+        {&state::kTableVectors, &shownWindow<frmTableVectors>},
+        {&state::kTablePrirar, &shownWindow<frmTablePrirar>},
+        {&state::kTablePrirarMax, &shownWindow<frmTablePrirarMax>},
+        {&state::kTableMode, &shownWindow<frmTableMode>},
+        {&state::kTableGruz, &shownWindow<frmTableGruz>},
+        {&state::kTableChuv, &shownWindow<frmTableChuv>},
+        {&state::kTableChuvAll, &shownWindow<frmTableChuv>},
+        {&state::kTableSpeed, &shownWindow<frmTableSpeed>},
+        {&state::kTableLowFreq, &shownWindow<frmTableLowFreq>},
+        {&state::kTableHighFreq, &shownWindow<frmTableHighFreq>},
+        {&state::kTableCorelation, &shownWindow<frmTableCorelation>},
+    };
+    for (const auto& [described, open] : windows)
+        if (described == &table) return open();
+    return nullptr;
+}
+
 }  // namespace
 
 void RegisterCommands() {
@@ -100,6 +126,7 @@ void RegisterCommands() {
     shell::Links().AccountPrirarMax = [] {
         if (gTablePrirarMaxLoaded) AccountPrirarMax();
     };
+    shell::Links().TableWindow = &tableWindow;
 }
 
 }  // namespace tables
