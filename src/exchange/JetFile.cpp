@@ -96,35 +96,37 @@ private:
             t.columns << text();
             t.types.push_back(static_cast<dao::FieldType>(raw<quint8>()));
         }
+        // Each row takes at least a byte a value: a larger count is the file's error.
+        const quint32 stated = raw<quint32>();
+        if (count > 0)
+            t.reserve(std::min<size_t>(stated, static_cast<size_t>(end_ - at_) / (count + 1)));
         for (;;) {
             const char mark = raw<char>();
             if (mark == wire::TableEnd) return t;
             if (mark != wire::Row) broken();
-            std::vector<QVariant> row(count);
-            for (QVariant& v : row) v = value();
-            t.rows.push_back(std::move(row));
+            for (quint32 i = 0; i < count; ++i) value(t);
         }
     }
 
-    QVariant value() {
+    void value(MemoryTable& t) {
         switch (raw<quint8>()) {
             case wire::Null:
-                return {};
+                return t.appendNull();
             case wire::Int:
-                return QVariant(raw<qint64>());
+                return t.appendInteger(raw<qint64>());
             case wire::Real:
-                return QVariant(raw<double>());
+                return t.appendReal(raw<double>());
             case wire::False:
-                return QVariant(false);
+                return t.appendBool(false);
             case wire::True:
-                return QVariant(true);
+                return t.appendBool(true);
             case wire::Date:
-                return dateOf(raw<double>());
+                return t.append(dateOf(raw<double>()));
             case wire::Text:
-                return QVariant(text());
+                return t.append(QVariant(text()));
             case wire::Bytes: {
                 const auto [p, n] = bytes();
-                return QVariant(QByteArray(p, n));
+                return t.append(QVariant(QByteArray(p, n)));
             }
             default:
                 broken();

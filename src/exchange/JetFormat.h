@@ -27,7 +27,8 @@ inline JetKind JetKindOf(const QByteArray& head) {
 }
 
 // The reader's answer, in the machine's own byte order: for each table 'T', its name and
-// columns (u32 count; per column a text and the dao::FieldType as u8), then 'R' and one
+// columns (u32 count; per column a text and the dao::FieldType as u8), the number of rows
+// the file says the table has (u32, a hint only), then 'R' and one
 // value per column for each row, then 'E'. The stream ends with 'D' when the file was read
 // whole; a refused file ends anywhere, even inside a row, with the reason (UTF-8), its
 // byte count as u32 and 'X'. A text is a u32 byte count and UTF-8.

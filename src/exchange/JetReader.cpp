@@ -219,6 +219,7 @@ public:
             out.text(cols[i]->name);
             out.raw(static_cast<std::uint8_t>(fieldTypeOf(cols[i]->col_type)));
         }
+        out.raw(static_cast<std::uint32_t>(table->num_rows));
         mdb_rewind_table(table.get());
         std::uint64_t rows = 0;
         while (mdb_fetch_row(table.get())) {

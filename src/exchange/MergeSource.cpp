@@ -91,9 +91,10 @@ struct HeldTable {
         auto it = index.find(column);
         if (it == index.end()) {
             QHash<QString, std::vector<size_t>> made;
-            for (size_t r = 0; r < table.rows.size(); ++r)
-                if (!dao::IsNull(table.rows[r][column]))
-                    made[comparable(table.rows[r][column])].push_back(r);
+            for (size_t r = 0; r < table.rowCount(); ++r) {
+                const QVariant v = table.value(r, column);
+                if (!dao::IsNull(v)) made[comparable(v)].push_back(r);
+            }
             it = index.insert(column, std::move(made));
         }
         static const std::vector<size_t> none;
@@ -118,7 +119,7 @@ public:
     }
 
     bool next() override {
-        const size_t count = candidates_ ? candidates_->size() : t_.table.rows.size();
+        const size_t count = candidates_ ? candidates_->size() : t_.table.rowCount();
         if (nulls_) return false;  // Null equals nothing
         while (++at_ < static_cast<qsizetype>(count)) {
             row_ =
@@ -129,17 +130,15 @@ public:
     }
 
     QVariant value(int column) const override {
-        return t_.table.rows[row_][static_cast<size_t>(columns_[static_cast<size_t>(column)])];
+        return t_.table.value(row_, columns_[static_cast<size_t>(column)]);
     }
 
 private:
     bool matches() const {
-        const auto& row = t_.table.rows[row_];
-        for (size_t i = 1; i < equal_.size(); ++i)
-            if (dao::IsNull(row[static_cast<size_t>(equal_[i])]) ||
-                comparable(row[static_cast<size_t>(equal_[i])]) !=
-                    params_[static_cast<qsizetype>(i)])
-                return false;
+        for (size_t i = 1; i < equal_.size(); ++i) {
+            const QVariant v = t_.table.value(row_, equal_[i]);
+            if (dao::IsNull(v) || comparable(v) != params_[static_cast<qsizetype>(i)]) return false;
+        }
         return true;
     }
 
@@ -196,6 +195,35 @@ private:
 };
 
 }  // namespace
+
+MemoryTable::MemoryTable(QString n, QStringList c, std::vector<dao::FieldType> t,
+                         const std::vector<std::vector<QVariant>>& rows)
+    : name(std::move(n)), columns(std::move(c)), types(std::move(t)) {
+    for (const auto& r : rows)
+        for (const QVariant& v : r) append(v);
+}
+
+std::vector<QVariant> MemoryTable::row(size_t r) const {
+    std::vector<QVariant> out;
+    for (int c = 0; c < columns.size(); ++c) out.push_back(value(r, c));
+    return out;
+}
+
+void MemoryTable::append(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            return appendNull();
+        case QMetaType::LongLong:
+            return appendInteger(v.toLongLong());
+        case QMetaType::Double:
+            return appendReal(v.toDouble());
+        case QMetaType::Bool:
+            return appendBool(v.toBool());
+        default:
+            cells_.push_back({Cell::Other, {.other = others_.size()}});
+            others_.push_back(v);
+    }
+}
 
 std::unique_ptr<MergeSource> DatabaseSource(std::shared_ptr<dao::Database> db) {
     return std::make_unique<SqliteSource>(std::move(db));

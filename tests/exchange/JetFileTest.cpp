@@ -84,11 +84,11 @@ void compareWithExport(const QString& file, Seen& seen) {
         const std::vector<QStringList> rows = exported(sample(file), t.name);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows[0], t.columns);
-        ASSERT_EQ(rows.size(), t.rows.size() + 1);
-        for (size_t r = 0; r < t.rows.size(); ++r) {
+        ASSERT_EQ(rows.size(), t.rowCount() + 1);
+        for (size_t r = 0; r < t.rowCount(); ++r) {
             ASSERT_EQ(rows[r + 1].size(), t.columns.size()) << "row " << r;
             for (qsizetype c = 0; c < t.columns.size(); ++c) {
-                const QVariant& v = t.rows[r][static_cast<size_t>(c)];
+                const QVariant v = t.value(r, static_cast<int>(c));
                 EXPECT_TRUE(same(v, rows[r + 1][c]))
                     << "row " << r << " column " << t.columns[c].toStdString() << ": read "
                     << v.toString().toStdString() << ", exported " << rows[r + 1][c].toStdString();
@@ -140,10 +140,10 @@ TEST(JetFile, ValuesArriveTypedInBothFormats) {
         ASSERT_EQ(tables.size(), 1u);
         const MemoryTable& t = tables[0];
         ASSERT_EQ(t.columns, QStringList({"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
-        const auto row = std::find_if(t.rows.begin(), t.rows.end(),
-                                      [](const auto& r) { return r[0].toString() == "abcdefg"; });
-        ASSERT_NE(row, t.rows.end());
-        const std::vector<QVariant>& r = *row;
+        std::vector<QVariant> r;
+        for (size_t i = 0; i < t.rowCount(); ++i)
+            if (t.value(i, 0).toString() == "abcdefg") r = t.row(i);
+        ASSERT_FALSE(r.empty());
         EXPECT_EQ(r[1], QVariant("hijklmnop"));
         EXPECT_EQ(r[2], QVariant(qint64(2)));                                   // Byte
         EXPECT_EQ(r[3], QVariant(qint64(222)));                                 // Integer
@@ -159,7 +159,7 @@ TEST(JetFile, CompressedUnicodeTextKeepsCyrillicAndEveryOtherScript) {
     const auto tables = exchange::ReadJetTables(sample("testUnicodeCompV2003.mdb"));
     const MemoryTable& t = tableOf(tables, "Table");
     QStringList texts;
-    for (const auto& r : t.rows) texts << r[1].toString();
+    for (size_t r = 0; r < t.rowCount(); ++r) texts << t.value(r, 1).toString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Мир")));
     EXPECT_TRUE(texts.contains(QStringLiteral("ääkkösiä")));
     EXPECT_TRUE(texts.contains(QStringLiteral("漢字仮名交じり文")));
@@ -175,9 +175,9 @@ TEST(JetFile, SinglesArriveBitForBit) {
         for (qsizetype c = 0; c < t.columns.size(); ++c) {
             if (t.types[static_cast<size_t>(c)] != dao::FieldType::Single) continue;
             const std::vector<QStringList> rows = exported(file, t.name);
-            ASSERT_EQ(rows.size(), t.rows.size() + 1);
-            for (size_t r = 0; r < t.rows.size(); ++r) {
-                const QVariant& v = t.rows[r][static_cast<size_t>(c)];
+            ASSERT_EQ(rows.size(), t.rowCount() + 1);
+            for (size_t r = 0; r < t.rowCount(); ++r) {
+                const QVariant v = t.value(r, static_cast<int>(c));
                 if (!v.isValid()) continue;
                 const double d = v.toDouble();
                 const float f = static_cast<float>(d);
@@ -265,9 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Chains, SpoiltChainTest, ::testing::ValuesIn(kSpoiltCha
 TEST(JetFile, LongValuesArriveWhole) {
     const auto tables = exchange::ReadJetTables(sample("test2V2000.mdb"));
     const MemoryTable& t = tableOf(tables, "MSP_PROJECTS");
-    ASSERT_EQ(t.rows.size(), 1u);
+    ASSERT_EQ(t.rowCount(), 1u);
     std::vector<qsizetype> sizes;
-    for (const QVariant& v : t.rows[0])
+    for (const QVariant& v : t.row(0))
         sizes.push_back(v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().size());
     // The picture-like OLE value of six pages; the memo of one row, two bytes a character.
     EXPECT_NE(std::find(sizes.begin(), sizes.end(), 22970), sizes.end());
