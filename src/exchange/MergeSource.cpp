@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "dao/Statement.h"
@@ -21,6 +22,7 @@ public:
     // The row id leads every query, so that one without columns is still valid SQL.
     QVariant value(int column) const override { return st_.Value(column + 1); }
     void stop() override { st_.Reset(); }
+    const dao::Statement* statement() const override { return &st_; }
 
 private:
     mutable dao::Statement st_;
@@ -49,6 +51,33 @@ public:
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         return std::make_unique<StatementRows>(*db_, sql + QStringLiteral(" ORDER BY rowid"));
+    }
+
+    std::unique_ptr<SourceRows> rowsInKeyOrder(const QString& table, const QStringList& columns,
+                                               const QString& key, const QStringList& equal,
+                                               const dao::Params& values) override {
+        QStringList where = {bracketed(key) + QStringLiteral(" IS NOT NULL")};
+        for (const QString& c : equal) where << bracketed(c) + QStringLiteral("=?");
+        const QString filter = where.join(QStringLiteral(" AND "));
+        // One pass over the keys tells: one that is no integer, or one smaller than the key
+        // stored before it.
+        dao::Statement keys(*db_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid")
+                                      .arg(bracketed(key), bracketed(table), filter));
+        keys.Reset(values);
+        qint64 before = std::numeric_limits<qint64>::min();
+        while (keys.Step()) {
+            const dao::Statement::Stored k = keys.Peek(1);
+            if (k.kind != dao::Statement::Stored::Integer || k.integer < before) return nullptr;
+            before = k.integer;
+        }
+        QStringList selected = {QStringLiteral("rowid")};
+        for (const QString& c : columns) selected << bracketed(c);
+        selected << bracketed(key);
+        auto rows = std::make_unique<StatementRows>(
+            *db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
+                      .arg(selected.join(QLatin1Char(',')), bracketed(table), filter));
+        rows->start(values);
+        return rows;
     }
 
     void close() override { db_->Close(); }

@@ -14,6 +14,10 @@
 #include "dao/Database.h"
 #include "dao/Types.h"
 
+namespace dao {
+class Statement;
+}
+
 namespace exchange {
 
 // The rows of one table, some of its columns, where other columns equal given values,
@@ -28,6 +32,9 @@ public:
     virtual QVariant value(int column) const = 0;
     // Lets go of what the pass holds (a statement half-run, say).
     virtual void stop() {}
+    // The statement whose current row holds the asked columns from its column 1 on, when
+    // the rows are read from a file of this program; null otherwise.
+    virtual const dao::Statement* statement() const { return nullptr; }
 };
 
 class MergeSource {
@@ -39,6 +46,19 @@ public:
     virtual std::unique_ptr<SourceRows> rows(const QString& table, const QStringList& columns,
                                              const QStringList& equal = {}) = 0;
     virtual void close() {}
+
+    // The rows of a table in the order they are stored, where the columns `equal` hold
+    // `values`, when the file keeps them ordered by `key` (Nulls aside, every key an
+    // integer): a merge then reads each table once, front to back, beside the jobs in key
+    // order. The key follows the asked columns. Null when the rows are not kept so or the
+    // file cannot tell.
+    virtual std::unique_ptr<SourceRows> rowsInKeyOrder(const QString& /*table*/,
+                                                       const QStringList& /*columns*/,
+                                                       const QString& /*key*/,
+                                                       const QStringList& /*equal*/,
+                                                       const dao::Params& /*values*/) {
+        return nullptr;
+    }
 };
 
 // A file of this program, opened read-only.
