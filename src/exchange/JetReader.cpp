@@ -207,7 +207,8 @@ public:
     }
 
     void write(MdbCatalogEntry& entry, Answer& out) {
-        const std::string what = std::string("таблица ") + entry.object_name;
+        table_ = entry.object_name;
+        const std::string what = "таблица " + table_;
         std::unique_ptr<MdbTableDef, TableFree> table(openTable(entry, what));
         const unsigned count = table->num_cols;
         std::vector<MdbColumn*> cols(count);
@@ -391,7 +392,7 @@ private:
     // or shorter than the value's stated length.
     std::vector<char> longValue(const MdbColumn& c) {
         MdbHandle* h = mdb_.get();
-        if (c.cur_value_len < MDB_MEMO_OVERHEAD) refuse(damaged(std::string("поле ") + c.name));
+        if (c.cur_value_len < MDB_MEMO_OVERHEAD) refuse(damaged(fieldName(c)));
         const unsigned char* header = h->pg_buf + c.cur_value_start;
         const std::uint32_t stated = dword(header);
         const std::uint32_t length = stated & 0x3fffffff;
@@ -413,7 +414,7 @@ private:
                 while (next != 0) {
                     const auto [at, size] = chainRow(next, c);
                     if (size < 4 || out.size() + size - 4 > length)
-                        refuse(damaged(std::string("поле ") + c.name +
+                        refuse(damaged(fieldName(c) +
                                        ": значение длиннее, чем указано"));
                     next = dword(h->alt_pg_buf + at);
                     out.insert(out.end(), reinterpret_cast<const char*>(h->alt_pg_buf) + at + 4,
@@ -421,19 +422,22 @@ private:
                 }
                 if (out.size() != length)
                     refuse(
-                        damaged(std::string("поле ") + c.name + ": значение короче, чем указано"));
+                        damaged(fieldName(c) + ": значение короче, чем указано"));
                 return out;
             default:
-                refuse(damaged(std::string("поле ") + c.name));
+                refuse(damaged(fieldName(c)));
         }
     }
+
+    // "таблица Config, поле Picture": where a damaged value lies, as the user may look.
+    std::string fieldName(const MdbColumn& c) const { return "таблица " + table_ + ", поле " + c.name; }
 
     // Reads the page of a chain's row into the second page buffer; the row's start and size.
     std::pair<int, int> chainRow(std::uint32_t pointer, const MdbColumn& c) {
         MdbHandle* h = mdb_.get();
         const std::uint32_t pg = pointer >> 8;
         const unsigned row = pointer & 0xff;
-        const std::string field = std::string("поле ") + c.name;
+        const std::string field = fieldName(c);
         if (pg == 0 || pg >= pages_) refuse(damaged(field + ": ссылка за конец файла"));
         if (!used_.insert(pointer).second)
             refuse(damaged(field + ": цепочка длинного значения замкнута или пересекает другую"));
@@ -455,6 +459,7 @@ private:
     std::uint32_t pages_ = 0;
     std::unique_ptr<MdbHandle, MdbCloser> mdb_;
     std::vector<std::unique_ptr<MdbCatalogEntry, decltype(&g_free)>> tables_;
+    std::string table_;  // being read
     // The rows of long-value pages that some value read so far runs through.
     std::unordered_set<std::uint32_t> used_;
 };
