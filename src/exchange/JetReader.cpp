@@ -75,8 +75,12 @@ public:
         mark(wire::Refused);
     }
     void flush() {
-        const char* at = buf_.data();
-        size_t left = used_;
+        writeAll(buf_.data(), used_);
+        used_ = 0;
+    }
+
+private:
+    static void writeAll(const char* at, size_t left) {
         while (left > 0) {
             const ssize_t n = ::write(kAnswerFd, at, left);
             if (n < 0 && errno == EINTR) continue;
@@ -84,25 +88,11 @@ public:
             at += n;
             left -= static_cast<size_t>(n);
         }
-        used_ = 0;
     }
-
-private:
     void put(const char* data, size_t n) {
         if (used_ + n > buf_.size()) {
             flush();
-            if (n > buf_.size()) {
-                used_ = 0;
-                const char* at = data;
-                while (n > 0) {
-                    const ssize_t w = ::write(kAnswerFd, at, n);
-                    if (w < 0 && errno == EINTR) continue;
-                    if (w <= 0) ::_exit(1);
-                    at += w;
-                    n -= static_cast<size_t>(w);
-                }
-                return;
-            }
+            if (n > buf_.size()) return writeAll(data, n);
         }
         std::memcpy(buf_.data() + used_, data, n);
         used_ += n;
@@ -414,15 +404,13 @@ private:
                 while (next != 0) {
                     const auto [at, size] = chainRow(next, c);
                     if (size < 4 || out.size() + size - 4 > length)
-                        refuse(damaged(fieldName(c) +
-                                       ": значение длиннее, чем указано"));
+                        refuse(damaged(fieldName(c) + ": значение длиннее, чем указано"));
                     next = dword(h->alt_pg_buf + at);
                     out.insert(out.end(), reinterpret_cast<const char*>(h->alt_pg_buf) + at + 4,
                                reinterpret_cast<const char*>(h->alt_pg_buf) + at + size);
                 }
                 if (out.size() != length)
-                    refuse(
-                        damaged(fieldName(c) + ": значение короче, чем указано"));
+                    refuse(damaged(fieldName(c) + ": значение короче, чем указано"));
                 return out;
             default:
                 refuse(damaged(fieldName(c)));
@@ -430,7 +418,9 @@ private:
     }
 
     // "таблица Config, поле Picture": where a damaged value lies, as the user may look.
-    std::string fieldName(const MdbColumn& c) const { return "таблица " + table_ + ", поле " + c.name; }
+    std::string fieldName(const MdbColumn& c) const {
+        return "таблица " + table_ + ", поле " + c.name;
+    }
 
     // Reads the page of a chain's row into the second page buffer; the row's start and size.
     std::pair<int, int> chainRow(std::uint32_t pointer, const MdbColumn& c) {
