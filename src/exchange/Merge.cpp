@@ -139,11 +139,20 @@ struct Pending {
         kind = Real;
         fraction = d;
     }
-    void bytes(Kind k, const void* from, int size) {
+    // The bytes themselves, or, when they are bound at once, where the source holds them.
+    void bytes(Kind k, const void* from, int size, bool borrow = false) {
         kind = k;
+        if (borrow) {
+            view = from;
+            viewSize = size;
+            return;
+        }
+        view = nullptr;
         data.resize(size);
         if (size > 0) std::memcpy(data.data(), from, static_cast<size_t>(size));
     }
+    const void* view = nullptr;
+    int viewSize = 0;
     void set(QVariant v) {
         kind = Variant;
         variant = std::move(v);
@@ -205,7 +214,8 @@ public:
     // Column `at` of the current row of `from`, kept as the engine holds it when the field
     // takes it so: what prepared() gives, without a variant between. False when the value
     // needs prepared()'s conversion or checks.
-    bool take(int column, const dao::Statement& from, int at, Pending& out) const {
+    bool take(int column, const dao::Statement& from, int at, Pending& out,
+              bool borrow = false) const {
         const auto c = static_cast<size_t>(column);
         const dao::FieldType type = types_[c];
         const dao::Statement::Stored v = from.Peek(at);
@@ -244,51 +254,62 @@ public:
                 // is within it in characters.
                 if (type != dao::FieldType::Text || (sizes_[c] > 0 && v.bytes > sizes_[c]))
                     return false;
-                out.bytes(Pending::Text, v.data, v.bytes);
+                out.bytes(Pending::Text, v.data, v.bytes, borrow);
                 return true;
             case dao::Statement::Stored::Bytes:
                 if (type != dao::FieldType::Binary) return false;
-                out.bytes(Pending::Bytes, v.data, v.bytes);
+                out.bytes(Pending::Bytes, v.data, v.bytes, borrow);
                 return true;
         }
         return false;
     }
 
-    // `rows` rows of values, column after column, in one statement.
-    void store(const std::vector<Pending>& values, int rows) {
+    // The statement that writes `rows` rows at once.
+    dao::Statement& batch(int rows) {
         auto& st = batches_[static_cast<size_t>(rows - 1)];
         if (!st) {
             QStringList tuples;
             for (int r = 0; r < rows; ++r) tuples << tuple_;
             st = std::make_unique<dao::Statement>(*db_, head_ + tuples.join(QLatin1Char(',')));
         }
+        return *st;
+    }
+
+    static void bind(dao::Statement& st, int index, const Pending& v) {
+        switch (v.kind) {
+            case Pending::Null:
+                st.Bind(index, QVariant());
+                break;
+            case Pending::Integer:
+                st.Bind(index, v.number);
+                break;
+            case Pending::Real:
+                st.Bind(index, v.fraction);
+                break;
+            case Pending::Text:
+                if (v.view)
+                    st.BindUtf8(index, static_cast<const char*>(v.view), v.viewSize);
+                else
+                    st.BindUtf8(index, v.data.constData(), static_cast<int>(v.data.size()));
+                break;
+            case Pending::Bytes:
+                if (v.view)
+                    st.BindBytes(index, v.view, v.viewSize);
+                else
+                    st.BindBytes(index, v.data.constData(), static_cast<int>(v.data.size()));
+                break;
+            case Pending::Variant:
+                st.Bind(index, v.variant);
+                break;
+        }
+    }
+
+    // `rows` rows of values, column after column, in one statement.
+    void store(const std::vector<Pending>& values, int rows) {
+        dao::Statement& st = batch(rows);
         const auto n = static_cast<int>(types_.size());
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < n; ++c) {
-                const Pending& v = values[static_cast<size_t>(r * n + c)];
-                const int index = r * n + c + 1;
-                switch (v.kind) {
-                    case Pending::Null:
-                        st->Bind(index, QVariant());
-                        break;
-                    case Pending::Integer:
-                        st->Bind(index, v.number);
-                        break;
-                    case Pending::Real:
-                        st->Bind(index, v.fraction);
-                        break;
-                    case Pending::Text:
-                        st->BindUtf8(index, v.data.constData(), static_cast<int>(v.data.size()));
-                        break;
-                    case Pending::Bytes:
-                        st->BindBytes(index, v.data.constData(), static_cast<int>(v.data.size()));
-                        break;
-                    case Pending::Variant:
-                        st->Bind(index, v.variant);
-                        break;
-                }
-            }
-        st->Exec();
+        for (int i = 0; i < rows * n; ++i) bind(st, i + 1, values[static_cast<size_t>(i)]);
+        st.Exec();
     }
     static constexpr int kBatch = 32;
 
@@ -474,10 +495,42 @@ private:
         }
         const dao::Statement& st = *inOrder_->statement();
         while (more_ && st.Peek(keyAt_ + 1).integer < key) more_ = inOrder_->next();
-        while (more_ && st.Peek(keyAt_ + 1).integer == key) {
-            copyRow(*inOrder_, newKey);
-            more_ = inOrder_->next();
+        // The count of the job's rows is known from the pass that found the keys in order:
+        // each row is bound where it goes as it is read.
+        const int count = inOrder_->count(key);
+        for (int base = 0; base < count; base += Inserter::kBatch) {
+            const int rows = std::min(Inserter::kBatch, count - base);
+            dao::Statement& batch = insert_->batch(rows);
+            for (int r = 0; r < rows; ++r) {
+                if (!more_ || st.Peek(keyAt_ + 1).integer != key)
+                    throw dao::Error(QStringLiteral("Файл изменился во время чтения."));
+                bindRow(batch, r, st, *inOrder_, newKey);
+                more_ = inOrder_->next();
+            }
+            batch.Exec();
         }
+    }
+
+    void bindRow(dao::Statement& batch, int r, const dao::Statement& raw, const SourceRows& rows,
+                 qint64 newKey) {
+        const int last = static_cast<int>(from_.size());
+        const int at = r * (last + 1) + 1;
+        if (fixedHeld_.empty()) {
+            fixedHeld_.resize(static_cast<size_t>(last));
+            for (int i = 0; i < last; ++i)
+                if (from_[i] < 0)
+                    fixedHeld_[static_cast<size_t>(i)].set(insert_->prepared(i, fixed_[i]));
+        }
+        for (int i = 0; i < last; ++i) {
+            if (from_[i] < 0) {
+                Inserter::bind(batch, at + i, fixedHeld_[static_cast<size_t>(i)]);
+                continue;
+            }
+            if (!insert_->take(i, raw, from_[i] + 1, scratch_, true))
+                scratch_.set(insert_->prepared(i, rows.value(from_[i])));
+            Inserter::bind(batch, at + i, scratch_);
+        }
+        batch.Bind(at + last, newKey);
     }
 
     // The rows of a job are written in batches of statements of many rows each.
@@ -503,7 +556,9 @@ private:
         held_ = 0;
     }
 
-    std::vector<Pending> batch_;  // rows waiting, column after column
+    std::vector<Pending> batch_;      // rows waiting, column after column
+    std::vector<Pending> fixedHeld_;  // the fixed values, converted once
+    Pending scratch_;
     int held_ = 0;
     std::unique_ptr<SourceRows> select_;
     std::unique_ptr<SourceRows> inOrder_;  // the same rows, the table read front to back

@@ -28,6 +28,17 @@ private:
     mutable dao::Statement st_;
 };
 
+// A table read front to back, its keys counted beforehand.
+class KeyOrderRows : public StatementRows {
+public:
+    KeyOrderRows(dao::Database& db, const QString& sql, QHash<qint64, int> counts)
+        : StatementRows(db, sql), counts_(std::move(counts)) {}
+    int count(qint64 key) const override { return counts_.value(key); }
+
+private:
+    QHash<qint64, int> counts_;
+};
+
 class SqliteSource : public MergeSource {
 public:
     explicit SqliteSource(std::shared_ptr<dao::Database> db) : db_(std::move(db)) {}
@@ -65,17 +76,21 @@ public:
                                       .arg(bracketed(key), bracketed(table), filter));
         keys.Reset(values);
         qint64 before = std::numeric_limits<qint64>::min();
+        QHash<qint64, int> counts;
         while (keys.Step()) {
             const dao::Statement::Stored k = keys.Peek(1);
             if (k.kind != dao::Statement::Stored::Integer || k.integer < before) return nullptr;
             before = k.integer;
+            ++counts[k.integer];
         }
         QStringList selected = {QStringLiteral("rowid")};
         for (const QString& c : columns) selected << bracketed(c);
         selected << bracketed(key);
-        auto rows = std::make_unique<StatementRows>(
-            *db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
-                      .arg(selected.join(QLatin1Char(',')), bracketed(table), filter));
+        auto rows = std::make_unique<KeyOrderRows>(
+            *db_,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
+                .arg(selected.join(QLatin1Char(',')), bracketed(table), filter),
+            std::move(counts));
         rows->start(values);
         return rows;
     }

@@ -35,6 +35,8 @@ public:
     // The statement whose current row holds the asked columns from its column 1 on, when
     // the rows are read from a file of this program; null otherwise.
     virtual const dao::Statement* statement() const { return nullptr; }
+    // Of rows read in key order: how many have this key.
+    virtual int count(qint64 /*key*/) const { return 0; }
 };
 
 class MergeSource {
