@@ -24,26 +24,44 @@ QString nameOf(dao::Recordset& book, const QVariant& code) {
 
 }  // namespace
 
+// All or nothing: every table is opened before any global recordset is replaced, so a
+// table that cannot be read leaves the job and direction shown before in place.
 void OpenJobTables() {
     // The first edit of the job is seen written.
     WatchWrites();
-    rsConfig = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config WHERE Key=%1").arg(gKey));
-    rsVectors = openDirectional("Vectors");
-    rsMode = gDB->OpenRecordset(QStringLiteral("Select * From Mode WHERE Key=%1 Order By N").arg(gKey));
-    rsSpeed = openDirectional("Speed");
-    rsLowFreq = openDirectional("LowFreq");
-    rsHighFreq = openDirectional("HighFreq");
-    rsGruz = gDB->OpenRecordset(QStringLiteral("Select * From Gruz WHERE Key=%1 Order By N").arg(gKey));
-    rsChuv = openDirectional("Chuv");
+    RecordsetPtr config =
+        gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config WHERE Key=%1").arg(gKey));
+    RecordsetPtr vectors = openDirectional("Vectors");
+    RecordsetPtr mode =
+        gDB->OpenRecordset(QStringLiteral("Select * From Mode WHERE Key=%1 Order By N").arg(gKey));
+    RecordsetPtr speed = openDirectional("Speed");
+    RecordsetPtr lowFreq = openDirectional("LowFreq");
+    RecordsetPtr highFreq = openDirectional("HighFreq");
+    RecordsetPtr gruz =
+        gDB->OpenRecordset(QStringLiteral("Select * From Gruz WHERE Key=%1 Order By N").arg(gKey));
+    RecordsetPtr chuv = openDirectional("Chuv");
+    rsConfig = std::move(config);
+    rsVectors = std::move(vectors);
+    rsMode = std::move(mode);
+    rsSpeed = std::move(speed);
+    rsLowFreq = std::move(lowFreq);
+    rsHighFreq = std::move(highFreq);
+    rsGruz = std::move(gruz);
+    rsChuv = std::move(chuv);
 }
 
 void OpenDirectionTables() {
     WatchWrites();
-    rsVectors = openDirectional("Vectors");
-    rsSpeed = openDirectional("Speed");
-    rsLowFreq = openDirectional("LowFreq");
-    rsHighFreq = openDirectional("HighFreq");
-    rsChuv = openDirectional("Chuv");
+    RecordsetPtr vectors = openDirectional("Vectors");
+    RecordsetPtr speed = openDirectional("Speed");
+    RecordsetPtr lowFreq = openDirectional("LowFreq");
+    RecordsetPtr highFreq = openDirectional("HighFreq");
+    RecordsetPtr chuv = openDirectional("Chuv");
+    rsVectors = std::move(vectors);
+    rsSpeed = std::move(speed);
+    rsLowFreq = std::move(lowFreq);
+    rsHighFreq = std::move(highFreq);
+    rsChuv = std::move(chuv);
 }
 
 void ReadJobHeader() {
