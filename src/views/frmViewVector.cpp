@@ -121,7 +121,7 @@ frmViewVector::frmViewVector() : Form(&gViewVectorLoaded) {
 frmViewVector* frmViewVector::ShowTool() {
     const bool opening = !forms::existing<frmViewVector>();
     frmViewVector* w = shell::ShowOwned<frmViewVector>();
-    if (opening) views::PlaceAtRightEdge(w, 630);
+    if (opening) shell::PlaceAtRightEdge(w, 630);
     return w;
 }
 
