@@ -22,46 +22,45 @@ QString nameOf(dao::Recordset& book, const QVariant& code) {
     return book.Value("Name").toString();
 }
 
+// The direction's tables, every one opened before any global recordset is replaced:
+// a table that cannot be read leaves the job and direction shown before in place.
+struct DirectionTables {
+    RecordsetPtr vectors = openDirectional("Vectors");
+    RecordsetPtr speed = openDirectional("Speed");
+    RecordsetPtr lowFreq = openDirectional("LowFreq");
+    RecordsetPtr highFreq = openDirectional("HighFreq");
+    RecordsetPtr chuv = openDirectional("Chuv");
+
+    void handOver() {
+        rsVectors = std::move(vectors);
+        rsSpeed = std::move(speed);
+        rsLowFreq = std::move(lowFreq);
+        rsHighFreq = std::move(highFreq);
+        rsChuv = std::move(chuv);
+    }
+};
+
 }  // namespace
 
-// All or nothing: every table is opened before any global recordset is replaced, so a
-// table that cannot be read leaves the job and direction shown before in place.
 void OpenJobTables() {
     // The first edit of the job is seen written.
     WatchWrites();
     RecordsetPtr config =
         gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config WHERE Key=%1").arg(gKey));
-    RecordsetPtr vectors = openDirectional("Vectors");
     RecordsetPtr mode =
         gDB->OpenRecordset(QStringLiteral("Select * From Mode WHERE Key=%1 Order By N").arg(gKey));
-    RecordsetPtr speed = openDirectional("Speed");
-    RecordsetPtr lowFreq = openDirectional("LowFreq");
-    RecordsetPtr highFreq = openDirectional("HighFreq");
     RecordsetPtr gruz =
         gDB->OpenRecordset(QStringLiteral("Select * From Gruz WHERE Key=%1 Order By N").arg(gKey));
-    RecordsetPtr chuv = openDirectional("Chuv");
+    DirectionTables direction;
     rsConfig = std::move(config);
-    rsVectors = std::move(vectors);
     rsMode = std::move(mode);
-    rsSpeed = std::move(speed);
-    rsLowFreq = std::move(lowFreq);
-    rsHighFreq = std::move(highFreq);
     rsGruz = std::move(gruz);
-    rsChuv = std::move(chuv);
+    direction.handOver();
 }
 
 void OpenDirectionTables() {
     WatchWrites();
-    RecordsetPtr vectors = openDirectional("Vectors");
-    RecordsetPtr speed = openDirectional("Speed");
-    RecordsetPtr lowFreq = openDirectional("LowFreq");
-    RecordsetPtr highFreq = openDirectional("HighFreq");
-    RecordsetPtr chuv = openDirectional("Chuv");
-    rsVectors = std::move(vectors);
-    rsSpeed = std::move(speed);
-    rsLowFreq = std::move(lowFreq);
-    rsHighFreq = std::move(highFreq);
-    rsChuv = std::move(chuv);
+    DirectionTables().handOver();
 }
 
 void ReadJobHeader() {
