@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <exception>
 
 #include "frame/Commands.h"
 #include "frame/Program.h"
@@ -196,14 +197,25 @@ void frmMain::syncCurrentChild() {
 void frmMain::OutProductName() { setWindowTitle(frame::ProductTitle()); }
 
 void frmMain::SetDirection(int direction) {
+    // The direction's tables first: a table that cannot be read leaves the direction
+    // shown before in place, with its menu mark (the menu checked the item chosen
+    // itself) and its picture.
+    const int shown = gDirection;
     gDirection = direction;
+    std::exception_ptr failure;
+    try {
+        frame::OpenDirectionTables();
+    } catch (...) {
+        gDirection = shown;
+        failure = std::current_exception();
+    }
     for (int i = 1; i <= 6; ++i) mnuViewDirect[i]->setChecked(i == gDirection);
+    if (failure) std::rethrow_exception(failure);
     if (QAction* b = Button(QStringLiteral("Direction"))) {
         b->setProperty("Image", gDirection + 34);
         b->setIcon(DirectionImage(gDirection));
     }
     Toolbar->update();
-    frame::OpenDirectionTables();
     frame::Announce(frame::Cause::JobShown);
 }
 

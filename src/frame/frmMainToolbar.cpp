@@ -41,8 +41,16 @@ public:
     }
     QSize minimumSizeHint() const override {
         QSize s = QLabel::minimumSizeHint();
+        if (whole_) return sizeHint();
         s.setWidth(std::min(s.width(), fontMetrics().averageCharWidth() * 4 + 2 * frameWidth()));
         return s;
+    }
+
+    // A short text that is never cut, however narrow the window (the date): the other
+    // panels give way to it.
+    void setKeptWhole(bool whole) {
+        whole_ = whole;
+        updateGeometry();
     }
 
 protected:
@@ -65,6 +73,9 @@ protected:
         }
         return QLabel::event(e);
     }
+
+private:
+    bool whole_ = false;
 };
 
 }  // namespace
@@ -315,6 +326,7 @@ void frmMain::buildStatusbar() {
         l->setTextFormat(Qt::PlainText);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setMargin(1);
+        l->setKeptWhole(i == 0);
         l->installEventFilter(this);
         StatusBar->addWidget(l, i == 6 ? 1 : 0);
     }

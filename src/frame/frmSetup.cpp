@@ -7,6 +7,7 @@
 
 #include "dao/Vb.h"
 #include "forms/DataGrid.h"
+#include "forms/DialogButtons.h"
 #include "shell/WindowUtils.h"
 #include "frame/frmMain.h"
 #include "state/Follow.h"
@@ -128,6 +129,7 @@ frmSetup::frmSetup(QWidget* owner) : Form(nullptr, owner) {
     for (int i = 0; i < 6; ++i)
         connect(txtKK[i], &QLineEdit::textChanged, this, [this, i] { txtKK_Change(i); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    forms::MakeFixedDialog(this);
 }
 
 void frmSetup::ShowModal(QWidget* owner) {

@@ -1,10 +1,12 @@
 #include "shell/WindowUtils.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "forms/WindowRegistry.h"
+#include "shell/MainWindow.h"
 #include "state/Settings.h"
 #include "state/State.h"
 
@@ -111,6 +114,14 @@ void LoadFormPosition(QWidget* window) {
     }
     s = s.mid(p + 1);
     if (const std::optional<double> v = twipsOf(s)) g->setRowHeight(*v);
+}
+
+void PlaceAtRightEdge(QWidget* window, int topTwips) {
+    int top = vb::TwipsToPixels(topTwips);
+    if (MainWindow* m = Main(); m && m->ToolbarChosen()) top += m->ToolbarHeight();
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const int screenWidth = s ? s->geometry().width() : 1024;
+    window->move(screenWidth - window->frameGeometry().width() - vb::TwipsToPixels(60), top);
 }
 
 void KeepInsideArea(QWidget* window) {

@@ -117,7 +117,7 @@ void RegisterCommands() {
                             frmEditDirection::ShowModal(shell::MainWidget());
                         }));
     // The balancing forecast: a tool window of its own beside the job's windows.
-    shell::SetCommand(QStringLiteral("frmViewGruz"), [] { shell::ShowOwned<frmViewGruz>(); });
+    shell::SetCommand(QStringLiteral("frmViewGruz"), [] { frmViewGruz::ShowTool(); });
     // What the regimes list and the point presentation call on the windows of this
     // folder after the runs or points shown changed; nothing while the window is closed.
     shell::Links().AccountPrognoz = [] {

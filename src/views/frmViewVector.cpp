@@ -95,6 +95,8 @@ frmViewVector::frmViewVector() : Form(&gViewVectorLoaded) {
         txtNameVector[i]->setObjectName(QStringLiteral("txtNameVector%1").arg(i));
         txtNameVector[i]->setToolTip(QStringLiteral("Название подшипника"));
         txtNameVector[i]->setMaxLength(views::kPointNameLength);
+        // Room for a usual bearing name, and for the window's title above.
+        txtNameVector[i]->setMinimumWidth(txtNameVector[i]->fontMetrics().averageCharWidth() * 24);
         lineVector[i] = new views::LineSample(this);
         lineVector[i]->setObjectName(QStringLiteral("lineVector%1").arg(i));
         lineVector[i]->setToolTip(QStringLiteral("Тип линии"));
@@ -121,7 +123,7 @@ frmViewVector::frmViewVector() : Form(&gViewVectorLoaded) {
 frmViewVector* frmViewVector::ShowTool() {
     const bool opening = !forms::existing<frmViewVector>();
     frmViewVector* w = shell::ShowOwned<frmViewVector>();
-    if (opening) views::PlaceAtRightEdge(w, 630);
+    if (opening) shell::PlaceAtRightEdge(w, 630);
     return w;
 }
 
@@ -134,6 +136,8 @@ void frmViewVector::Init() {
     initialising_ = true;
     for (int i = 1; i <= 8; ++i) {
         txtNameVector[i]->setText(gPointName[i]);
+        // A long name shows its beginning, which tells the bearings apart.
+        txtNameVector[i]->setCursorPosition(0);
         chkVector[i]->setChecked(gPointOn[i]);
         if (gPointOn[i]) showSample(i);
         txtNameVector[i]->setEnabled(gPointOn[i]);
