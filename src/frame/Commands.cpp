@@ -96,6 +96,6 @@ void SwitchChildGroups(const ChildGroups& g, bool enable) {
     if (g.diagram) EnableDiagramCommands(enable);
 }
 
-void ShowEditDataChuv() { frmMain::RunCommand(QStringLiteral("ShowEditDataChuv")); }
+void ShowEditDataChuv() { shell::Procedures().ShowEditDataChuv(); }
 
 }  // namespace frame

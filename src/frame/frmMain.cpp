@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "frame/Commands.h"
 #include "frame/Program.h"
@@ -93,13 +94,9 @@ bool frmMain::available(QAction* action) const {
     const auto it = commands_.constFind(action);
     if (it == commands_.constEnd()) return true;
     if (it->mirror && !available(it->mirror)) return false;
-    for (const QString& n : it->needs) {
-        bool any = false;
-        for (const QString& alternative : n.split(u'|'))
-            if (HasCommand(alternative)) any = true;
-        if (!any) return false;
-    }
-    return true;
+    const auto installed = [](const shell::ProcedureBase* p) { return p->Installed(); };
+    if (it->eitherNeed) return std::any_of(it->needs.begin(), it->needs.end(), installed);
+    return std::all_of(it->needs.begin(), it->needs.end(), installed);
 }
 
 bool frmMain::Wanted(QAction* action) const {

@@ -7,6 +7,7 @@
 
 #include "dao/Vb.h"
 #include "forms/DataGrid.h"
+#include "shell/CommandRegistry.h"
 #include "shell/WindowUtils.h"
 #include "frame/frmMain.h"
 #include "state/Follow.h"
@@ -147,7 +148,7 @@ void frmSetup::chkPrint_Click(int index) {
     *kPrintOptions[index].value = on;
     settings::SaveBool(settings::kConfig, QLatin1String(kPrintOptions[index].key), on);
     // The spokes are the one print option the screen shows as well.
-    if (index == 4 && gDiagramLoaded) frmMain::RunCommand(QStringLiteral("DrawDiagram"));
+    if (index == 4 && gDiagramLoaded) shell::Procedures().DrawDiagram();
 }
 
 void frmSetup::txtKK_Change(int index) {

@@ -269,7 +269,8 @@ TEST_F(CopyTest, ACopiedTablePastedBackThroughASpreadsheetKeepsItsNumbers) {
 
 TEST_F(CopyTest, TheDiagramGoesAsAPictureWithoutItsBackgroundAndKeepsItOnScreen) {
     views::RegisterCommands();
-    commands_ << "frmDiagram" << "frmFullView" << "DrawDiagram";
+    shell::WindowProcedures& p = shell::Procedures();
+    installed_.insert(installed_.end(), {&p.frmDiagram.Show, &p.frmFullView.Show, &p.DrawDiagram});
     gColorDepth = 24;
     addRow(kVectors, 1, 10);
     start();
