@@ -222,7 +222,7 @@ void PasteData() {
         refuse();
         return;
     }
-    const CellNames where(table, child->findChild<forms::DataGrid*>(QStringLiteral("dbGrid")));
+    const CellNames where(table, window->Grid());
     if (const auto why = proseInsteadOfColumn(*text, block, target, **shared, where)) {
         refuseWith(*why);
         return;
@@ -234,8 +234,7 @@ void PasteData() {
     } catch (const dao::Error& e) {
         refuseWith(QStringLiteral("Данные не вставлены, таблица не изменена.\r\n") + e.message());
     }
-    if (auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData")))
-        data->Refresh();
+    if (forms::DataControl* data = window->Data()) data->Refresh();
     if (table == PasteTable::Vectors || table == PasteTable::Mode) frame::Announce(frame::Cause::Pasted);
 }
 

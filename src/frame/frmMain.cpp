@@ -170,18 +170,20 @@ void frmMain::syncCurrentChild() {
         RefreshWindowList();
         return;
     }
-    const QString oldName = currentName_;
+    const bool hadChild = hasCurrent_;
+    const bool* oldFlag = currentFlag_;
     QPointer<QWidget> oldChild = currentChild_;
     currentSub_ = now;
     currentChild_ = now ? now->widget() : nullptr;
-    currentName_ = currentChild_ ? currentChild_->objectName() : QString();
-    if (!oldName.isNull()) {
-        frame::SwitchChildGroups(frame::GroupsOfWindow(oldName), false);
+    hasCurrent_ = currentChild_ != nullptr;
+    currentFlag_ = currentChild_ ? forms::openFlagOf(currentChild_) : nullptr;
+    if (hadChild) {
+        frame::SwitchChildGroups(frame::GroupsOfWindow(oldFlag), false);
         emit ChildDeactivated(oldChild.data());
         emit shell::ChildEvents::instance().ChildDeactivated(oldChild.data());
     }
     if (currentChild_) {
-        frame::SwitchChildGroups(frame::GroupsOfWindow(currentName_), true);
+        frame::SwitchChildGroups(frame::GroupsOfWindow(currentFlag_), true);
         emit ChildActivated(currentChild_.data());
         emit shell::ChildEvents::instance().ChildActivated(currentChild_.data());
     }

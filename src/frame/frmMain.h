@@ -36,14 +36,15 @@
 // mnuHelpHelper's mark itself when it is closed by its own image.
 //
 // Command enabling follows the MDI area's current child window: the frame switches
-// the groups of each child (by its objectName) when it becomes current and when it
-// stops being current (frame::GroupsOfWindow), and then emits ChildActivated /
-// ChildDeactivated, its own and shell::ChildEvents', for what a window switches itself (the sensitivity table turns
-// the Filter on in its extended view; it goes off when the table stops being
-// current). Windows therefore do not call EnableCommands from Qt's own activation
-// events, which also fire when a tool window takes the focus. A child window is put
-// in the MDI area with AddChild (shell::ShowChild does it), and should call
-// LoadFormPosition after that, so that its frame gets the stored rectangle.
+// the groups of each child (by its open flag, which the window registry knows) when it
+// becomes current and when it stops being current (frame::GroupsOfWindow), and then
+// emits ChildActivated / ChildDeactivated, its own and shell::ChildEvents', for what a
+// window switches itself (the sensitivity table turns the Filter on in its extended
+// view; it goes off when the table stops being current). Windows therefore do not call
+// EnableCommands from Qt's own activation events, which also fire when a tool window
+// takes the focus. A child window is put in the MDI area with AddChild
+// (shell::ShowChild does it), and should call LoadFormPosition after that, so that its
+// frame gets the stored rectangle.
 
 #include <QHash>
 #include <QKeySequence>
@@ -260,6 +261,7 @@ private:
     std::array<QAction*, 7> groupItems_{};
     QPointer<QMdiSubWindow> currentSub_;
     QPointer<QWidget> currentChild_;
-    QString currentName_;
+    bool hasCurrent_ = false;            // a current child, even one gone since
+    const bool* currentFlag_ = nullptr;  // its open flag
     QList<QAction*> windowList_;
 };

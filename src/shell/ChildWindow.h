@@ -8,6 +8,11 @@
 
 class QWidget;
 
+namespace forms {
+class DataControl;
+class DataGrid;
+}  // namespace forms
+
 namespace shell {
 
 class ChildWindow {
@@ -26,6 +31,11 @@ public:
     // The table a data table window shows, in the view it shows it: print, copy, paste
     // and export follow its description. nullptr for a window that shows no table.
     virtual const state::TableDescription* Table() const { return nullptr; }
+
+    // The grid `dbGrid` showing that table (its visible columns, their captions and
+    // fields) and the data control `datData` behind it; nullptr for a window without.
+    virtual forms::DataGrid* Grid() const { return nullptr; }
+    virtual forms::DataControl* Data() const { return nullptr; }
 };
 
 // The child-window interface of `window`, or nullptr when it has none.

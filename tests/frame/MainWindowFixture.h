@@ -154,9 +154,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_));
     }
 
-    // A child window of the given name in the MDI area, made current.
+    // A child window of the given name in the MDI area, made current: a window of the
+    // program's name carries its open flag, as the window registry knows it.
     QWidget* addChild(const QString& name) {
-        auto* w = new QWidget;
+        QWidget* w = standIn(name);
         w->setObjectName(name);
         return showChild(main_, w, name);
     }
@@ -220,6 +221,40 @@ protected:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             QApplication::processEvents();
         }
+    }
+
+    // A window loaded under the open flag of the program's window of that name.
+    template <int N>
+    struct StandIn : forms::Form<StandIn<N>, QWidget> {
+        explicit StandIn(bool* flag) : forms::Form<StandIn<N>, QWidget>(flag) {}
+    };
+    template <int N>
+    static QWidget* standInOf(const std::pair<const char*, bool*>* flags, const QString& name) {
+        if constexpr (N < 0) {
+            return new QWidget;
+        } else {
+            if (name == QLatin1String(flags[N].first) && !forms::existing<StandIn<N>>())
+                return new StandIn<N>(flags[N].second);
+            return standInOf<N - 1>(flags, name);
+        }
+    }
+    static QWidget* standIn(const QString& name) {
+        static const std::pair<const char*, bool*> flags[] = {
+            {"frmTableVectors", &gTableVectorsLoaded},
+            {"frmTableMode", &gTableModeLoaded},
+            {"frmTableGruz", &gTableGruzLoaded},
+            {"frmTableSpeed", &gTableSpeedLoaded},
+            {"frmTableLowFreq", &gTableLowFreqLoaded},
+            {"frmTableHighFreq", &gTableHighFreqLoaded},
+            {"frmTablePrirar", &gTablePrirarLoaded},
+            {"frmTablePrirarMax", &gTablePrirarMaxLoaded},
+            {"frmTableCorelation", &gTableCorelationLoaded},
+            {"frmTableChuv", &gTableChuvLoaded},
+            {"frmDiagram", &gDiagramLoaded},
+            {"frmViewLine", &gViewLineLoaded},
+            {"frmViewGraphik", &gViewGraphikLoaded},
+            {"frmViewPicture", &gViewPictureLoaded}};
+        return standInOf<std::size(flags) - 1>(flags, name);
     }
 
     frmMain* main_ = nullptr;
