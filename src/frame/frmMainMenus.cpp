@@ -33,6 +33,7 @@ QMenu* addMenu(QWidget* parent, const QString& name, const QString& caption) {
 
 QKeySequence ctrl(Qt::Key key) { return QKeySequence(Qt::CTRL | key); }
 
+// The procedures the items run, installed by the folders that own their windows.
 shell::WindowProcedures& P() { return shell::Procedures(); }
 
 }  // namespace
