@@ -247,8 +247,7 @@ void PasteData() {
     const state::TableDescription* described = window ? window->Table() : nullptr;
     const PasteTable table = described ? described->paste.table : PasteTable::None;
     const PasteTarget target = described ? TargetOf(*described) : PasteTarget{};
-    const CellNames where(
-        table, child ? child->findChild<forms::DataGrid*>(QStringLiteral("dbGrid")) : nullptr);
+    const CellNames where(table, window ? window->Grid() : nullptr);
     if (const auto why = notCells(*text, target.fields, where)) {
         refuseWith(*why);
         return;
@@ -275,8 +274,7 @@ void PasteData() {
     } catch (const dao::Error& e) {
         refuseWith(QStringLiteral("Данные не вставлены, таблица не изменена.\r\n") + e.message());
     }
-    if (auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData")))
-        data->Refresh();
+    if (forms::DataControl* data = window->Data()) data->Refresh();
     if (table == PasteTable::Vectors || table == PasteTable::Mode) frame::Announce(frame::Cause::Pasted);
 }
 

@@ -193,11 +193,9 @@ void frmList::ShowModal(QWidget* owner) {
 }
 
 void frmList::InstallCommands() {
-    frmMain::SetCommand(QStringLiteral("mnuFileRem"),
-                        std::function<void()>([] { frmOpis::EditOpenJob(nullptr); }));
-    frmMain::SetCommand(QStringLiteral("frmFilter"), std::function<void()>([] {
-                            frmFilter::ShowModal(forms::existing<frmMain>());
-                        }));
+    shell::WindowProcedures& p = shell::Procedures();
+    p.frmOpis.EditOpenJob = [] { frmOpis::EditOpenJob(nullptr); };
+    p.frmFilter.ShowModal = [] { frmFilter::ShowModal(forms::existing<frmMain>()); };
 }
 
 void frmList::SetMergeHandler(MergeHandler handler) { mergeHandler() = std::move(handler); }

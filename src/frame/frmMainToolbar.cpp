@@ -364,7 +364,7 @@ void frmMain::SetDiagramLayer(DiagramLayer layer, bool on) {
     *variable[layer] = on;
     items[layer]->setChecked(on);
     if (QAction* b = Button(keys[layer])) b->setChecked(on);
-    if (gDiagramLoaded) RunCommand("DrawDiagram");
+    if (gDiagramLoaded) shell::Procedures().DrawDiagram();
 }
 
 void frmMain::SetToolbarVisible(bool on) {
@@ -393,9 +393,9 @@ void frmMain::SetStatusPanel(int index, bool on) {
 void frmMain::SetHelper(bool on) {
     mnuHelpHelper->setChecked(on);
     if (on)
-        RunCommand("frmHelp", 1);
+        shell::Procedures().frmHelp.ShowHelper();
     else if (gHelpLoaded)
-        RunCommand("frmHelp", 0);
+        shell::Procedures().frmHelp.UnloadHelper();
 }
 
 void frmMain::PrinterInfo() {
@@ -422,7 +422,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
     if (onStatusBar && e->type() == QEvent::MouseButtonRelease) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (m->button() == Qt::LeftButton && mnuFileRem->isEnabled()) {
-            RunCommand("mnuFileRem");
+            shell::Procedures().frmOpis.EditOpenJob();
             return true;
         }
     }

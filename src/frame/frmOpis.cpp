@@ -11,6 +11,7 @@
 #include "forms/MsgBox.h"
 #include "state/JobOps.h"
 #include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
 
 namespace {
 
@@ -106,8 +107,8 @@ bool frmOpis::EditOpenJob(QWidget* owner) {
     }
     if (frmMain* m = forms::existing<frmMain>()) m->OutputStatusbar();
     // Both drawings depend on the unit type.
-    if (gViewLineLoaded) frmMain::RunCommand(QStringLiteral("DrawShaftLine"));
-    if (gDiagramLoaded) frmMain::RunCommand(QStringLiteral("DrawDiagram"));
+    if (gViewLineLoaded) shell::Procedures().DrawShaftLine();
+    if (gDiagramLoaded) shell::Procedures().DrawDiagram();
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "forms/WindowRegistry.h"
+#include "shell/ChildWindow.h"
 #include "shell/MainWindow.h"
 #include "state/Settings.h"
 #include "state/State.h"
@@ -33,7 +34,8 @@ QWidget* frameOf(QWidget* window) {
 QString tagOf(QWidget* window) { return window->property("Tag").toString(); }
 
 forms::DataGrid* gridOf(QWidget* window) {
-    return window->findChild<forms::DataGrid*>(QStringLiteral("dbGrid"));
+    const ChildWindow* c = AsChildWindow(window);
+    return c ? c->Grid() : nullptr;
 }
 
 // A stored field as twips; nullopt for a text that is no number or lies beyond what
@@ -159,10 +161,8 @@ void SetGridColumns(QWidget* window) {
 
 void SetVectorsEditMode() {
     if (!gTableVectorsLoaded) return;
-    QWidget* window = nullptr;
-    for (const QPointer<QWidget>& w : forms::openForms())
-        if (w && w->objectName() == QLatin1String("frmTableVectors")) window = w;
-    forms::DataGrid* g = window ? gridOf(window) : nullptr;
+    const ChildWindow* window = AsChildWindow(forms::openFormOf(&gTableVectorsLoaded));
+    forms::DataGrid* g = window ? window->Grid() : nullptr;
     if (!g) return;
     const bool readOnly = gViewGruzLoaded;
     // An invalid colour is the system's own window background.
@@ -174,8 +174,7 @@ void SetVectorsEditMode() {
     forms::GridColumns& cols = g->Columns();
     if (!readOnly && cols.Count() > 0) cols[0].setLocked(gAutoN);
     for (int c = 1; c < cols.Count(); ++c) cols[c].setLocked(readOnly);
-    if (auto* data = window->findChild<forms::DataControl*>(QStringLiteral("datData")))
-        data->Refresh();
+    if (forms::DataControl* data = window->Data()) data->Refresh();
 }
 
 int FilterKey(int keyAscii) {

@@ -63,15 +63,10 @@ Preset PresetPalette(int n) {
 
 namespace {
 
-QWidget* openWindow(const char* name) {
-    for (const QPointer<QWidget>& w : forms::openForms())
-        if (w && w->objectName() == QLatin1String(name)) return w;
-    return nullptr;
-}
-
-void setGridColumns(std::initializer_list<const char*> windows) {
-    for (const char* name : windows)
-        if (QWidget* w = openWindow(name)) shell::SetGridColumns(w);
+// The table windows, by their open flags: the window registry knows them.
+void setGridColumns(std::initializer_list<const bool*> windows) {
+    for (const bool* flag : windows)
+        if (QWidget* w = forms::openFormOf(flag)) shell::SetGridColumns(w);
 }
 
 void refreshChart() {
@@ -171,8 +166,9 @@ void frmViewVector::txtNameVector_LostFocus(int i) {
     if (initialising_) return;
     txtNameVector[i]->setCursorPosition(0);
     gPointName[i] = txtNameVector[i]->text().left(views::kPointNameLength);
-    setGridColumns({"frmTableVectors", "frmTableChuv", "frmTableHighFreq", "frmTableLowFreq", "frmTablePrirar",
-                    "frmTableSpeed", "frmTableCorelation"});
+    setGridColumns({&gTableVectorsLoaded, &gTableChuvLoaded, &gTableHighFreqLoaded,
+                    &gTableLowFreqLoaded, &gTablePrirarLoaded, &gTableSpeedLoaded,
+                    &gTableCorelationLoaded});
     refreshChart();
     SaveStyle();
 }
@@ -183,10 +179,10 @@ void frmViewVector::chkVector_Click(int i) {
     txtNameVector[i]->setEnabled(gPointOn[i]);
     lineVector[i]->setEnabled(gPointOn[i]);
     lineVector[i]->setVisible(gPointOn[i]);
-    setGridColumns({"frmTableVectors", "frmTablePrirar", "frmTableChuv", "frmTableSpeed", "frmTableLowFreq",
-                    "frmTableHighFreq"});
+    setGridColumns({&gTableVectorsLoaded, &gTablePrirarLoaded, &gTableChuvLoaded,
+                    &gTableSpeedLoaded, &gTableLowFreqLoaded, &gTableHighFreqLoaded});
     if (frmViewLine* l = forms::existing<frmViewLine>()) l->InitData();
-    setGridColumns({"frmTableCorelation"});
+    setGridColumns({&gTableCorelationLoaded});
     if (gTablePrirarMaxLoaded) shell::Call(shell::Links().AccountPrirarMax);
     refreshChart();
     SaveStyle();

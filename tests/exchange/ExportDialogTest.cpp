@@ -92,7 +92,7 @@ class ExportDialogTest : public ClipboardFixture {
 protected:
     void SetUp() override {
         ClipboardFixture::SetUp();
-        commands_ << "frmExport";
+        installed_.push_back(&shell::Procedures().frmExport.ShowModal);
     }
     void TearDown() override {
         QDir(exchange::ExportFolder()).removeRecursively();

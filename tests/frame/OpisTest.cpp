@@ -3,6 +3,7 @@
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 #include "frame/frmOpis.h"
+#include "shell/CommandRegistry.h"
 
 namespace {
 
@@ -315,9 +316,10 @@ TEST_F(OpisTest, EditOfTheOpenJobWritesItsRowOnOkOnly) {
 
 TEST_F(OpisTest, MainWindowCommandsReachTheDialogsAndRedrawAfterOk) {
     frmList::InstallCommands();
+    shell::WindowProcedures& p = shell::Procedures();
     QStringList drawn;
-    frmMain::SetCommand("DrawShaftLine", std::function<void()>([&] { drawn << "line"; }));
-    frmMain::SetCommand("DrawDiagram", std::function<void()>([&] { drawn << "diagram"; }));
+    p.DrawShaftLine = [&] { drawn << "line"; };
+    p.DrawDiagram = [&] { drawn << "diagram"; };
     gViewLineLoaded = gDiagramLoaded = true;
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
@@ -326,17 +328,21 @@ TEST_F(OpisTest, MainWindowCommandsReachTheDialogsAndRedrawAfterOk) {
             d.dbcType->setEditText("К-800");
             QTest::mouseClick(ok ? d.cmdOK : d.cmdCancel, Qt::LeftButton);
         });
-        EXPECT_TRUE(frmMain::RunCommand("mnuFileRem"));
+        EXPECT_TRUE(p.frmOpis.EditOpenJob.Installed());
+        p.frmOpis.EditOpenJob();
         EXPECT_EQ(opis.times(), 1);
         EXPECT_EQ(drawn, ok ? (QStringList{"line", "diagram"}) : QStringList());
         EXPECT_EQ(gTypeName, ok ? "К-800" : "К-300");
     }
     OnDialog<frmFilter> filter([](frmFilter& d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); });
-    EXPECT_TRUE(frmMain::RunCommand("frmFilter"));
+    EXPECT_TRUE(p.frmFilter.ShowModal.Installed());
+    p.frmFilter.ShowModal();
     EXPECT_EQ(filter.times(), 1);
     gViewLineLoaded = gDiagramLoaded = false;
-    for (const char* c : {"DrawShaftLine", "DrawDiagram", "mnuFileRem", "frmFilter"})
-        frmMain::ClearCommand(c);
+    p.DrawShaftLine.Clear();
+    p.DrawDiagram.Clear();
+    p.frmOpis.EditOpenJob.Clear();
+    p.frmFilter.ShowModal.Clear();
 }
 
 }  // namespace

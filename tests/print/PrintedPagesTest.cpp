@@ -216,7 +216,7 @@ protected:
     }
     void TearDown() override {
         forms::setPrinterOrientation(forms::vbPRORPortrait);
-        frmMain::ClearCommand("BuildPrintForm");
+        shell::Procedures().BuildPrintForm.Clear();
         TablesFixture::TearDown();
     }
     void runs(int count) {

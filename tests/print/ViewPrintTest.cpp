@@ -49,7 +49,7 @@ protected:
     void TearDown() override {
         delete preview_;
         forms::setPrinterOrientation(forms::vbPRORPortrait);
-        frmMain::ClearCommand("BuildPrintForm");
+        shell::Procedures().BuildPrintForm.Clear();
         TablesFixture::TearDown();
     }
 
