@@ -90,7 +90,8 @@ bool isIdentChar(QChar c) { return c.isLetterOrNumber() || c == '_'; }
 
 // With `table` given, field names become that table's columns (for a query over
 // the table itself) instead of parameters bound per row.
-Criterion compileCriterion(const QString& criterion, const std::vector<Column>& cols, const QString& table) {
+Criterion compileCriterion(const QString& criterion, const std::vector<Column>& cols,
+                           const QString& table) {
     auto columnOf = [&](const QString& name) {
         for (size_t i = 0; i < cols.size(); ++i)
             if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0) return static_cast<int>(i);

@@ -10,6 +10,7 @@
 
 #include "dao/RowSet.h"
 
+// Each is explained where RecordsetSql.cpp defines it.
 namespace dao::detail {
 
 QString quoteId(const QString& id);

@@ -117,6 +117,8 @@ struct RowSet {
     bool current() const { return !log || log->gen == seen; }
 };
 
+// The work on the rows that the recordset's files share; each is explained where
+// RowSet.cpp defines it.
 namespace detail {
 
 void loadTableInfo(SQLite::Database& db, RowSet& rs);
