@@ -1,3 +1,6 @@
+// A recordset's life (open, clone, re-query, close), its edits written through to the
+// base table, and its fields. The current row is kept in RecordsetPosition.cpp, the
+// rows themselves in RowSet.cpp.
 #include "dao/Recordset.h"
 
 #include <strings.h>

@@ -1,5 +1,7 @@
 // The current row of a recordset (Move*, EOF and BOF, positions), Find*, and the
 // marks that name rows without moving the recordset.
+#include "dao/Recordset.h"
+
 #include <QSet>
 
 #include "dao/RecordsetSql.h"

@@ -1,4 +1,6 @@
 // Values between the form a field is read in and the form the engine stores.
+#include "dao/Recordset.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
@@ -6,7 +8,6 @@
 #include <limits>
 #include <optional>
 
-#include "dao/Recordset.h"
 #include "dao/Vb.h"
 
 namespace dao {
