@@ -6,11 +6,13 @@
 #include <QStandardPaths>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <memory>
 
 #include "forms/Dialogs.h"
+#include "forms/WholeFile.h"
 
 namespace forms {
 
@@ -90,6 +92,57 @@ bool BeginPrintJob() {
     p.setOutputFileName(file);
     return true;
 }
+
+namespace {
+
+const QString& printerRefused() {
+    static const QString text = QStringLiteral("Печать не выполнена: принтер недоступен.");
+    return text;
+}
+
+}  // namespace
+
+PrintJob::PrintJob() = default;
+
+PrintJob::~PrintJob() {
+    // The writer goes before the file it writes to.
+    writer_.reset();
+}
+
+QPagedPaintDevice* PrintJob::Begin() {
+    QPrinter& p = printer();
+    if (state().mode == Mode::NoPrinter || p.outputFormat() != QPrinter::PdfFormat) return &p;
+    if (p.outputFileName().isEmpty()) {
+        message_ = printerRefused();
+        return nullptr;
+    }
+    file_ = std::make_unique<WholeFile>(p.outputFileName());
+    if (!file_->Open()) {
+        message_ = file_->Message();
+        return nullptr;
+    }
+    writer_ = std::make_unique<QPdfWriter>(&file_->Device());
+    writer_->setResolution(p.resolution());
+    writer_->setPageLayout(p.pageLayout());
+    writer_->setCreator(p.creator());
+    writer_->setTitle(p.docName());
+    return writer_.get();
+}
+
+bool PrintJob::End(bool drawn) {
+    if (!file_) {
+        if (!drawn) message_ = printerRefused();
+        return drawn;
+    }
+    writer_.reset();
+    // A drawing that stopped part way leaves pages nobody asked for: the file is not kept.
+    if (!drawn) file_->Fail(QStringLiteral("печать прервана"));
+    if (file_->Commit()) return true;
+    message_ = file_->Message();
+    return false;
+}
+
+QString PrintJob::Message() const { return message_.isEmpty() ? printerRefused() : message_; }
 
 QString defaultPrinterName() {
     switch (state().mode) {
