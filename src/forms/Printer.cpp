@@ -107,11 +107,28 @@ PrintJob::PrintJob() = default;
 PrintJob::~PrintJob() {
     // The writer goes before the file it writes to.
     writer_.reset();
+    native_.reset();
 }
 
 QPagedPaintDevice* PrintJob::Begin() {
     QPrinter& p = printer();
-    if (state().mode == Mode::NoPrinter || p.outputFormat() != QPrinter::PdfFormat) return &p;
+    if (state().mode == Mode::NoPrinter) return &p;
+    // A printer's paint engine keeps the pen, brush and font of its last document and
+    // a new painter does not set again what it takes for its defaults: every printout
+    // gets a device of its own, set up as the program's printer is.
+    if (p.outputFormat() != QPrinter::PdfFormat) {
+        native_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        native_->setPrinterName(p.printerName());
+        native_->setPageLayout(p.pageLayout());
+        native_->setFullPage(p.fullPage());
+        native_->setCopyCount(p.copyCount());
+        native_->setCollateCopies(p.collateCopies());
+        native_->setColorMode(p.colorMode());
+        native_->setDuplex(p.duplex());
+        native_->setDocName(p.docName());
+        native_->setCreator(p.creator());
+        return native_.get();
+    }
     if (p.outputFileName().isEmpty()) {
         message_ = printerRefused();
         return nullptr;

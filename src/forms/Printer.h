@@ -61,6 +61,7 @@ public:
 private:
     std::unique_ptr<WholeFile> file_;
     std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPrinter> native_;
     QString message_;
 };
 

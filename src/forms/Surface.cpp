@@ -556,8 +556,15 @@ void PagePictures::DoClear() {
             page.setDotsPerMeterY(perMetre);
         }
         pages_.push_back(std::move(page));
+        texts_.emplace_back();
     }
     pages_.back().fill(Qt::white);
+    texts_.back().clear();
+}
+
+void PagePictures::DoText(QPointF topLeft, const QString& line) {
+    PainterSurface::DoText(topLeft, line);
+    texts_.back() << line;
 }
 
 void PagePictures::endPage() {
@@ -576,6 +583,7 @@ bool PagePictures::NewPage() {
     next.setDotsPerMeterY(pages_.back().dotsPerMeterY());
     next.fill(Qt::white);
     pages_.push_back(std::move(next));
+    texts_.emplace_back();
     return true;
 }
 

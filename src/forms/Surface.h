@@ -383,12 +383,15 @@ public:
     bool NewPage() override;
     // The pages drawn so far; the first is there (white) even when nothing was drawn.
     const std::vector<QImage>& Pages();
+    // The texts written on each page, in the order written.
+    const std::vector<QStringList>& PageTexts() const { return texts_; }
 
 protected:
     QSizeF PixelSize() const override;
     QPainter* Painter() override;
     QPaintDevice* Device() const override { return layout_; }
     void DoClear() override;
+    void DoText(QPointF topLeft, const QString& line) override;
 
 private:
     void endPage();
@@ -396,6 +399,7 @@ private:
     QPagedPaintDevice* layout_;
     QSize size_;
     std::vector<QImage> pages_;
+    std::vector<QStringList> texts_;
     std::unique_ptr<QPainter> painter_;
 };
 

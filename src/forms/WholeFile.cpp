@@ -15,6 +15,7 @@ namespace forms {
 namespace {
 
 qint64 simulatedLimit = -1;
+WholeFile::Reason simulatedReason = WholeFile::Reason::NoSpace;
 
 // The system's words for an error code, as Qt and the C library give them.
 bool says(const QString& text, int code) {
@@ -32,6 +33,7 @@ public:
     QSaveFile& file() { return file_; }
     bool begin() {
         limit_ = simulatedLimit;
+        reason_ = simulatedReason;
         if (!file_.open(QIODevice::WriteOnly)) return false;
         return QIODevice::open(QIODevice::WriteOnly);
     }
@@ -43,7 +45,7 @@ protected:
         if (limit_ >= 0 && written_ + len > limit_) {
             file_.write(data, limit_ - written_);
             written_ = limit_;
-            owner_.fail(Reason::NoSpace, QStringLiteral("на диске не хватило места"));
+            owner_.fail(reason_);
             return -1;
         }
         const qint64 n = file_.write(data, len);
@@ -60,13 +62,17 @@ private:
     QSaveFile file_;
     qint64 written_ = 0;
     qint64 limit_ = -1;
+    Reason reason_ = Reason::NoSpace;
 };
 
 WholeFile::WholeFile(QString target) : target_(std::move(target)) {}
 
 WholeFile::~WholeFile() { Discard(); }
 
-void WholeFile::SimulateFullDiskAfter(qint64 bytes) { simulatedLimit = bytes; }
+void WholeFile::SimulateFailureAfter(qint64 bytes, Reason reason) {
+    simulatedLimit = bytes;
+    simulatedReason = reason;
+}
 
 bool WholeFile::Open() {
     const QFileInfo file(target_);
@@ -140,22 +146,8 @@ void WholeFile::fail(Reason reason, const QString& words) {
     words_ = words;
 }
 
-void WholeFile::failFromSystem(const QString& systemText, int fallbackErrno) {
+void WholeFile::fail(Reason reason) {
     const QString folder = QDir::toNativeSeparators(QFileInfo(target_).absolutePath());
-    struct Known {
-        int code;
-        Reason reason;
-    };
-    static const Known known[] = {{ENOSPC, Reason::NoSpace}, {EDQUOT, Reason::NoSpace},
-                                  {EFBIG, Reason::NoSpace},  {EACCES, Reason::NoAccess},
-                                  {EPERM, Reason::NoAccess}, {EROFS, Reason::ReadOnly},
-                                  {EIO, Reason::Device},     {ENOENT, Reason::NoFolder}};
-    Reason reason = Reason::Other;
-    for (const Known& k : known)
-        if (!systemText.isEmpty() && says(systemText, k.code)) reason = k.reason;
-    if (reason == Reason::Other)
-        for (const Known& k : known)
-            if (fallbackErrno == k.code) reason = k.reason;
     switch (reason) {
         case Reason::NoSpace:
             return fail(reason, QStringLiteral("на диске не хватило места"));
@@ -171,6 +163,25 @@ void WholeFile::failFromSystem(const QString& systemText, int fallbackErrno) {
         case Reason::Other:
             break;
     }
+    fail(Reason::Other, QStringLiteral("ошибка записи"));
+}
+
+void WholeFile::failFromSystem(const QString& systemText, int fallbackErrno) {
+    struct Known {
+        int code;
+        Reason reason;
+    };
+    static const Known known[] = {{ENOSPC, Reason::NoSpace}, {EDQUOT, Reason::NoSpace},
+                                  {EFBIG, Reason::NoSpace},  {EACCES, Reason::NoAccess},
+                                  {EPERM, Reason::NoAccess}, {EROFS, Reason::ReadOnly},
+                                  {EIO, Reason::Device},     {ENOENT, Reason::NoFolder}};
+    Reason reason = Reason::Other;
+    for (const Known& k : known)
+        if (!systemText.isEmpty() && says(systemText, k.code)) reason = k.reason;
+    if (reason == Reason::Other)
+        for (const Known& k : known)
+            if (fallbackErrno == k.code) reason = k.reason;
+    if (reason != Reason::Other) return fail(reason);
     const QString said = systemText.isEmpty() ? qt_error_string(fallbackErrno) : systemText;
     fail(Reason::Other, QStringLiteral("ошибка записи (%1)").arg(said));
 }

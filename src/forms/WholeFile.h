@@ -55,13 +55,14 @@ public:
     // "Файл «…» не записан: <reason>. <what became of an earlier file>"
     QString Message() const;
 
-    // Tests: from now on, every file opened takes `bytes` bytes and then fails as a full
-    // disk does (negative: writes succeed again).
-    static void SimulateFullDiskAfter(qint64 bytes);
+    // Tests: from now on, every file opened takes `bytes` bytes and then fails its writes
+    // as a full disk (or a failing one) does; a negative count: writes succeed again.
+    static void SimulateFailureAfter(qint64 bytes, Reason reason = Reason::NoSpace);
 
 private:
     class Writer;
     void fail(Reason reason, const QString& words);
+    void fail(Reason reason);  // in the words for the reason
     void failFromSystem(const QString& systemText, int fallbackErrno);
 
     QString target_;

@@ -355,6 +355,7 @@ void frmViewPrint::drawPages(QSize size) {
     else if (gPrinted.sheet == Sheet::Graphik)
         print::DrawGraphikPages(paper);
     pages_ = paper.Pages();
+    pageTexts_ = paper.PageTexts();
     ShowPage(page_);
 }
 

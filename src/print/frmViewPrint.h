@@ -84,6 +84,8 @@ public:
     int PageCount() const { return static_cast<int>(pages_.size()); }
     int CurrentPage() const { return page_; }
     const std::vector<QImage>& Pages() const { return pages_; }
+    // The texts on each page.
+    const std::vector<QStringList>& PageTexts() const { return pageTexts_; }
     void ShowPage(int page);
 
     // The commands of the toolbar and the popup menu.
@@ -135,6 +137,7 @@ private:
 
     QHash<QString, QAction*> buttons_;
     std::vector<QImage> pages_;
+    std::vector<QStringList> pageTexts_;
     int page_ = 0;
     QLabel* lblPage_ = nullptr;
     QHash<QString, QAction*> items_;
