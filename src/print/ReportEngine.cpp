@@ -80,13 +80,17 @@ struct BandContext {
 
 void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
               const BandStyle& style, ReportCanvas& canvas) {
+    // The cells' outlines first, all with one pen, then what stands in them.
+    std::vector<QRect> cells;
+    for (const ReportControl& c : band.controls)
+        if (c.visible && c.kind == ControlKind::Shape) cells.emplace_back(x0 + c.left, y0 + c.top, c.width, c.height);
+    canvas.frameRects(cells);
     for (size_t k = 0; k < band.controls.size(); ++k) {
         const ReportControl& c = band.controls[k];
         if (!c.visible) continue;
         const QRect box(x0 + c.left, y0 + c.top, c.width, c.height);
         switch (c.kind) {
             case ControlKind::Shape:
-                canvas.frameRect(box);
                 break;
             case ControlKind::Label:
                 if (ctx.packed && ctx.packed->contains(c.name)) break;
