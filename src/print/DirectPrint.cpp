@@ -12,6 +12,7 @@
 #include "forms/MsgBox.h"
 #include "forms/Printer.h"
 #include "forms/Surface.h"
+#include "forms/TextLines.h"
 #include "print/PageLegends.h"
 #include "state/State.h"
 #include "views/Diagram.h"
@@ -77,7 +78,7 @@ QImage chartPicture(QSize size, double ratio) {
     picture.fill(Qt::white);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    views::RenderChart(p, QRectF(QPointF(0, 0), QSizeF(size)), true);
+    views::RenderChart(p, QRectF(QPointF(0, 0), QSizeF(size)), false);
     return picture;
 }
 
@@ -141,7 +142,7 @@ int ShaftLineTheta() {
 void DrawGraphikPages(forms::Surface& Target) {
     const QSizeF page = pageTwips(Target);
     Target.ScaleMode = forms::vbPixels;
-    const double f = Target.Density();         // target pixels per screen pixel
+    const double f = Target.Density();             // target pixels per screen pixel
     const double perTwip = Target.Dpi() / 1440.0;  // target pixels per twip
     const long W = whole(page.width() * 0.9);
     const long H = whole(page.height() * 0.9);
@@ -149,36 +150,62 @@ void DrawGraphikPages(forms::Surface& Target) {
     const int bottomPx = static_cast<int>(whole(H * perTwip));
     // The chart is painted W / 300 twips down from the top, as the chart's own picture was.
     const double at = static_cast<double>(whole(W / 15.0)) / 20 * perTwip;
-
-    // The regimes shown, in columns, end 90 % of the page down; the chart above them
-    // keeps at least a third of the page, and what the list needs beyond that goes on
-    // over pages of its own.
-    const QStringList regimes = ShownRegimes();
     const ListType type{10};
-    int listed = 0, step = 0, gap = 0, listTop = bottomPx;
+    SetListType(Target, type);
+    const int step = static_cast<int>(std::ceil(Target.TextHeight(QStringLiteral("Ag"))));
+    const int gap = static_cast<int>(whole(10 * f));
+
+    // Under the chart, its points (the chart's own legend would cut long names), then
+    // the regimes shown, in columns, ending 90 % of the page down. The chart keeps at
+    // least a third of the page; what the list needs beyond that goes on over pages of
+    // its own.
+    const views::ChartData data = views::CollectChartData(views::GraphikSource());
+    const int sample = static_cast<int>(whole(67 * f)), beside = static_cast<int>(whole(70 * f));
+    double widest = 0;
+    for (const views::ChartSeries& s : data.series) widest = std::max(widest, Target.TextWidth(s.name));
+    const int column = std::min(widthPx, beside + static_cast<int>(std::ceil(widest)) + 2 * gap);
+    const int columns = std::max(1, widthPx / std::max(1, column));
+    const int legendRows = data.hasRows ? (static_cast<int>(data.series.size()) + columns - 1) / columns : 0;
+    const int legendHeight = legendRows * step;
+
+    const QStringList regimes = ShownRegimes();
+    int listed = 0, listTop = bottomPx + step;
     if (!regimes.isEmpty()) {
-        SetListType(Target, type);
-        step = static_cast<int>(std::ceil(Target.TextHeight(QStringLiteral("Ag"))));
-        gap = static_cast<int>(whole(10 * f));
         // The list's length: from its first line's top to its last line's.
         const int needed = FlowHeight(Target, regimes, 0, widthPx, gap, step);
         const double chartAtLeast = page.height() * perTwip / 3;
-        const int room = std::max(0, static_cast<int>(bottomPx - 2 * step - at - chartAtLeast));
+        const int room = std::max(0, static_cast<int>(bottomPx - 2 * step - legendHeight - at - chartAtLeast));
         const int length = needed >= 0 ? std::min(needed, room) : room;
         listTop = bottomPx - step - length;
         listed = FlowLines(Target, regimes, 0, QRect(0, listTop, widthPx, length + 1), step, gap, true);
     }
+    const int legendTop = listTop - step / 2 - legendHeight;
+    for (size_t k = 0; k < data.series.size() && legendRows > 0; ++k) {
+        const views::ChartSeries& s = data.series[k];
+        const int x = static_cast<int>(k) / legendRows * column;
+        const int y = legendTop + static_cast<int>(k) % legendRows * step;
+        Target.ForeColor = s.red + s.green * 256 + s.blue * 65536;
+        Target.DrawStyle = views::DrawStyleOf(s.style);
+        Target.DrawWidth = s.width * 5;
+        Target.MoveTo(x, y + step / 2);
+        Target.LineTo(x + sample, y + step / 2);
+        Target.TextOut(x + beside, y, forms::ElideText(s.name, column - beside - gap,
+                                                       [&](const QString& text) { return Target.TextWidth(text); }));
+    }
+    Target.DrawStyle = forms::vbSolid;
+    Target.DrawWidth = 1;
 
-    // The chart as the screen would show it in the room above the list, painted at its own size.
+    // The chart as the screen would show it in the room above, painted at its own size.
     const long w = whole(W / 15.0);
-    const long h = whole((listTop - (regimes.isEmpty() ? 0 : step) - at) / f);
+    const long h = whole((legendTop - step / 2 - at) / f);
     if (w > 0 && h > 0) {
         const QImage chart = chartPicture(QSize(static_cast<int>(w), static_cast<int>(h)), std::clamp(f, 1.0, kChartDetail));
         Target.PaintPicture(chart, at, at, static_cast<double>(w) * f, static_cast<double>(h) * f);
     }
-    OutProductVersion(Target, views::ZoomFactor(), 30, 30);
-    ContinueOnPages(Target, QStringLiteral("График: список режимов (продолжение)"), regimes, listed, type,
-                    step, gap, static_cast<int>(whole(27 * f)));
+    // The page of the paper, also where it is the preview's picture of it.
+    OutProductVersion(Target, 1, 30, 30);
+    ContinueOnPages(Target, QStringLiteral("График: список режимов (продолжение)"), regimes, listed, type, step, gap,
+                    static_cast<int>(whole(27 * f)), 1);
 }
 
 }  // namespace print

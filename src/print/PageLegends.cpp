@@ -342,11 +342,11 @@ void SetListType(forms::Surface& t, const ListType& type) {
 }
 
 void ContinueOnPages(forms::Surface& t, const QString& heading, const QStringList& lines, int first,
-                     const ListType& type, int step, int gap, int margin) {
+                     const ListType& type, int step, int gap, int margin, double k) {
     const int W = static_cast<int>(t.ScaleWidth()), H = static_cast<int>(t.ScaleHeight());
     while (first < lines.size()) {
         if (!t.NewPage()) return;
-        OutProductVersion(t, views::ZoomFactor(), 30, 30);
+        OutProductVersion(t, k, 30, 30);
         SetListType(t, ListType{type.size, true});
         t.TextOut(margin, margin, heading);
         SetListType(t, type);
@@ -384,7 +384,7 @@ void regimeList(forms::Surface& t, const Units& u, double k, const QRect& drawin
     int done = 0;
     for (const QRect& a : areas) done += FlowLines(t, lines, done, a, step, gap);
     ContinueOnPages(t, QStringLiteral("Векторная диаграмма: список режимов (продолжение)"), lines, done, type,
-                    step, gap, u(27));
+                    step, gap, u(27), k);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ struct ListType {
 void SetListType(forms::Surface& t, const ListType& type);
 
 // The lines from `first` on, that did not fit their page, over pages of their own: each
-// with the stamp and `heading` (bold) at the top, the lines below it in `type`, in
-// columns, `margin` pixels from the page's edges.
+// with the stamp (its size times `k`) and `heading` (bold) at the top, the lines below it
+// in `type`, in columns, `margin` pixels from the page's edges.
 void ContinueOnPages(forms::Surface& t, const QString& heading, const QStringList& lines, int first,
-                     const ListType& type, int step, int gap, int margin);
+                     const ListType& type, int step, int gap, int margin, double k);
 
 }  // namespace print
