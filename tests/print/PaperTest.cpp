@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
+#include "PrintFixture.h"
 #include "ReportSupport.h"
 #include "forms/Printer.h"
 #include "forms/WholeFile.h"
@@ -64,13 +65,10 @@ std::vector<QImage> pdfPictures(const QString& pdf, int dpi) {
     return pages;
 }
 
-class Paper : public TablesFixture {
+class Paper : public PrintFixture {
 protected:
     void SetUp() override {
-        TablesFixture::SetUp();
-        print::RegisterCommands();
-        views::RegisterCommands();
-        allowModalLoops();
+        PrintFixture::SetUp();
         prepare(
             "UPDATE Config SET Visible1=1, Visible2=1, Visible3=1, Visible4=1, Visible5=0, "
             "Visible6=0, Visible7=0, Visible8=0, Name1='Подшипник №1 / передний ЦВД', "
@@ -81,9 +79,7 @@ protected:
         delete preview_;
         forms::WholeFile::SimulateFailureAfter(-1);
         forms::setPrinterOutputFile(dir_.file("print.pdf"));
-        forms::setPrinterOrientation(forms::vbPRORPortrait);
-        frmMain::ClearCommand("BuildPrintForm");
-        TablesFixture::TearDown();
+        PrintFixture::TearDown();
     }
     void runs(int count) {
         for (int n = 1; n <= count; ++n) {

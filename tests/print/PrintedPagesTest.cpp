@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "PrintFixture.h"
 #include "ReportSupport.h"
 #include "dao/Vb.h"
 #include "forms/Printer.h"
@@ -204,13 +205,10 @@ TEST(PrintedPages, EveryReportReadsWordByWord) {
 
 // --- The printed views -------------------------------------------------------------------
 
-class PrintedViews : public TablesFixture {
+class PrintedViews : public PrintFixture {
 protected:
     void SetUp() override {
-        TablesFixture::SetUp();
-        print::RegisterCommands();
-        views::RegisterCommands();
-        allowModalLoops();
+        PrintFixture::SetUp();
         prepare(
             "UPDATE Config SET Visible1=1, Visible2=1, Visible3=1, Visible4=1, Visible5=1, "
             "Visible6=1, Visible7=1, Visible8=1, Remark='Балансировка ротора генератора после "
@@ -223,11 +221,6 @@ protected:
             "UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "
             "WHERE Code=(SELECT Type FROM Config WHERE Key=?)",
             {key_});
-    }
-    void TearDown() override {
-        forms::setPrinterOrientation(forms::vbPRORPortrait);
-        frmMain::ClearCommand("BuildPrintForm");
-        TablesFixture::TearDown();
     }
     void runs(int count) {
         for (int n = 1; n <= count; ++n) {
