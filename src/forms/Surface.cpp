@@ -199,7 +199,8 @@ void penAndBrush(QPainter* p, const Surface& s) {
 
 const QPen& PainterSurface::pen() {
     if (!pen_ || pen_->color != ForeColor || pen_->width != DrawWidth || pen_->style != DrawStyle)
-        pen_ = PenMade{ForeColor, DrawWidth, DrawStyle, OldPen(ForeColor, DrawWidth, DrawStyle, Density())};
+        pen_ = PenMade{ForeColor, DrawWidth, DrawStyle,
+                       OldPen(ForeColor, DrawWidth, DrawStyle, Density())};
     return pen_->pen;
 }
 
@@ -540,7 +541,8 @@ QPainter* PagePictures::Painter() {
     p->setRenderHint(QPainter::Antialiasing, false);
     p->setRenderHint(QPainter::TextAntialiasing, true);
     const QSizeF page = PixelSize();
-    if (page.width() > 0 && page.height() > 0) p->scale(size_.width() / page.width(), size_.height() / page.height());
+    if (page.width() > 0 && page.height() > 0)
+        p->scale(size_.width() / page.width(), size_.height() / page.height());
     painter_ = std::move(p);
     return painter_.get();
 }
@@ -551,7 +553,8 @@ void PagePictures::DoClear() {
         QImage page(size_, QImage::Format_RGB32);
         const QSizeF inches = layout_->pageLayout().paintRect(QPageLayout::Inch).size();
         if (inches.width() > 0) {
-            const int perMetre = static_cast<int>(std::lround(size_.width() / inches.width() / 0.0254));
+            const int perMetre =
+                static_cast<int>(std::lround(size_.width() / inches.width() / 0.0254));
             page.setDotsPerMeterX(perMetre);
             page.setDotsPerMeterY(perMetre);
         }

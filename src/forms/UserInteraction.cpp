@@ -146,10 +146,12 @@ bool QtInteraction::printerDialog(QPrinter& printer) {
     const QString pdf = QStringLiteral("Файл PDF");
     device->addItems(QPrinterInfo::availablePrinterNames());
     device->addItem(pdf);
-    device->setCurrentText(printer.outputFormat() == QPrinter::PdfFormat ? pdf : printer.printerName());
+    device->setCurrentText(printer.outputFormat() == QPrinter::PdfFormat ? pdf
+                                                                         : printer.printerName());
     auto* paper = new QComboBox;
     paper->setObjectName(QStringLiteral("cmbPaper"));
-    for (const auto id : {QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::Letter, QPageSize::Legal})
+    for (const auto id :
+         {QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::Letter, QPageSize::Legal})
         paper->addItem(QPageSize::name(id), static_cast<int>(id));
     const int current = paper->findData(static_cast<int>(printer.pageLayout().pageSize().id()));
     if (current >= 0) paper->setCurrentIndex(current);
@@ -157,7 +159,8 @@ bool QtInteraction::printerDialog(QPrinter& printer) {
     portrait->setObjectName(QStringLiteral("optPortrait"));
     auto* landscape = new QRadioButton(QStringLiteral("&Альбомная"));
     landscape->setObjectName(QStringLiteral("optLandscape"));
-    (printer.pageLayout().orientation() == QPageLayout::Landscape ? landscape : portrait)->setChecked(true);
+    (printer.pageLayout().orientation() == QPageLayout::Landscape ? landscape : portrait)
+        ->setChecked(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(buttonText(vbOK));
     buttons->button(QDialogButtonBox::Cancel)->setText(buttonText(vbCancel));
@@ -178,8 +181,10 @@ bool QtInteraction::printerDialog(QPrinter& printer) {
         printer.setOutputFormat(QPrinter::NativeFormat);
         printer.setPrinterName(device->currentText());
     }
-    printer.setPageSize(QPageSize(static_cast<QPageSize::PageSizeId>(paper->currentData().toInt())));
-    printer.setPageOrientation(landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageSize(
+        QPageSize(static_cast<QPageSize::PageSizeId>(paper->currentData().toInt())));
+    printer.setPageOrientation(landscape->isChecked() ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait);
     return true;
 }
 

@@ -109,7 +109,9 @@ void DrawShaftLinePages(forms::Surface& Target, int theta) {
     PrintShaftLineHeading(Target);
 }
 
-void PrintDiagram() { printDocument([](forms::PrinterSurface& printer) { DrawDiagramPages(printer); }); }
+void PrintDiagram() {
+    printDocument([](forms::PrinterSurface& printer) { DrawDiagramPages(printer); });
+}
 
 double SheetScale(double pageWidthTwips, double pageHeightTwips) {
     forms::PictureSurface sheet(QSize(static_cast<int>(whole(pageWidthTwips / 15)),
@@ -130,7 +132,9 @@ void PrintShaftLine() {
     printDocument([theta](forms::PrinterSurface& printer) { DrawShaftLinePages(printer, theta); });
 }
 
-void PrintGraphik() { printDocument([](forms::PrinterSurface& printer) { DrawGraphikPages(printer); }); }
+void PrintGraphik() {
+    printDocument([](forms::PrinterSurface& printer) { DrawGraphikPages(printer); });
+}
 
 void PrintPicture() {}
 
@@ -162,10 +166,12 @@ void DrawGraphikPages(forms::Surface& Target) {
     const views::ChartData data = views::CollectChartData(views::GraphikSource());
     const int sample = static_cast<int>(whole(67 * f)), beside = static_cast<int>(whole(70 * f));
     double widest = 0;
-    for (const views::ChartSeries& s : data.series) widest = std::max(widest, Target.TextWidth(s.name));
+    for (const views::ChartSeries& s : data.series)
+        widest = std::max(widest, Target.TextWidth(s.name));
     const int column = std::min(widthPx, beside + static_cast<int>(std::ceil(widest)) + 2 * gap);
     const int columns = std::max(1, widthPx / std::max(1, column));
-    const int legendRows = data.hasRows ? (static_cast<int>(data.series.size()) + columns - 1) / columns : 0;
+    const int legendRows =
+        data.hasRows ? (static_cast<int>(data.series.size()) + columns - 1) / columns : 0;
     const int legendHeight = legendRows * step;
 
     const QStringList regimes = ShownRegimes();
@@ -174,10 +180,12 @@ void DrawGraphikPages(forms::Surface& Target) {
         // The list's length: from its first line's top to its last line's.
         const int needed = FlowHeight(Target, regimes, 0, widthPx, gap, step);
         const double chartAtLeast = page.height() * perTwip / 3;
-        const int room = std::max(0, static_cast<int>(bottomPx - 2 * step - legendHeight - at - chartAtLeast));
+        const int room =
+            std::max(0, static_cast<int>(bottomPx - 2 * step - legendHeight - at - chartAtLeast));
         const int length = needed >= 0 ? std::min(needed, room) : room;
         listTop = bottomPx - step - length;
-        listed = FlowLines(Target, regimes, 0, QRect(0, listTop, widthPx, length + 1), step, gap, true);
+        listed =
+            FlowLines(Target, regimes, 0, QRect(0, listTop, widthPx, length + 1), step, gap, true);
     }
     const int legendTop = listTop - step / 2 - legendHeight;
     for (size_t k = 0; k < data.series.size() && legendRows > 0; ++k) {
@@ -189,8 +197,10 @@ void DrawGraphikPages(forms::Surface& Target) {
         Target.DrawWidth = s.width * 5;
         Target.MoveTo(x, y + step / 2);
         Target.LineTo(x + sample, y + step / 2);
-        Target.TextOut(x + beside, y, forms::ElideText(s.name, column - beside - gap,
-                                                       [&](const QString& text) { return Target.TextWidth(text); }));
+        Target.TextOut(x + beside, y,
+                       forms::ElideText(s.name, column - beside - gap, [&](const QString& text) {
+                           return Target.TextWidth(text);
+                       }));
     }
     Target.DrawStyle = forms::vbSolid;
     Target.DrawWidth = 1;
@@ -199,13 +209,14 @@ void DrawGraphikPages(forms::Surface& Target) {
     const long w = whole(W / 15.0);
     const long h = whole((legendTop - step / 2 - at) / f);
     if (w > 0 && h > 0) {
-        const QImage chart = chartPicture(QSize(static_cast<int>(w), static_cast<int>(h)), std::clamp(f, 1.0, kChartDetail));
+        const QImage chart = chartPicture(QSize(static_cast<int>(w), static_cast<int>(h)),
+                                          std::clamp(f, 1.0, kChartDetail));
         Target.PaintPicture(chart, at, at, static_cast<double>(w) * f, static_cast<double>(h) * f);
     }
     // The page of the paper, also where it is the preview's picture of it.
     OutProductVersion(Target, 1, 30, 30);
-    ContinueOnPages(Target, QStringLiteral("График: список режимов (продолжение)"), regimes, listed, type, step, gap,
-                    static_cast<int>(whole(27 * f)), 1);
+    ContinueOnPages(Target, QStringLiteral("График: список режимов (продолжение)"), regimes, listed,
+                    type, step, gap, static_cast<int>(whole(27 * f)), 1);
 }
 
 }  // namespace print

@@ -57,8 +57,8 @@ struct HeaderEnd {
     int lastLeft;    // where its last line begins
     int textBottom;  // the bottom of the last line's letters
 };
-HeaderEnd header(forms::Surface& t, const QString& title, bool titleItalic, double k, const Units& u,
-           int directionY, const std::function<int(int)>& right = {}) {
+HeaderEnd header(forms::Surface& t, const QString& title, bool titleItalic, double k,
+                 const Units& u, int directionY, const std::function<int(int)>& right = {}) {
     const bool portrait = forms::printerOrientation() == forms::vbPRORPortrait;
     t.ForeColor = forms::vbBlack;
     font(t, 12 * k, true, titleItalic);
@@ -100,7 +100,8 @@ HeaderEnd header(forms::Surface& t, const QString& title, bool titleItalic, doub
     line(u(99), date, 1);
     font(t, 10 * k, false, false);
     line(u(directionY + 26), direction, 2);
-    return {u(directionY + 26) + shift + next, lastLeft, u(directionY + 26) + shift + lineHeight(t)};
+    return {u(directionY + 26) + shift + next, lastLeft,
+            u(directionY + 26) + shift + lineHeight(t)};
 }
 
 // Each legend returns the top of the row after its last.
@@ -110,7 +111,8 @@ HeaderEnd header(forms::Surface& t, const QString& title, bool titleItalic, doub
 // Where the rows would reach below `above` (the drawing's top on a portrait page) and
 // there is room up to `columnsEnd`, they stand in as many columns as keep them above it.
 int pointLegend(forms::Surface& t, int x0, int y, const Units& u, int widthFactor,
-                const std::function<int(int)>& right, int above = 0, int columnsEnd = 0, int clearOf = 0) {
+                const std::function<int(int)>& right, int above = 0, int columnsEnd = 0,
+                int clearOf = 0) {
     std::vector<int> points;
     for (int i = 1; i <= 8; ++i)
         if (gPointDrawn[i]) points.push_back(i);
@@ -175,7 +177,9 @@ int pointLegend(forms::Surface& t, int x0, int y, const Units& u, int widthFacto
             t.TextOut(r.under ? r.left : r.left + u(70), at, l);
             at += next;
         }
-        bottom = std::max(bottom, r.under ? at + u(13) : r.y + u(17) + (static_cast<int>(r.lines.size()) - 1) * next);
+        bottom =
+            std::max(bottom, r.under ? at + u(13)
+                                     : r.y + u(17) + (static_cast<int>(r.lines.size()) - 1) * next);
     }
     return bottom;
 }
@@ -235,8 +239,8 @@ namespace {
 struct Flow {
     int column = 0;  // from one column to the next
     int columns = 1;
-    int step = 0;    // from one line of the list to the next
-    int inner = 0;   // from one part of a broken line to the next
+    int step = 0;   // from one line of the list to the next
+    int inner = 0;  // from one part of a broken line to the next
     std::vector<QStringList> entries;
     std::vector<int> indents;  // of a broken line's later parts
     int below(const QStringList& e) const { return (static_cast<int>(e.size()) - 1) * inner; }
@@ -262,14 +266,17 @@ struct Flow {
         if (!place(hi)) return -1;
         while (lo < hi) {
             const int mid = (lo + hi) / 2;
-            if (place(mid)) hi = mid;
-            else lo = mid + 1;
+            if (place(mid))
+                hi = mid;
+            else
+                lo = mid + 1;
         }
         return hi;
     }
 };
 
-Flow flowOf(const forms::Surface& t, const QStringList& lines, int first, int width, int gap, int step) {
+Flow flowOf(const forms::Surface& t, const QStringList& lines, int first, int width, int gap,
+            int step) {
     Flow f;
     f.step = step;
     f.inner = std::min(step, lineHeight(t));
@@ -283,7 +290,8 @@ Flow flowOf(const forms::Surface& t, const QStringList& lines, int first, int wi
         if (t.TextWidth(lines[i]) > room) {
             // The later parts stand under the regime's name, not under its number.
             const qsizetype dash = lines[i].indexOf(QStringLiteral(" - "));
-            const int head = dash > 0 ? static_cast<int>(std::ceil(t.TextWidth(lines[i].left(dash + 3)))) : 0;
+            const int head =
+                dash > 0 ? static_cast<int>(std::ceil(t.TextWidth(lines[i].left(dash + 3)))) : 0;
             if (head < room / 3) indent = head;
         }
         f.entries.push_back(wrapped(t, lines[i], room - indent, 3));
@@ -294,7 +302,8 @@ Flow flowOf(const forms::Surface& t, const QStringList& lines, int first, int wi
 
 }  // namespace
 
-int FlowHeight(const forms::Surface& t, const QStringList& lines, int first, int width, int gap, int step) {
+int FlowHeight(const forms::Surface& t, const QStringList& lines, int first, int width, int gap,
+               int step) {
     if (first >= lines.size() || width <= 0 || step <= 0) return 0;
     return flowOf(t, lines, first, width, gap, step).shortest();
 }
@@ -321,13 +330,15 @@ int FlowLines(forms::Surface& t, const QStringList& lines, int first, const QRec
         part.place(area.height(), &at);
     }
     int used = 0;
-    for (size_t e = 0; e < at.size(); ++e) used = std::max(used, at[e].second + f.below(f.entries[e]));
+    for (size_t e = 0; e < at.size(); ++e)
+        used = std::max(used, at[e].second + f.below(f.entries[e]));
     const int top = fromTop || !all ? area.top() : area.bottom() - used;
     for (size_t e = 0; e < at.size(); ++e) {
         const QStringList& entry = f.entries[e];
         const int x = area.left() + at[e].first * f.column;
         for (qsizetype k = 0; k < entry.size(); ++k)
-            t.TextOut(x + (k > 0 ? f.indents[e] : 0), top + at[e].second + static_cast<int>(k) * f.inner, entry[k]);
+            t.TextOut(x + (k > 0 ? f.indents[e] : 0),
+                      top + at[e].second + static_cast<int>(k) * f.inner, entry[k]);
     }
     return static_cast<int>(at.size());
 }
@@ -351,8 +362,9 @@ void ContinueOnPages(forms::Surface& t, const QString& heading, const QStringLis
         t.TextOut(margin, margin, heading);
         SetListType(t, type);
         const int top = margin + 2 * step;
-        const int placed = FlowLines(t, lines, first, QRect(QPoint(margin, top), QPoint(W - margin, H - margin - step)),
-                                     step, gap, true);
+        const int placed = FlowLines(
+            t, lines, first, QRect(QPoint(margin, top), QPoint(W - margin, H - margin - step)),
+            step, gap, true);
         if (placed == 0) return;
         first += placed;
     }
@@ -383,8 +395,8 @@ void regimeList(forms::Surface& t, const Units& u, double k, const QRect& drawin
     }
     int done = 0;
     for (const QRect& a : areas) done += FlowLines(t, lines, done, a, step, gap);
-    ContinueOnPages(t, QStringLiteral("Векторная диаграмма: список режимов (продолжение)"), lines, done, type,
-                    step, gap, u(27), k);
+    ContinueOnPages(t, QStringLiteral("Векторная диаграмма: список режимов (продолжение)"), lines,
+                    done, type, step, gap, u(27), k);
 }
 
 }  // namespace
@@ -436,22 +448,26 @@ void PrintDiagramLegend(forms::Surface& Target) {
         const double half = (y <= cy && y + lineHeight >= cy) ? R : std::sqrt(std::max(0.0, R * R - dy * dy));
         return static_cast<int>(drawing.center().x() - half) - u(10);
     };
-    const HeaderEnd head = header(Target, QStringLiteral("ВЕКТОРНАЯ ДИАГРАММА"), false, k, u, 99, besideRing);
+    const HeaderEnd head =
+        header(Target, QStringLiteral("ВЕКТОРНАЯ ДИАГРАММА"), false, k, u, 99, besideRing);
     // A header of more lines than designed pushes the legends down.
-    const int x0 = u(27), y0 = portrait ? std::max(u(112), head.bottom) : std::max(u(164), head.bottom + u(26));
+    const int x0 = u(27),
+              y0 = portrait ? std::max(u(112), head.bottom) : std::max(u(164), head.bottom + u(26));
     font(Target, 8 * k, false, false);
     // A long point name stops short of the drawing and, on a portrait page, of the
     // limit circles' legend beside it.
-    const int circlesLeft = gPrnScale ? circleLegendLeft(Target, u) : static_cast<int>(Target.ScaleWidth());
+    const int circlesLeft =
+        gPrnScale ? circleLegendLeft(Target, u) : static_cast<int>(Target.ScaleWidth());
     // The first names stand beside the header's last line, centred above them.
     const auto roomRight = [&](int y) {
         if (!portrait) return besideRing(y);
-        const int beside = y < head.textBottom ? head.lastLeft - u(10) : static_cast<int>(Target.ScaleWidth());
+        const int beside =
+            y < head.textBottom ? head.lastLeft - u(10) : static_cast<int>(Target.ScaleWidth());
         return std::min({besideRing(y), circlesLeft - u(10), beside});
     };
     const int legendBottom =
-        gPrnVector ? pointLegend(Target, x0, y0, u, widthFactor, roomRight, portrait ? drawing.top() : 0,
-                                 circlesLeft - u(10), head.textBottom)
+        gPrnVector ? pointLegend(Target, x0, y0, u, widthFactor, roomRight,
+                                 portrait ? drawing.top() : 0, circlesLeft - u(10), head.textBottom)
                    : y0;
     const int circlesBottom = gPrnScale ? circleLegend(Target, portrait ? y0 : u(27), u, widthFactor) : u(27);
     Target.DrawStyle = forms::vbSolid;

@@ -35,7 +35,8 @@ int FlowLines(forms::Surface& t, const QStringList& lines, int first, const QRec
               int gap, bool fromTop = false);
 // How far down the last line's top of the lines from `first` on stands when they are
 // laid out in columns over `width`, `step` apart; -1 when a line does not fit at all.
-int FlowHeight(const forms::Surface& t, const QStringList& lines, int first, int width, int gap, int step);
+int FlowHeight(const forms::Surface& t, const QStringList& lines, int first, int width, int gap,
+               int step);
 
 // The type a list of a page is printed in, black: Arial of `size` points.
 struct ListType {

@@ -38,7 +38,8 @@ void PainterCanvas::setFont(const ReportFont& font) {
     font_ = twipsFont(font);
     metrics_ = QFontMetricsF(font_);
     painter_.setFont(font_);
-    auto it = std::find_if(widths_.begin(), widths_.end(), [&](const auto& w) { return w.first == font; });
+    auto it = std::find_if(widths_.begin(), widths_.end(),
+                           [&](const auto& w) { return w.first == font; });
     if (it == widths_.end()) {
         widths_.emplace_back(font, QHash<QString, double>());
         it = std::prev(widths_.end());

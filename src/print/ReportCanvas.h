@@ -9,8 +9,8 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QRect>
-#include <vector>
 #include <QString>
+#include <vector>
 
 #include "print/ReportDesign.h"
 

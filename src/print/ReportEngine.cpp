@@ -66,7 +66,8 @@ void drawCaption(const ReportControl& c, const QString& text, double x0, double 
 bool wraps(const ReportControl& c, dao::FieldType type) {
     ReportFont smallest = c.font;
     smallest.points = kMinPoints;
-    return type == dao::FieldType::Text && c.height - 2.0 * kCellPadding >= 2.0 * LineHeight(smallest);
+    return type == dao::FieldType::Text &&
+           c.height - 2.0 * kCellPadding >= 2.0 * LineHeight(smallest);
 }
 
 struct BandContext {
@@ -83,7 +84,8 @@ void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
     // The cells' outlines first, all with one pen, then what stands in them.
     std::vector<QRect> cells;
     for (const ReportControl& c : band.controls)
-        if (c.visible && c.kind == ControlKind::Shape) cells.emplace_back(x0 + c.left, y0 + c.top, c.width, c.height);
+        if (c.visible && c.kind == ControlKind::Shape)
+            cells.emplace_back(x0 + c.left, y0 + c.top, c.width, c.height);
     canvas.frameRects(cells);
     for (size_t k = 0; k < band.controls.size(); ++k) {
         const ReportControl& c = band.controls[k];
@@ -106,7 +108,8 @@ void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
                 if (text.isEmpty()) break;
                 canvas.setFont(col.font);
                 drawLines(c, col.font,
-                          FitLines(text, col.font, innerWidth(c, style), innerHeight(c, style), col.wrap, canvas),
+                          FitLines(text, col.font, innerWidth(c, style), innerHeight(c, style),
+                                   col.wrap, canvas),
                           x0, y0, style, canvas);
                 break;
             }

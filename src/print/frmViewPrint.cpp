@@ -100,7 +100,8 @@ QIcon buttonImage(int n) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(30, 90, 180));
             const double s = n == 11 ? -1 : 1;
-            p.drawPolygon(QPolygonF({QPointF(8 - 4 * s, 4), QPointF(8 + 4 * s, 8), QPointF(8 - 4 * s, 12)}));
+            p.drawPolygon(
+                QPolygonF({QPointF(8 - 4 * s, 4), QPointF(8 + 4 * s, 8), QPointF(8 - 4 * s, 12)}));
             break;
         }
         default: sheet(QRectF(1.5, 3.5, 13, 9)); break;
@@ -320,7 +321,8 @@ void frmViewPrint::Form_Load() {
     pctList->setSheetSize(page);
     OLE1->setSheetSize(page);
     // In automatic mode the diagram's pages leave the scale of the sheet at 100 %.
-    if (gPrinted.sheet == Sheet::Diagram || gPrinted.sheet == Sheet::ShaftLine || gPrinted.sheet == Sheet::Graphik) {
+    if (gPrinted.sheet == Sheet::Diagram || gPrinted.sheet == Sheet::ShaftLine ||
+        gPrinted.sheet == Sheet::Graphik) {
         drawPages(page);
         pctList->show();
     } else if (gPrinted.sheet == Sheet::Picture) {
@@ -365,7 +367,8 @@ void frmViewPrint::ShowPage(int page) {
     if (count > 0) pctList->setPage(pages_[static_cast<size_t>(page_)]);
     if (QAction* b = Button("PagePrevious")) b->setEnabled(page_ > 0);
     if (QAction* b = Button("PageNext")) b->setEnabled(page_ + 1 < count);
-    if (lblPage_) lblPage_->setText(QStringLiteral("Лист %1 из %2").arg(page_ + 1).arg(std::max(1, count)));
+    if (lblPage_)
+        lblPage_->setText(QStringLiteral("Лист %1 из %2").arg(page_ + 1).arg(std::max(1, count)));
 }
 
 void frmViewPrint::RedrawDiagramPage() {

@@ -177,7 +177,8 @@ void DiagramPainter::begin() {
                   cy_ - px(t_.TextHeight(QStringLiteral("1"))));
     // The spokes' settings are read whenever there is a ring to draw them under.
     if (r_ > 0 && gPrnSpica) readSpokes();
-    places_.emplace(QRect(0, 0, px(t_.ScaleWidth()), px(t_.ScaleHeight())), px(t_.TextHeight(QStringLiteral("1"))));
+    places_.emplace(QRect(0, 0, px(t_.ScaleWidth()), px(t_.ScaleHeight())),
+                    px(t_.TextHeight(QStringLiteral("1"))));
 }
 
 void DiagramPainter::account() {
@@ -227,7 +228,8 @@ void DiagramPainter::draw() {
 void DiagramPainter::label(const QString& text, QPoint at, QPoint anchor) {
     const QSize size(px(t_.TextWidth(text)), th_);
     const int gap = px(2 * k_ * t_.Density());
-    if (const std::optional<QPoint> place = places_->Place(at, size, anchor, gap)) t_.TextOut(place->x(), place->y(), text);
+    if (const std::optional<QPoint> place = places_->Place(at, size, anchor, gap))
+        t_.TextOut(place->x(), place->y(), text);
 }
 
 void DiagramPainter::spokes() {

@@ -139,7 +139,8 @@ void FitRunLabels(QChart* chart, const ChartData& data, double width) {
     const double room = std::max(1.0, width * 0.85);
     // A label is given only part of the room up to its neighbour: twice its width apart.
     const auto step = std::max<qsizetype>(
-        1, static_cast<qsizetype>(std::ceil(n * (2 * widest + metrics.horizontalAdvance(u'0') * 2) / room)));
+        1, static_cast<qsizetype>(
+               std::ceil(n * (2 * widest + metrics.horizontalAdvance(u'0') * 2) / room)));
     // The axis the chart has is kept while its step is the one wanted.
     const QVariant had = chart->property("runLabelStep");
     if ((had.isValid() ? had.toLongLong() : 1) == step) return;
@@ -153,7 +154,8 @@ void FitRunLabels(QChart* chart, const ChartData& data, double width) {
         auto* some = new QCategoryAxis;
         some->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         some->setRange(-0.5, static_cast<double>(n) - 0.5);
-        for (qsizetype r = 0; r < n; r += step) some->append(data.categories[r], static_cast<double>(r));
+        for (qsizetype r = 0; r < n; r += step)
+            some->append(data.categories[r], static_cast<double>(r));
         runs = some;
     }
     runs->setTitleText(current->titleText());

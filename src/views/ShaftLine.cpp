@@ -261,7 +261,8 @@ void ShaftPainter::projection() {
         // from half way to its neighbour before it in its row to half way to the one after,
         // inside the frame and clear of the frame's lines.
         const double from = c >= 2 ? (u_[shown[c - 2]] + u_[i]) / 2 + tw0_ / 2 : m_ + tw0_;
-        const double to = c + 2 < shown.size() ? (u_[i] + u_[shown[c + 2]]) / 2 - tw0_ / 2 : W_ - m_ - tw0_;
+        const double to =
+            c + 2 < shown.size() ? (u_[i] + u_[shown[c + 2]]) / 2 - tw0_ / 2 : W_ - m_ - tw0_;
         const auto inside = [&](double width) {
             return std::clamp(u_[i] - width / 2, from, std::max(from, to - width));
         };
@@ -275,7 +276,8 @@ void ShaftPainter::projection() {
     for (size_t c = 0; c < shown.size() && geo_.horizontal; ++c) {
         Label& l = labels[static_cast<size_t>(shown[c])];
         if (c % 2 == 1) l.nameAt.setY(m_ + gap + nameLines * th_);
-        boxes.emplace_back(l.nameAt, QSizeF(widest(l.name), th_ * static_cast<double>(l.name.size())));
+        boxes.emplace_back(l.nameAt,
+                           QSizeF(widest(l.name), th_ * static_cast<double>(l.name.size())));
         boxes.emplace_back(l.valueAt, QSizeF(tw(l.value), th_));
     }
 
@@ -293,7 +295,8 @@ void ShaftPainter::projection() {
             const double x = pt.x(), y = pt.y();
             t_.DrawWidth = 1;
             t_.ForeColor = kLightGrey;
-            if (geo_.horizontal) lineClearOf(x, m_, H_ - m_, boxes);
+            if (geo_.horizontal)
+                lineClearOf(x, m_, H_ - m_, boxes);
             else line(m_, y, W_ - m_, y);
             t_.ForeColor = kBlue;
             if (i > p_) {
@@ -312,7 +315,8 @@ void ShaftPainter::projection() {
     }
 }
 
-void ShaftPainter::lineClearOf(double x, double top, double bottom, const std::vector<QRectF>& boxes) {
+void ShaftPainter::lineClearOf(double x, double top, double bottom,
+                               const std::vector<QRectF>& boxes) {
     std::vector<std::pair<double, double>> gaps;
     for (const QRectF& b : boxes)
         if (x >= b.left() - 1 && x <= b.right() + 1) gaps.emplace_back(b.top() - 1, b.bottom() + 1);
@@ -341,7 +345,8 @@ void ShaftPainter::anchored() {
             if (i > p_) line(previous.x(), previous.y(), pt.x(), pt.y());
             const QString label = vb::LongText(static_cast<int64_t>(vb::Int(std::clamp(e - dPz_, -1e15, 1e15))));
             if (geo_.horizontal) text(pt.x() - tw(label) / 2, H_ - m_ - 2 * th_, label);
-            else text(W_ - m_ - tw(label), pt.y() + std::max(1.0, std::round(th_ / 5)), label);
+            else
+                text(W_ - m_ - tw(label), pt.y() + std::max(1.0, std::round(th_ / 5)), label);
         }
         anchored_[i] = pt;
         previous = pt;

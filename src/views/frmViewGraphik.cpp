@@ -4,8 +4,8 @@
 #include <QChartView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QResizeEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "forms/Clipboard.h"
@@ -51,7 +51,8 @@ void frmViewGraphik::resizeEvent(QResizeEvent* e) {
     Form::resizeEvent(e);
     // The run numbers are thinned for the width the window has now.
     // The chart fills the window, whose new width it does not have yet.
-    if (MSChart1->chart() && data_.hasRows) views::FitRunLabels(MSChart1->chart(), data_, e->size().width());
+    if (MSChart1->chart() && data_.hasRows)
+        views::FitRunLabels(MSChart1->chart(), data_, e->size().width());
 }
 
 void frmViewGraphik::paintEvent(QPaintEvent*) {

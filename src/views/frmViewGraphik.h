@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "forms/WindowRegistry.h"
-#include "state/Follow.h"
 #include "shell/ChildWindow.h"
+#include "state/Follow.h"
 #include "state/State.h"
 #include "views/Graphik.h"
 

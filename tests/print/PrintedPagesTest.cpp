@@ -171,13 +171,14 @@ TEST(PrintedPages, EveryReportReadsWordByWord) {
     QStringList faults;
     // Every point shown, and none: the header stays what it is either way.
     for (const unsigned shown : {0xFFu, 0u}) {
-        for (const char* name : {"rptVectors", "rptPrirar", "rptChuv", "rptGruz", "rptTable", "rptMode",
-                                 "rptCorelation", "rptChuvAll", "rptPrirarMax"}) {
+        for (const char* name : {"rptVectors", "rptPrirar", "rptChuv", "rptGruz", "rptTable",
+                                 "rptMode", "rptCorelation", "rptChuvAll", "rptPrirarMax"}) {
             for (int orientation : {forms::vbPRORPortrait, forms::vbPRORLandscape}) {
                 if (IsLandscapeReport(name) && orientation == forms::vbPRORPortrait) continue;
                 const ReportDesign d =
                     BuildReport(name, realisticContext(orientation, shown), CorelationTitle(2));
-                const QString file = dir.filePath(QString("%1-%2-%3.pdf").arg(name).arg(orientation).arg(shown));
+                const QString file =
+                    dir.filePath(QString("%1-%2-%3.pdf").arg(name).arg(orientation).arg(shown));
                 QPrinter printer(QPrinter::HighResolution);
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(file);
@@ -188,9 +189,8 @@ TEST(PrintedPages, EveryReportReadsWordByWord) {
                 QString error;
                 ASSERT_TRUE(PrintPages(d, realisticRows(d, 100), printer, &error))
                     << error.toStdString();
-                const QString what = QString("%1 %2%3")
-                                         .arg(name, orientation == 1 ? "portrait" : "landscape",
-                                              shown ? "" : " no points");
+                const QString what = QString("%1 %2%3").arg(
+                    name, orientation == 1 ? "portrait" : "landscape", shown ? "" : " no points");
                 faults << unreadable(file, what);
                 // The header keeps the date of printing whole on the first page.
                 const QString first = pdfText(file).section(QChar(0x0C), 0, 0).simplified();
@@ -215,7 +215,8 @@ protected:
             "капитального ремонта, пуск после ремонта' WHERE Key=?",
             {key_});
         for (int i = 1; i <= 8; ++i)
-            prepare(QString("UPDATE Config SET Name%1=? WHERE Key=?").arg(i), {longPointName(i), key_});
+            prepare(QString("UPDATE Config SET Name%1=? WHERE Key=?").arg(i),
+                    {longPointName(i), key_});
         // Bearing spans, so that the shaft line has a plot under its heading.
         prepare(
             "UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QCategoryAxis>
 #include <QChart>
@@ -11,8 +12,6 @@
 #include "state/Settings.h"
 #include "views/Graphik.h"
 #include "views/frmViewGraphik.h"
-
-#include <QApplication>
 
 namespace {
 
@@ -142,8 +141,10 @@ TEST(GraphikRunLabels, ReadableAtAnyWidth) {
             const auto axes = view.chart()->axes(Qt::Horizontal);
             ASSERT_EQ(axes.size(), 1);
             QStringList labels;
-            if (auto* all = qobject_cast<QBarCategoryAxis*>(axes.front())) labels = all->categories();
-            if (auto* some = qobject_cast<QCategoryAxis*>(axes.front())) labels = some->categoriesLabels();
+            if (auto* all = qobject_cast<QBarCategoryAxis*>(axes.front()))
+                labels = all->categories();
+            if (auto* some = qobject_cast<QCategoryAxis*>(axes.front()))
+                labels = some->categoriesLabels();
             ASSERT_FALSE(labels.isEmpty()) << runs << " runs, " << width;
             EXPECT_EQ(labels.front(), "1");
             const QFontMetricsF metrics(axes.front()->labelsFont());
@@ -169,7 +170,8 @@ TEST_F(GraphikTest, TheWindowThinsItsRunNumbersAsItIsResized) {
     auto* w = new frmViewGraphik;
     const auto labels = [w] {
         const auto axes = w->MSChart1->chart()->axes(Qt::Horizontal);
-        if (auto* some = qobject_cast<QCategoryAxis*>(axes.front())) return some->categoriesLabels().size();
+        if (auto* some = qobject_cast<QCategoryAxis*>(axes.front()))
+            return some->categoriesLabels().size();
         return qobject_cast<QBarCategoryAxis*>(axes.front())->categories().size();
     };
     w->resize(560, 400);
