@@ -52,7 +52,17 @@ double PainterCanvas::textWidth(const QString& text) const {
     auto it = currentWidths_->constFind(text);
     if (it != currentWidths_->constEnd()) return *it;
     if (currentWidths_->size() > 20000) currentWidths_->clear();
-    return *currentWidths_->insert(text, metrics_.horizontalAdvance(text));
+    // Letters of the Latin, Greek and Cyrillic alphabets, digits and signs stand side by
+    // side: their advances added up are the text's width, at most the kerning wider,
+    // without shaping the whole text as drawing it will.
+    const bool simple =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x0530; });
+    double width = 0;
+    if (simple)
+        for (const QChar c : text) width += metrics_.horizontalAdvance(c);
+    else
+        width = metrics_.horizontalAdvance(text);
+    return *currentWidths_->insert(text, width);
 }
 
 void PainterCanvas::fillRect(const QRect& r, const QColor& color) { painter_.fillRect(r, color); }
