@@ -38,6 +38,8 @@
 //                    pixel constants of the drawings keep their proportions on paper.
 //                    Page size in twips, NewPage, EndDoc. Starts in twips, as a printer
 //                    object did.
+//   PagePictures     the printer's pages as pictures of any size (the print preview):
+//                    drawn and measured as on the printer, then scaled, page by page.
 //   RecordingSurface the tests' target: remembers every call with the properties it
 //                    was made with; text measures are fixed and simple.
 //

@@ -19,14 +19,10 @@
 #include "forms/Clipboard.h"
 #include "forms/Printer.h"
 #include "print/DirectPrint.h"
-#include "print/PageLegends.h"
 #include "print/frmMas.h"
 #include "shell/Icons.h"
 #include "state/State.h"
 #include "state/TableDescriptions.h"
-#include "views/Diagram.h"
-#include "views/DrawFactors.h"
-#include "views/ShaftLine.h"
 #include "views/UnitPicture.h"
 
 namespace {
