@@ -2,8 +2,10 @@
 
 // "Предварительный просмотр": one graphic view (vector diagram, shaft line, chart or
 // unit picture, chosen by gPrinted) as a sheet of the printer's page on a grey
-// back area, at a zoom in percent. The sheet is drawn by the same routines that draw
-// the page on paper, so what the sheet shows is what prints. The user zooms in steps
+// back area, at a zoom in percent. The sheet is the paper: the pages are drawn as they
+// are on the printer, by the same routines, and shown scaled to the zoom, so every
+// page that prints is here (turned by "Лист" in the toolbar), with its texts where the
+// paper has them. The user zooms in steps
 // or to the window's width or height, drags a sheet larger than the window, turns the
 // printer between portrait and landscape (for the whole program), copies the sheet,
 // prints the view and, on the diagram, opens the scale window.
@@ -16,11 +18,13 @@
 #include <QImage>
 #include <QPoint>
 #include <functional>
+#include <vector>
 
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QToolBar;
 
@@ -34,6 +38,8 @@ public:
     forms::PictureSurface& surface() { return surface_; }
     // New size; the drawing is cleared to white.
     void setSheetSize(QSize size);
+    // Shows a page drawn elsewhere, at its own size.
+    void setPage(const QImage& page);
     // Shows `picture` fitted instead of the drawing (the unit picture's container).
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
@@ -72,10 +78,15 @@ public:
     void PrintMas();
     // The page's size in twips for the printer's current orientation.
     void PrinterScale();
-    // The chart page on `pic` at the current zoom.
-    void CreateGraphik(forms::PictureSurface& pic);
     // The diagram, its legend and the scale in force, at the current zoom.
     void RedrawDiagramPage();
+    // The pages the paper gets, as last drawn, and the one shown (from 0).
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    int CurrentPage() const { return page_; }
+    const std::vector<QImage>& Pages() const { return pages_; }
+    // The texts on each page.
+    const std::vector<QStringList>& PageTexts() const { return pageTexts_; }
+    void ShowPage(int page);
 
     // The commands of the toolbar and the popup menu.
     void mnuMenuPrint_Click();
@@ -122,7 +133,13 @@ private:
     void sheetReleased(print::PreviewSheet* sheet);
     void showPointer();
 
+    void drawPages(QSize size);
+
     QHash<QString, QAction*> buttons_;
+    std::vector<QImage> pages_;
+    std::vector<QStringList> pageTexts_;
+    int page_ = 0;
+    QLabel* lblPage_ = nullptr;
     QHash<QString, QAction*> items_;
     int m_PageWidth = 0, m_PageHeight = 0;  // twips
     double m_Scale = 0;

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "PrintFixture.h"
 #include "ReportSupport.h"
 #include "dao/Vb.h"
 #include "forms/Clipboard.h"
@@ -29,13 +30,10 @@ const state::Sheet kDiagram = state::Sheet::Diagram;
 
 // The program on a job with two shown runs and their regimes, the print and view
 // commands installed.
-class ViewPrint : public TablesFixture {
+class ViewPrint : public PrintFixture {
 protected:
     void SetUp() override {
-        TablesFixture::SetUp();
-        print::RegisterCommands();
-        views::RegisterCommands();
-        allowModalLoops();
+        PrintFixture::SetUp();
         prepare("UPDATE Config SET Name1='Опора 1', Visible1=1, Visible2=0, Visible3=0, Visible4=0, "
                 "Visible5=0, Visible6=0, Visible7=0, Visible8=0 WHERE Key=?",
                 {key_});
@@ -48,9 +46,7 @@ protected:
     }
     void TearDown() override {
         delete preview_;
-        forms::setPrinterOrientation(forms::vbPRORPortrait);
-        shell::Procedures().BuildPrintForm.Clear();
-        TablesFixture::TearDown();
+        PrintFixture::TearDown();
     }
 
     // The preview of `sheet` shown (not modal) with a back area of the size given.
