@@ -130,8 +130,9 @@ void PreviewSheet::setPage(const QImage& page) {
     update();
 }
 
-void PreviewSheet::setPicture(const QImage& picture) {
+void PreviewSheet::setPicture(const QImage& picture, const views::MetafileDrawing& drawing) {
     picture_ = picture;
+    drawing_ = drawing;
     showsPicture_ = true;
     update();
 }
@@ -143,7 +144,7 @@ void PreviewSheet::paintEvent(QPaintEvent*) {
         return;
     }
     p.fillRect(rect(), Qt::white);
-    views::RenderUnitPicture(p, QRectF(rect()), picture_);
+    views::RenderUnitPicture(p, QRectF(rect()), picture_, drawing_);
 }
 
 void PreviewSheet::mousePressEvent(QMouseEvent* e) {
@@ -322,7 +323,8 @@ void frmViewPrint::Form_Load() {
         drawPages(page);
         pctList->show();
     } else if (gPrinted.sheet == Sheet::Picture) {
-        OLE1->setPicture(views::LoadUnitPicture(views::OpenJobType()).image());
+        const views::UnitPicture unit = views::LoadUnitPicture(views::OpenJobType());
+        OLE1->setPicture(unit.image(), unit.drawing());
         OLE1->show();
     }
     const bool diagram = gPrinted.sheet == Sheet::Diagram;

@@ -22,6 +22,7 @@
 
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
+#include "views/Metafile.h"
 
 class QAction;
 class QLabel;
@@ -40,8 +41,9 @@ public:
     void setSheetSize(QSize size);
     // Shows a page drawn elsewhere, at its own size.
     void setPage(const QImage& page);
-    // Shows `picture` fitted instead of the drawing (the unit picture's container).
-    void setPicture(const QImage& picture);
+    // Shows `picture` fitted instead of the drawing (the unit picture's container); a
+    // metafile's `drawing` is drawn anew at the sheet's size, sharp at any zoom.
+    void setPicture(const QImage& picture, const views::MetafileDrawing& drawing = {});
     const QImage& picture() const { return picture_; }
 
     std::function<void(QMouseEvent*)> pressed, moved, released;
@@ -55,6 +57,7 @@ protected:
 private:
     forms::PictureSurface surface_;
     QImage picture_;
+    views::MetafileDrawing drawing_;
     bool showsPicture_ = false;
 };
 
