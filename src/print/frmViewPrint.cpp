@@ -298,15 +298,18 @@ void frmViewPrint::ShowModal(QWidget* owner, const QString& note) {
     w->exec();  // deletes the window as it closes
 }
 
-QImage frmViewPrint::DiagramPagePicture() {
+QList<QImage> frmViewPrint::DiagramPagePictures() {
     const forms::PrinterSurface page;
     const QSize size(whole(page.PageWidthTwips() / kTwipsPerPixel), whole(page.PageHeightTwips() / kTwipsPerPixel));
     forms::PagePictures paper(size);
     print::DrawDiagramPages(paper);
-    QImage image = paper.Pages().front();
-    image.setDotsPerMeterX(qRound(96 / 0.0254));
-    image.setDotsPerMeterY(qRound(96 / 0.0254));
-    return image;
+    QList<QImage> pages;
+    for (QImage image : paper.Pages()) {
+        image.setDotsPerMeterX(qRound(96 / 0.0254));
+        image.setDotsPerMeterY(qRound(96 / 0.0254));
+        pages.append(image);
+    }
+    return pages;
 }
 
 void frmViewPrint::Form_Load() {

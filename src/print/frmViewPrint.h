@@ -73,9 +73,10 @@ public:
     // `note`, when given, stands on the toolbar: why the window is shown and what
     // waits for it to close.
     static void ShowModal(QWidget* owner, const QString& note = {});
-    // The vector diagram's page as this window makes it at 100 %, legend included, made
-    // without showing the window (96 dots per inch).
-    static QImage DiagramPagePicture();
+    // The vector diagram's pages as this window makes them at 100 %, legend included
+    // (a long run list continues on a second page), made without showing the window
+    // (96 dots per inch).
+    static QList<QImage> DiagramPagePictures();
 
     // The caption "Предварительный просмотр (" zoom "%)".
     void PrintMas();
