@@ -130,8 +130,9 @@ void PreviewSheet::setPage(const QImage& page) {
     update();
 }
 
-void PreviewSheet::setPicture(const QImage& picture) {
+void PreviewSheet::setPicture(const QImage& picture, const views::MetafileDrawing& drawing) {
     picture_ = picture;
+    drawing_ = drawing;
     showsPicture_ = true;
     update();
 }
@@ -143,7 +144,7 @@ void PreviewSheet::paintEvent(QPaintEvent*) {
         return;
     }
     p.fillRect(rect(), Qt::white);
-    views::RenderUnitPicture(p, QRectF(rect()), picture_);
+    views::RenderUnitPicture(p, QRectF(rect()), picture_, drawing_);
 }
 
 void PreviewSheet::mousePressEvent(QMouseEvent* e) {
@@ -297,15 +298,18 @@ void frmViewPrint::ShowModal(QWidget* owner, const QString& note) {
     w->exec();  // deletes the window as it closes
 }
 
-QImage frmViewPrint::DiagramPagePicture() {
+QList<QImage> frmViewPrint::DiagramPagePictures() {
     const forms::PrinterSurface page;
     const QSize size(whole(page.PageWidthTwips() / kTwipsPerPixel), whole(page.PageHeightTwips() / kTwipsPerPixel));
     forms::PagePictures paper(size);
     print::DrawDiagramPages(paper);
-    QImage image = paper.Pages().front();
-    image.setDotsPerMeterX(qRound(96 / 0.0254));
-    image.setDotsPerMeterY(qRound(96 / 0.0254));
-    return image;
+    QList<QImage> pages;
+    for (QImage image : paper.Pages()) {
+        image.setDotsPerMeterX(qRound(96 / 0.0254));
+        image.setDotsPerMeterY(qRound(96 / 0.0254));
+        pages.append(image);
+    }
+    return pages;
 }
 
 void frmViewPrint::Form_Load() {
@@ -322,7 +326,8 @@ void frmViewPrint::Form_Load() {
         drawPages(page);
         pctList->show();
     } else if (gPrinted.sheet == Sheet::Picture) {
-        OLE1->setPicture(views::LoadUnitPicture(views::OpenJobType()).image());
+        const views::UnitPicture unit = views::LoadUnitPicture(views::OpenJobType());
+        OLE1->setPicture(unit.image(), unit.drawing());
         OLE1->show();
     }
     const bool diagram = gPrinted.sheet == Sheet::Diagram;

@@ -22,6 +22,7 @@
 
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
+#include "views/Metafile.h"
 
 class QAction;
 class QLabel;
@@ -40,8 +41,9 @@ public:
     void setSheetSize(QSize size);
     // Shows a page drawn elsewhere, at its own size.
     void setPage(const QImage& page);
-    // Shows `picture` fitted instead of the drawing (the unit picture's container).
-    void setPicture(const QImage& picture);
+    // Shows `picture` fitted instead of the drawing (the unit picture's container); a
+    // metafile's `drawing` is drawn anew at the sheet's size, sharp at any zoom.
+    void setPicture(const QImage& picture, const views::MetafileDrawing& drawing = {});
     const QImage& picture() const { return picture_; }
 
     std::function<void(QMouseEvent*)> pressed, moved, released;
@@ -55,6 +57,7 @@ protected:
 private:
     forms::PictureSurface surface_;
     QImage picture_;
+    views::MetafileDrawing drawing_;
     bool showsPicture_ = false;
 };
 
@@ -70,9 +73,10 @@ public:
     // `note`, when given, stands on the toolbar: why the window is shown and what
     // waits for it to close.
     static void ShowModal(QWidget* owner, const QString& note = {});
-    // The vector diagram's page as this window makes it at 100 %, legend included, made
-    // without showing the window (96 dots per inch).
-    static QImage DiagramPagePicture();
+    // The vector diagram's pages as this window makes them at 100 %, legend included
+    // (a long run list continues on a second page), made without showing the window
+    // (96 dots per inch).
+    static QList<QImage> DiagramPagePictures();
 
     // The caption "Предварительный просмотр (" zoom "%)".
     void PrintMas();

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "print/frmViewPrint.h"
 #include "state/TableDescriptions.h"
 #include "tables/TablesFixture.h"
+#include "views/UnitPicture.h"
 #include "views/ViewCommands.h"
 
 namespace {
@@ -232,6 +234,32 @@ TEST_F(ViewPrint, TheUnitPictureIsSwitchedOffByTheRightButtonAndPrintsNothing) {
     EXPECT_EQ(w->OLE1->pos(), at);
     w->Button("Print")->trigger();
     EXPECT_FALSE(QFile::exists(dir_.file("print.pdf")));
+}
+
+TEST_F(ViewPrint, AMetafileUnitPictureIsDrawnAnewAtTheSheetsSize) {
+    start();
+    QFile file(QStringLiteral(KORVANTA_METAFILES "/draw.emf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    views::UnitPicture stored;
+    stored.kind = views::UnitPicture::Kind::Embedded;
+    stored.bytes = file.readAll();
+    ASSERT_TRUE(views::SaveUnitPicture(views::OpenJobType(), stored));
+
+    frmViewPrint* w = preview(state::Sheet::Picture);
+    for (int i = 0; i < 5; ++i) w->Button("Plus")->trigger();
+    QApplication::processEvents();
+    const QImage shown = w->OLE1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // As vectors at the sheet's size, not its own small bitmap enlarged.
+    QImage sharp(shown.size(), QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    {
+        QPainter p(&sharp);
+        const views::UnitPicture unit = views::LoadUnitPicture(views::OpenJobType());
+        views::RenderUnitPicture(p, QRectF(sharp.rect()), unit.image(), unit.drawing());
+    }
+    EXPECT_EQ(shown, sharp);
+    w->close();
 }
 
 // --- Copy and print ----------------------------------------------------------------------
