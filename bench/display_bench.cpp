@@ -42,6 +42,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "BenchWindows.h"
 #include "DisplayProbe.h"
 #include "ForecastJob.h"
 #include "dao/Database.h"
@@ -157,7 +158,7 @@ public:
         // Without a window manager nobody maximises: the window takes the screen itself.
         if (main_->width() < screen.width() * 9 / 10) main_->setGeometry(screen);
         for (const char* name : kWindows)
-            if (!frmMain::RunCommand(QString::fromLatin1(name)))
+            if (!bench::OpenWindow(QString::fromLatin1(name)))
                 throw std::runtime_error(std::string("cannot open ") + name);
         if (!vectors()) throw std::runtime_error("no vectors table");
     }
@@ -368,7 +369,7 @@ private:
     // its editor with the digit. Escape drops it again.
     void floor(bool tiled) {
         auto* grid = onMain([] {
-            frmMain::RunCommand(QStringLiteral("frmTableSpeed"));
+            shell::Procedures().frmTableSpeed.Show();
             frmTableSpeed* w = forms::existing<frmTableSpeed>();
             return w ? w->dbGrid : nullptr;
         });
@@ -413,7 +414,7 @@ private:
     // and fro; each step of the pointer is timed to the last window drawn anew.
     void slider(bool tiled) {
         QSlider* mass = onMain([] {
-            frmMain::RunCommand(QStringLiteral("frmViewGruz"));
+            bench::OpenWindow(QStringLiteral("frmViewGruz"));
             frmViewGruz* w = forms::existing<frmViewGruz>();
             return w && gKey == 0 ? w->sldMassa : nullptr;
         });

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <cstdio>
 
+#include "BenchWindows.h"
 #include "ForecastJob.h"
 #include "dao/Database.h"
 #include "forms/WindowRegistry.h"
@@ -84,7 +85,7 @@ std::vector<std::vector<double>> predictedRows(dao::Database& db) {
 QStringList openWindows(std::initializer_list<const char*> names) {
     QStringList opened;
     for (const char* name : names)
-        if (frmMain::RunCommand(QString::fromLatin1(name))) opened << name;
+        if (bench::OpenWindow(QString::fromLatin1(name))) opened << name;
     QApplication::processEvents();
     return opened;
 }
@@ -135,7 +136,7 @@ void BM_ForecastSliderStep(benchmark::State& state) {
                               "frmViewLine", "frmTableChuv", "frmTableCorelation",
                               "frmTablePrirarMax"});
     if (state.range(0) == 2) tileWindows();
-    frmMain::RunCommand(QStringLiteral("frmViewGruz"));
+    bench::OpenWindow(QStringLiteral("frmViewGruz"));
     QApplication::processEvents();
     frmViewGruz* w = forms::existing<frmViewGruz>();
     if (!w || gKey != 0) {

@@ -137,6 +137,18 @@ int DataGrid::firstVisibleColumn() const {
     return 0;
 }
 
+int DataGrid::lastVisibleColumn() const {
+    for (int c = columns_.Count() - 1; c >= 0; --c)
+        if (columns_[c].Visible()) return c;
+    return -1;
+}
+
+int DataGrid::firstDataColumn(int row) const {
+    for (int c = 0; c < columns_.Count(); ++c)
+        if (columns_[c].Visible() && canEdit(row, c)) return c;
+    return firstVisibleColumn();
+}
+
 // ---------------------------------------------------------------------------
 // Data
 

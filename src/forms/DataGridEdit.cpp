@@ -115,8 +115,7 @@ bool DataGrid::commitRow() {
     QString failure;
     if (!writeRow(row, failedCol)) {
         edit.commit(failure);
-        if (gen == generation_ && model_->pendingRow() == row && Row() != row)
-            returnTo(row, failedCol >= 0 ? failedCol : std::max(Col(), 0));
+        if (gen == generation_ && model_->pendingRow() == row) returnTo(row, failedCol);
         return false;
     }
     if (gen == generation_) syncPosition(Row());
@@ -212,9 +211,12 @@ bool DataGrid::writeRow(int row, int& failedCol) {
 }
 
 void DataGrid::returnTo(int row, int col) {
+    // The row stays in edit, the cursor back in it on the cell that could not be written
+    // (after Enter or Tab as after a click on another row): the next keys replace it.
     QTimer::singleShot(0, this, [this, row, col, gen = generation_] {
         if (gen != generation_ || model_->pendingRow() != row || row >= model_->rowCount()) return;
-        setCurrentIndex(model_->index(row, std::clamp(col, 0, model_->columnCount() - 1)));
+        const int at = std::clamp(col >= 0 ? col : Col(), 0, model_->columnCount() - 1);
+        setCurrentIndex(model_->index(row, at));
     });
 }
 
@@ -319,6 +321,15 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         reopenRefused(r);
         return;
     }
+    if (hint == QAbstractItemDelegate::EditNextItem && !changingRow_ && !writing_ &&
+        lastVisibleColumn() == Col()) {
+        // Tab past a row's last cell ends the row as Enter does. Left to Qt, the cursor
+        // would go on to the next row's first cell, and from the new-row line round to
+        // the table's first row: the next run would be typed over run 1.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (commitRow()) startNextRow();
+        return;
+    }
     QTableView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::SubmitModelCache && !changingRow_ && pendingRow() >= 0 &&
         commitRow())
@@ -326,12 +337,13 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 }
 
 // A row typed across a wide grid ends far to the right: the next one is typed from
-// its start, in view.
+// its start, in view, in the first cell that takes typing (the run number is numbered
+// by itself while it is locked). A written new row leaves the new-row line below it.
 void DataGrid::startNextRow() {
     const int row = Row();
     if (row < 0) return;
-    const int last = model_->rowCount() - 1;
-    setCurrentCell(std::min(row + 1, last), firstVisibleColumn());
+    const int next = std::min(row + 1, model_->rowCount() - 1);
+    setCurrentCell(next, firstDataColumn(next));
 }
 
 }  // namespace forms

@@ -39,6 +39,17 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
                 return;
             }
             break;
+        case Qt::Key_Tab:
+            // On a cell without an editor (a locked one) as in one with it: Tab past the
+            // row's last cell never goes round to the table's first row.
+            if (!(event->modifiers() &
+                  (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+                Row() >= 0 && Col() == lastVisibleColumn()) {
+                if (commitRow()) startNextRow();
+                event->accept();
+                return;
+            }
+            break;
         default:
             break;
     }

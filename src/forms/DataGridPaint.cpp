@@ -2,6 +2,7 @@
 // change repaints.
 #include <QApplication>
 #include <QItemSelection>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QStaticText>
@@ -40,6 +41,23 @@ public:
                       const QModelIndex& index) const override {
         auto* line = static_cast<QLineEdit*>(editor);
         if (line->isModified()) model->setData(index, line->text(), Qt::EditRole);
+    }
+
+    // Enter writes the row at once, not from a queued call: keys typed after it must
+    // find the cursor where the written row put it, never in the row just left.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                if (auto* editor = qobject_cast<QWidget*>(object)) {
+                    emit commitData(editor);
+                    emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
     // The style lays a cell's text out again at every paint; a text that fits on one

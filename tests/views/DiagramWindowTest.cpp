@@ -23,8 +23,9 @@ protected:
         addRow(kVectors, 2, 20.0);
     }
     void TearDown() override {
-        for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram"}) frmMain::ClearCommand(n);
-        for (const char* n : {"frmViewLine", "frmViewGraphik", "frmViewPicture"}) frmMain::ClearCommand(n);
+        shell::WindowProcedures& p = shell::Procedures();
+        clear({&p.frmDiagram.Show, &p.frmFullView.Show, &p.DrawDiagram});
+        clear({&p.frmViewLine.Show, &p.frmViewGraphik.Show, &p.frmViewPicture.Show});
         TablesFixture::TearDown();
     }
 
@@ -111,8 +112,15 @@ TEST_F(DiagramWindowTest, ViewsOpenInsideTheAreaAndCascadeKeepsThemUsable) {
     main_->resize(800, 560);
     main_->show();
     QApplication::processEvents();
-    for (const char* view : {"frmDiagram", "frmViewLine", "frmViewGraphik", "frmViewPicture"}) {
-        ASSERT_TRUE(frmMain::RunCommand(view)) << view;
+    shell::WindowProcedures& p = shell::Procedures();
+    const std::pair<const char*, shell::Procedure<>*> views[] = {
+        {"frmDiagram", &p.frmDiagram.Show},
+        {"frmViewLine", &p.frmViewLine.Show},
+        {"frmViewGraphik", &p.frmViewGraphik.Show},
+        {"frmViewPicture", &p.frmViewPicture.Show}};
+    for (const auto& [view, show] : views) {
+        ASSERT_TRUE(show->Installed()) << view;
+        (*show)();
         QApplication::processEvents();
         QApplication::processEvents();
     }
@@ -179,7 +187,7 @@ TEST_F(DiagramWindowTest, RayFromTheCentreAndTheContextMenu) {
 TEST_F(DiagramWindowTest, ShaftLineIsDrawnAgainWhenTheRunItShowsChanges) {
     prepare("UPDATE Type SET L1=4000, L2=5000, L3=3000, L4=6000, L5=4500, L6=3500, L7=2500");
     start();
-    frmMain::RunCommand("frmViewLine");
+    shell::Procedures().frmViewLine.Show();
     QApplication::processEvents();
     auto* line = forms::existing<frmViewLine>();
     ASSERT_NE(line, nullptr);
@@ -249,7 +257,8 @@ TEST_F(DiagramWindowTest, FullScreenClosesOnClickOrEsc) {
         {"click", [](QWidget* p) { QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(40, 40)); }, true},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(frmMain::RunCommand("frmFullView")) << c.name;
+        ASSERT_TRUE(shell::Procedures().frmFullView.Show.Installed()) << c.name;
+        shell::Procedures().frmFullView.Show();
         QApplication::processEvents();
         frmFullView* f = forms::existing<frmFullView>();
         ASSERT_NE(f, nullptr) << c.name;
