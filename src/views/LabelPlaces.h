@@ -8,8 +8,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <map>
 #include <optional>
-#include <unordered_map>
+#include <tuple>
 #include <vector>
 
 namespace views {
@@ -30,13 +31,17 @@ public:
     std::optional<QPoint> Place(QPoint at, QSize size, QPoint anchor, int gap);
 
 private:
-    std::vector<QRect>& bucket(int column, int row);
-    template <typename F>
-    void cells(const QRect& box, F&& f) const;
+    // The places round an anchor, nearest first, as offsets from it: the same for every
+    // text of one size, so worked out once per size.
+    const std::vector<QPoint>& around(QSize size, int gap);
 
     QRect bounds_;
     int cell_;
-    std::unordered_map<long long, std::vector<QRect>> grid_;
+    // The taken boxes by the cells of `bounds_` they touch, and those reaching past it.
+    int left_, top_, columns_, rows_;
+    std::vector<std::vector<QRect>> grid_;
+    std::vector<QRect> outside_;
+    std::map<std::tuple<int, int, int>, std::vector<QPoint>> around_;
 };
 
 }  // namespace views
