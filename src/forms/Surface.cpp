@@ -21,6 +21,7 @@ namespace forms {
 namespace {
 
 QStringList linesOf(const QString& text) {
+    if (!text.contains(u'\n')) return {text};
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     return t.split(u'\n');
@@ -105,14 +106,16 @@ QSizeF Surface::MeasureLine(const QString& line) const {
 }
 
 double Surface::TextWidth(const QString& text) const {
+    // The diagram measures its labels by the hundred at every drawing, each one line.
+    if (!text.contains(u'\n')) return MeasureLine(text).width() / PixelsPerUnit();
     double w = 0;
     for (const QString& line : linesOf(text)) w = std::max(w, MeasureLine(line).width());
     return w / PixelsPerUnit();
 }
 
 double Surface::TextHeight(const QString& text) const {
-    const QStringList lines = linesOf(text);
-    return static_cast<double>(lines.size()) * MeasureLine(QStringLiteral("Ag")).height() /
+    const qsizetype lines = text.count(u'\n') + 1;
+    return static_cast<double>(lines) * MeasureLine(QStringLiteral("Ag")).height() /
            PixelsPerUnit();
 }
 
