@@ -693,18 +693,19 @@ public:
                                                 QHash<QString, QString>{{"Remark", "''"}});
         row_.resize(columns.size() - 1);
         // Only a job whose codes and date some job of ours has can be a duplicate; the
-        // description, compared as the engine compares text, is then asked of the file.
+        // description, compared as the engine compares text, is then asked of those jobs
+        // alone, each found by its key: a file merged twice asks of every job.
         dao::Statement headers(
-            dst, QStringLiteral("SELECT [Men],[Stancia],[Agregat],[Type],[Date] FROM [Config]"));
-        while (headers.Step())
-            headers_.insert(
-                headerKey({headers.Value(0).toLongLong(), headers.Value(1).toLongLong(),
-                           headers.Value(2).toLongLong(), headers.Value(3).toLongLong()},
-                          headers.Value(4).toString()));
-        duplicate_ = std::make_unique<dao::Statement>(
             dst,
-            QStringLiteral("SELECT 1 FROM [Config] WHERE [Men]=? AND [Stancia]=? AND [Agregat]=? "
-                           "AND [Type]=? AND [Date]=? AND [Remark]=? LIMIT 1"));
+            QStringLiteral("SELECT [Key],[Men],[Stancia],[Agregat],[Type],[Date] FROM [Config]"));
+        while (headers.Step())
+            headers_[headerKey({headers.Value(1).toLongLong(), headers.Value(2).toLongLong(),
+                                headers.Value(3).toLongLong(), headers.Value(4).toLongLong()},
+                               headers.Value(5).toString())]
+                .push_back(headers.Value(0).toLongLong());
+        duplicate_ = std::make_unique<dao::Statement>(
+            dst, QStringLiteral("SELECT 1 FROM [Config] WHERE [Key]=? AND [Men]=? AND [Stancia]=? "
+                                "AND [Agregat]=? AND [Type]=? AND [Date]=? AND [Remark]=?"));
 
         data_.emplace_back(src, dst, "Vectors", vectorsMap(), false);
         data_.emplace_back(src, dst, "Gruz", gruzMap(), false);
@@ -786,12 +787,13 @@ private:
 
         // The day alone: a stored date with a time of day is never the same job.
         const QString day = date.left(10);
-        if (headers_.contains(headerKey(codes, day))) {
-            duplicate_->Reset({codes[0], codes[1], codes[2], codes[3], day, remark});
-            const bool duplicate = duplicate_->Step();
-            duplicate_->Reset();
-            if (duplicate) return Outcome::Duplicate;
-        }
+        if (const auto same = headers_.constFind(headerKey(codes, day)); same != headers_.cend())
+            for (const qint64 job : *same) {
+                duplicate_->Reset({job, codes[0], codes[1], codes[2], codes[3], day, remark});
+                const bool duplicate = duplicate_->Step();
+                duplicate_->Reset();
+                if (duplicate) return Outcome::Duplicate;
+            }
 
         row_[0].set(insertJob_->prepared(0, remark));
         for (int i = 0; i < 4; ++i)
@@ -805,7 +807,7 @@ private:
         }
         insertJob_->store(row_, 1);
         const qint64 newKey = insertJob_->lastId();
-        headers_.insert(headerKey(codes, date));
+        headers_[headerKey(codes, date)].push_back(newKey);
 
         // Rows under key 0 are the forecast's scratch rows, nobody's data.
         bool ok = false;
@@ -837,8 +839,9 @@ private:
 
     std::vector<Pending> row_;
     std::vector<DataCopy> data_;
-    QSet<QString> headers_;  // codes and stored date of every job of ours, added ones too
-    QString remark_;         // of the job being merged, to name it when it fails
+    // The keys of our jobs by their codes and stored date, added ones too.
+    QHash<QString, std::vector<qint64>> headers_;
+    QString remark_;  // of the job being merged, to name it when it fails
 };
 
 bool sameFile(const QString& a, const QString& b) {

@@ -166,6 +166,34 @@ TEST_P(MergeNameTest, NamesAndDescriptionsMatchWithoutRegardToCase) {
     EXPECT_EQ(namesOf(other[0]), namesOf(mine));
 }
 
+// Several jobs of one unit on one day differ by their description alone: a source job is a
+// duplicate of whichever of them has its description, the jobs added earlier in the same
+// merge among them.
+TEST_F(MergeTest, AJobIsADuplicateOfAnyOfOurJobsOfTheSameUnitAndDay) {
+    const auto withRemark = [](const char* remark) {
+        JobHeaderRow j = kPusk;
+        j.remark = QString::fromUtf8(remark);
+        return j;
+    };
+    addJobRow(withRemark("Пуск"));
+    addJobRow(withRemark("Набор нагрузки"));
+    addJobRow(withRemark("Останов"));
+    const QString src = makeSource();
+    addJobRow(withRemark("НАБОР НАГРУЗКИ"), src);
+    addJobRow(withRemark("Холостой ход"), src);
+    addJobRow(withRemark("останов"), src);
+    addJobRow(withRemark("холостой ХОД"), src);
+    addJobRow(withRemark("Сброс нагрузки"), src);
+
+    const MergeResult r = merge(src);
+    EXPECT_EQ(r.viewed, 5);
+    EXPECT_EQ(r.added, 2);
+    openTarget();
+    EXPECT_EQ(count("SELECT count(*) FROM Config"), 5);
+    EXPECT_EQ(keysOf("Холостой ход").size(), 1u);
+    EXPECT_EQ(keysOf("Сброс нагрузки").size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, MergeNameTest,
                          ::testing::Values(NameCase{"Д'Артаньян", "Д'Артаньян"},
                                            NameCase{"Д'Артаньян", "д'АРТАНЬЯН"},
