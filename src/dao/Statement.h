@@ -62,8 +62,10 @@ public:
     void BindBytes(int index, const void* data, int bytes);
 
 private:
+    void bindNull(int index);
     void bindReal(int index, double value);
     void bindInteger(int index, qint64 value);
+    [[noreturn]] void raiseBind(int rc) const;
 
     std::shared_ptr<Connection> conn_;
     struct Impl;
