@@ -13,8 +13,12 @@ namespace dao {
 // cost more than the engine's own work.
 struct Statement::Impl {
     Impl(Connection& conn, const QString& sql)
-        : conn(conn), db(conn.get().getHandle()), sql(sql), text(jet::Translate(sql)),
-          lentIn(conn.generation), st(conn.lendEngine(text)) {}
+        : conn(conn),
+          db(conn.get().getHandle()),
+          sql(sql),
+          text(jet::Translate(sql)),
+          lentIn(conn.generation),
+          st(conn.lendEngine(text)) {}
     ~Impl() { conn.takeBackEngine(text, std::move(st), lentIn); }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
@@ -152,9 +156,7 @@ QVariant Statement::Value(int column) const {
     }
 }
 
-qint64 Statement::LastInsertId() const {
-    return sqlite3_last_insert_rowid(d_->db);
-}
+qint64 Statement::LastInsertId() const { return sqlite3_last_insert_rowid(d_->db); }
 
 Statement::Stored Statement::Peek(int column) const {
     sqlite3_stmt* st = d_->st.get();
