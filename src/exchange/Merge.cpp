@@ -1,5 +1,6 @@
 #include "exchange/Merge.h"
 
+#include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -715,7 +716,12 @@ public:
             data_.emplace_back(src, dst, QLatin1String(t), pointScalarMap(), false);
     }
 
-    MergeResult run(dao::Database& dst) {
+    // A job given up after it wrote a row, when jobs have no savepoint of their own: the
+    // merge is undone and run again with one for every job.
+    struct Undo {};
+
+    // Raises Undo when `jobByJob` is false and a job cannot be left out alone.
+    MergeResult run(dao::Database& dst, bool jobByJob) {
         MergeResult r;
         const EngineSettings settings(dst);
         dao::Database::Transaction all(dst);
@@ -725,7 +731,9 @@ public:
             QString why;
             Outcome o = Outcome::Failed;
             {
-                dao::Database::Transaction one(dst);
+                std::optional<dao::Database::Transaction> one;
+                if (jobByJob) one.emplace(dst);
+                const int written = dst.raw().getTotalChanges();
                 try {
                     o = mergeOne(&why);
                 } catch (const dao::TransactionLost&) {
@@ -743,10 +751,12 @@ public:
                 }
                 // A job stored whole left every statement done; one given up may have
                 // left some half-run, which a rollback must not meet.
-                if (o == Outcome::Added)
-                    one.commit();
-                else
+                if (o == Outcome::Added) {
+                    if (one) one->commit();
+                } else {
                     reset();
+                    if (!one && dst.raw().getTotalChanges() != written) throw Undo();
+                }
             }
             for (ReferenceMap& b : books_) o == Outcome::Added ? b.keep() : b.drop();
             if (o == Outcome::Added) ++r.added;
@@ -978,8 +988,17 @@ std::unique_ptr<MergeSource> OpenMergeSource(const QString& path, const QString&
 }
 
 MergeResult MergeJobs(MergeSource& source, dao::Database& target) {
+    // A savepoint for every job costs the engine a copy of each page that the job's rows
+    // go to, and most files merge whole: their jobs go in without one. Only when a job is
+    // given up after it wrote something is the merge done again, job by job, so that the
+    // failed job alone is left out.
+    try {
+        JobMerge merge(source, target);
+        return merge.run(target, false);
+    } catch (const JobMerge::Undo&) {
+    }
     JobMerge merge(source, target);
-    return merge.run(target);
+    return merge.run(target, true);
 }
 
 MergeResult MergeDatabase(const QString& path, dao::Database& target) {
