@@ -22,6 +22,7 @@
 
 #include "dao/Recordset.h"
 #include "dao/Statement.h"
+#include "dao/Vb.h"
 #include "exchange/Export.h"
 #include "exchange/JetFile.h"
 #include "exchange/MergeSource.h"
@@ -121,6 +122,22 @@ QVariant converted(dao::FieldType type, const QVariant& v) {
         return dao::ToStorage(type, v);
     } catch (const dao::Error&) {
         return {};
+    }
+}
+
+// Whether a whole-number field of this type holds `whole`.
+bool holdsWhole(dao::FieldType type, double whole) {
+    switch (type) {
+        case dao::FieldType::Long:
+            return whole >= std::numeric_limits<qint32>::min() &&
+                   whole <= std::numeric_limits<qint32>::max();
+        case dao::FieldType::Integer:
+            return whole >= std::numeric_limits<qint16>::min() &&
+                   whole <= std::numeric_limits<qint16>::max();
+        case dao::FieldType::Byte:
+            return whole >= 0 && whole <= 255;
+        default:
+            return false;
     }
 }
 
@@ -232,9 +249,7 @@ public:
                     out.real(static_cast<double>(n));
                 else if (type == dao::FieldType::Single)
                     out.real(static_cast<double>(static_cast<float>(n)));
-                else if ((type == dao::FieldType::Long && n == static_cast<qint32>(n)) ||
-                         (type == dao::FieldType::Integer && n == static_cast<qint16>(n)) ||
-                         (type == dao::FieldType::Byte && n >= 0 && n <= 255))
+                else if (holdsWhole(type, static_cast<double>(n)))
                     out.integer(n);
                 else
                     return false;
@@ -247,6 +262,10 @@ public:
                     out.real(static_cast<double>(static_cast<float>(v.real)));
                 else if (type == dao::FieldType::Double)
                     out.real(v.real);
+                else if (type == dao::FieldType::Boolean)
+                    out.integer(v.real != 0 ? 1 : 0);
+                else if (const double whole = vb::RoundHalfEven(v.real); holdsWhole(type, whole))
+                    out.integer(static_cast<qint64>(whole));
                 else
                     return false;
                 return true;

@@ -367,6 +367,22 @@ TEST_F(MergeTest, EmptyValuesTakeTheDefaultsAndRowsWithoutDirectionGetTheFirst) 
     EXPECT_FALSE(dao::IsNull(c->Value("Remark"))) << "the job list leaves out an empty (Null) description";
 }
 
+// Another program may keep fractions in whole-number fields: they arrive rounded half to
+// even, as typed into the field; one too large for it leaves the field's default.
+TEST_F(MergeTest, FractionsInWholeNumberFieldsArriveRoundedAsTyped) {
+    const QString src = makeSource();
+    const int key = addJobRow(kPusk, src);
+    run(src,
+        "INSERT INTO Vectors (N,A1,F1,F2,F3,F4,View,Direction,Key) "
+        "VALUES (1.5,0.5,90.5,181.5,-0.5,3e10,0.25,2.6,?)",
+        {key});
+    EXPECT_EQ(merge(src).added, 1);
+    openTarget();
+    EXPECT_EQ(rowsOf("Vectors", count("SELECT max(Key) FROM Config")),
+              QStringList({"N=2;A1=0.5;F1=90;A2=0;F2=182;A3=0;F3=0;A4=0;F4=0;A5=0;F5=0;A6=0;F6=0;A7=0;F7=0;"
+                           "A8=0;F8=0;View=true;Direction=3"}));
+}
+
 TEST_F(MergeTest, OnlyHandEnteredCoefficientsComeOverAndCarrierRowsWithThem) {
     const QString src = makeSource();
     const int key = addJobRow(kPusk, src);
