@@ -953,6 +953,9 @@ std::shared_ptr<dao::Database> openOwnFormat(const QString& path) {
         } else {
             holder->db = dao::Database::Open(path, dao::Database::Mode::Immutable);
         }
+        // The check reads every page, and the merge reads the tables after it: with room
+        // for the whole file (up to 64 MiB) each page comes from the disk once.
+        holder->db->Execute(QStringLiteral("PRAGMA cache_size=-65536"));
         dao::Statement check(*holder->db, QStringLiteral("PRAGMA quick_check(1)"));
         if (!check.Step() || check.Value(0).toString() != QLatin1String("ok"))
             refuse(QStringLiteral("Файл базы данных повреждён."), path);
