@@ -141,6 +141,27 @@ bool holdsWhole(dao::FieldType type, double whole) {
     }
 }
 
+// A merge undone, to be run again another way: a job was given up after it wrote
+// something while jobs had no savepoint of their own, or a table read front to back did
+// not hold a job's rows together.
+struct RunJobByJob {};
+struct RunByKey {};
+
+// A key read from the file against a job's key, in the engine's order: numbers by their
+// value, texts and bytes after every number.
+int compareKey(const dao::Statement::Stored& k, qint64 key) {
+    switch (k.kind) {
+        case dao::Statement::Stored::Integer:
+            return k.integer < key ? -1 : k.integer > key;
+        case dao::Statement::Stored::Real: {
+            const auto d = static_cast<double>(key);
+            return k.real < d ? -1 : k.real > d;
+        }
+        default:
+            return 1;
+    }
+}
+
 // A value waiting in a batch of rows: a number or bytes as the source's engine held them,
 // or a variant converted for its field.
 struct Pending {
@@ -451,7 +472,7 @@ const QHash<QString, QString> kDirectionOne = {{kDirection, QStringLiteral("1")}
 class DataCopy {
 public:
     DataCopy(MergeSource& src, dao::Database& dst, const QString& table,
-             const std::vector<FieldMap>& fields, bool manualOnly) {
+             const std::vector<FieldMap>& fields, bool manualOnly, bool frontToBack) {
         const ColumnSet have(src, table);
         if (have.empty() || !have.has("Key") || (manualOnly && !have.has("Status"))) return;
         QStringList selected, targets;
@@ -477,8 +498,10 @@ public:
         }
         select_ = src.rows(table, selected, equal);
         insert_ = std::make_unique<Inserter>(dst, table, targets, kDirectionOne);
-        inOrder_ = manualOnly ? src.rowsInKeyOrder(table, selected, "Key", {"Status"}, {status_})
-                              : src.rowsInKeyOrder(table, selected, "Key", {}, {});
+        if (frontToBack)
+            inOrder_ = manualOnly
+                           ? src.rowsInKeyOrder(table, selected, "Key", {"Status"}, {status_})
+                           : src.rowsInKeyOrder(table, selected, "Key", {}, {});
         keyAt_ = static_cast<int>(selected.size());
     }
 
@@ -514,7 +537,7 @@ private:
             more_ = inOrder_->next();
         }
         const dao::Statement& st = *inOrder_->statement();
-        while (more_ && st.Peek(keyAt_ + 1).integer < key) more_ = inOrder_->next();
+        while (more_ && compareKey(st.Peek(keyAt_ + 1), key) < 0) more_ = inOrder_->next();
         // The count of the job's rows is known from the pass that found the keys in order:
         // each row is bound where it goes as it is read.
         const int count = inOrder_->count(key);
@@ -522,8 +545,8 @@ private:
             const int rows = std::min(Inserter::kBatch, count - base);
             dao::Statement& batch = insert_->batch(rows);
             for (int r = 0; r < rows; ++r) {
-                if (!more_ || st.Peek(keyAt_ + 1).integer != key)
-                    throw dao::Error(QStringLiteral("Файл изменился во время чтения."));
+                // Rows of the job further on: the table is read by key instead.
+                if (!more_ || compareKey(st.Peek(keyAt_ + 1), key) != 0) throw RunByKey();
                 bindRow(batch, r, st, *inOrder_, newKey);
                 more_ = inOrder_->next();
             }
@@ -695,7 +718,8 @@ const QStringList kJobHeader = {"Key", "Remark", "Men", "Stancia", "Agregat", "T
 
 class JobMerge {
 public:
-    JobMerge(MergeSource& src, dao::Database& dst)
+    // `frontToBack`: each data table read once, beside the jobs, where the file allows.
+    JobMerge(MergeSource& src, dao::Database& dst, bool frontToBack)
         : books_{
               {{src, dst, "Men"},
                {src, dst, "Stancia"},
@@ -727,19 +751,15 @@ public:
             dst, QStringLiteral("SELECT 1 FROM [Config] WHERE [Key]=? AND [Men]=? AND [Stancia]=? "
                                 "AND [Agregat]=? AND [Type]=? AND [Date]=? AND [Remark]=?"));
 
-        data_.emplace_back(src, dst, "Vectors", vectorsMap(), false);
-        data_.emplace_back(src, dst, "Gruz", gruzMap(), false);
-        data_.emplace_back(src, dst, "Mode", modeMap(), false);
-        data_.emplace_back(src, dst, "Chuv", chuvMap(), true);
+        data_.emplace_back(src, dst, "Vectors", vectorsMap(), false, frontToBack);
+        data_.emplace_back(src, dst, "Gruz", gruzMap(), false, frontToBack);
+        data_.emplace_back(src, dst, "Mode", modeMap(), false, frontToBack);
+        data_.emplace_back(src, dst, "Chuv", chuvMap(), true, frontToBack);
         for (const char* t : {"Speed", "LowFreq", "HighFreq"})
-            data_.emplace_back(src, dst, QLatin1String(t), pointScalarMap(), false);
+            data_.emplace_back(src, dst, QLatin1String(t), pointScalarMap(), false, frontToBack);
     }
 
-    // A job given up after it wrote a row, when jobs have no savepoint of their own: the
-    // merge is undone and run again with one for every job.
-    struct Undo {};
-
-    // Raises Undo when `jobByJob` is false and a job cannot be left out alone.
+    // Raises RunJobByJob when `jobByJob` is false and a job cannot be left out alone.
     MergeResult run(dao::Database& dst, bool jobByJob) {
         MergeResult r;
         const EngineSettings settings(dst);
@@ -774,7 +794,7 @@ public:
                     if (one) one->commit();
                 } else {
                     reset();
-                    if (!one && dst.raw().getTotalChanges() != written) throw Undo();
+                    if (!one && dst.raw().getTotalChanges() != written) throw RunJobByJob();
                 }
             }
             for (ReferenceMap& b : books_) o == Outcome::Added ? b.keep() : b.drop();
@@ -1010,17 +1030,22 @@ std::unique_ptr<MergeSource> OpenMergeSource(const QString& path, const QString&
 }
 
 MergeResult MergeJobs(MergeSource& source, dao::Database& target) {
-    // A savepoint for every job costs the engine a copy of each page that the job's rows
-    // go to, and most files merge whole: their jobs go in without one. Only when a job is
-    // given up after it wrote something is the merge done again, job by job, so that the
-    // failed job alone is left out.
-    try {
-        JobMerge merge(source, target);
-        return merge.run(target, false);
-    } catch (const JobMerge::Undo&) {
+    // Most files merge whole and keep their rows in job order. A savepoint for every job
+    // costs the engine a copy of each page the job's rows go to: jobs go in without one
+    // until one is given up after it wrote something; the merge is then done again, job by
+    // job, so that job alone is left out. Likewise a table whose rows turn out not to lie
+    // in job order is read again job by job.
+    bool jobByJob = false, frontToBack = true;
+    for (;;) {
+        try {
+            JobMerge merge(source, target, frontToBack);
+            return merge.run(target, jobByJob);
+        } catch (const RunJobByJob&) {
+            jobByJob = true;
+        } catch (const RunByKey&) {
+            frontToBack = false;
+        }
     }
-    JobMerge merge(source, target);
-    return merge.run(target, true);
 }
 
 MergeResult MergeDatabase(const QString& path, dao::Database& target) {

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -28,7 +29,7 @@ private:
     mutable dao::Statement st_;
 };
 
-// A table read front to back, its keys counted beforehand.
+// A table read front to back, the rows of each key counted beforehand.
 class KeyOrderRows : public StatementRows {
 public:
     KeyOrderRows(dao::Database& db, const QString& sql, QHash<qint64, int> counts)
@@ -70,18 +71,22 @@ public:
         QStringList where = {bracketed(key) + QStringLiteral(" IS NOT NULL")};
         for (const QString& c : equal) where << bracketed(c) + QStringLiteral("=?");
         const QString filter = where.join(QStringLiteral(" AND "));
-        // One pass over the keys tells: one that is no integer, or one smaller than the key
-        // stored before it.
-        dao::Statement keys(*db_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid")
+        // How many rows each key has, counted from the index on the keys where there is
+        // one: far fewer pages than the rows. Whether a key's rows lie together the reader
+        // sees as it reads them.
+        dao::Statement keys(*db_, QStringLiteral("SELECT %1, count(*) FROM %2 WHERE %3 GROUP BY %1")
                                       .arg(bracketed(key), bracketed(table), filter));
         keys.Reset(values);
-        qint64 before = std::numeric_limits<qint64>::min();
         QHash<qint64, int> counts;
         while (keys.Step()) {
-            const dao::Statement::Stored k = keys.Peek(1);
-            if (k.kind != dao::Statement::Stored::Integer || k.integer < before) return nullptr;
-            before = k.integer;
-            ++counts[k.integer];
+            // A job's key is a whole number; rows under any other key belong to no job.
+            const dao::Statement::Stored k = keys.Peek(0);
+            const auto rows = static_cast<int>(keys.Peek(1).integer);
+            if (k.kind == dao::Statement::Stored::Integer)
+                counts.insert(k.integer, rows);
+            else if (k.kind == dao::Statement::Stored::Real && std::trunc(k.real) == k.real &&
+                     std::fabs(k.real) < 9e15)
+                counts.insert(static_cast<qint64>(k.real), rows);
         }
         QStringList selected = {QStringLiteral("rowid")};
         for (const QString& c : columns) selected << bracketed(c);

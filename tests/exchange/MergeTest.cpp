@@ -479,6 +479,46 @@ INSTANTIATE_TEST_SUITE_P(Layouts, MergeRowOrderTest, ::testing::Values(false, tr
                              return std::string(info.param ? "Spread" : "InJobOrder");
                          });
 
+// A table written by another program may hold its keys as fractions (1.0 is the key 1,
+// 1.5 no job's key) or as texts, in job order or not: a job gets the rows that its key
+// selects, as the engine compares keys, and no others.
+class MergeKeyKindTest : public MergeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MergeKeyKindTest, RowsUnderKeysOfOtherKindsArriveAsTheEngineComparesThem) {
+    const bool inJobOrder = GetParam();
+    const QString src = makeSource();
+    const int first = addJobRow(kPusk, src), second = addJobRow(kBalance, src);
+    run(src, "DROP TABLE Vectors");
+    run(src, "CREATE TABLE Vectors (N LONG, A1 SINGLE, Key)");  // the key keeps any kind
+    const auto row = [&](int n, const QVariant& key) {
+        run(src, "INSERT INTO Vectors (N, A1, Key) VALUES (?, ?, ?)", {n, n * 0.5, key});
+    };
+    row(1, first);
+    if (inJobOrder) row(2, static_cast<double>(first));
+    row(3, first + 0.5);
+    row(1, second);
+    if (!inJobOrder) row(2, static_cast<double>(first));
+    row(2, static_cast<double>(second));
+    row(4, QStringLiteral("%1").arg(second));
+    row(5, QStringLiteral("ключ"));
+    run(src, "CREATE INDEX Vectors_Key_N ON Vectors (Key, N)");
+
+    EXPECT_EQ(merge(src).added, 2);
+    openTarget();
+    for (const auto& [remark, want] :
+         {std::pair{kPusk.remark, QStringList{"N=1;A1=0.5", "N=2;A1=1"}},
+          std::pair{kBalance.remark, QStringList{"N=1;A1=0.5", "N=2;A1=1"}}}) {
+        QStringList got;
+        for (const QString& r : rowsOf("Vectors", keysOf(remark).at(0))) got << r.section(';', 0, 1);
+        EXPECT_EQ(got, want) << remark.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MergeKeyKindTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return std::string(info.param ? "InJobOrder" : "Spread");
+                         });
+
 TEST_F(MergeTest, AJobThatFailsHalfWayLeavesNoTraceAndTheOthersArrive) {
     const QString src = makeSource();
     for (const JobHeaderRow& j : {kPusk, JobHeaderRow{"Новая ГРЭС", "ТГ-7", "Т-7", "Новиков", "Сбойная"}, kBalance}) {
