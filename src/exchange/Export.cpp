@@ -116,7 +116,7 @@ TableData WindowTable(const QWidget& window) {
     return ReadTable(t.caption, *grid, *rows);
 }
 
-QImage DiagramPage() { return frmViewPrint::DiagramPagePicture(); }
+QList<QImage> DiagramPages() { return frmViewPrint::DiagramPagePictures(); }
 
 QString PrivateTempParent() {
     // Qt makes a TMPDIR naming no folder an empty path, and a folder under "" is one
@@ -198,7 +198,7 @@ bool ExportToWord(const QList<ExportEntry>& entries) {
                 frmViewPrint::ShowModal(
                     QApplication::activeModalWidget(),
                     QStringLiteral("Экспорт в Word продолжится после закрытия этого окна"));
-                doc.Picture(DiagramPage());
+                for (const QImage& page : DiagramPages()) doc.Picture(page);
             } else if (const QWidget* w = EntryWindow(e.table)) {
                 doc.WordBuildData(WindowTable(*w));
             }

@@ -45,9 +45,10 @@ QWidget* EntryWindow(const state::TableDescription* table);
 // shown there; nothing for a window that shows no table.
 TableData WindowTable(const QWidget& window);
 
-// The vector diagram's page as the print preview makes it on opening: the printer's
-// page in its orientation at the screen's resolution, with the legend and stamp.
-QImage DiagramPage();
+// The vector diagram's pages as the print preview makes them on opening: the printer's
+// page in its orientation at the screen's resolution, with the legend and stamp, and
+// the run list's continuation when it does not fit on the first.
+QList<QImage> DiagramPages();
 
 // An existing folder for temporary files, where this program's private folders go:
 // the system's temporary folder, or a standard one when that names no folder. Empty

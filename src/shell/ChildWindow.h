@@ -33,8 +33,8 @@ public:
     virtual const state::TableDescription* Table() const { return nullptr; }
 
     // The grid a table window shows its rows in, with the captions and columns the user
-    // sees, and the data control that feeds it: the export reads exactly what is shown
-    // there. nullptr for a window without.
+    // sees, and the data control that feeds it: copy, paste and export read exactly what
+    // is shown there. nullptr for a window without.
     virtual forms::DataGrid* Grid() const { return nullptr; }
     virtual forms::DataControl* Data() const { return nullptr; }
 };

@@ -156,6 +156,8 @@ void frmTableChuv::datData_Reposition() {
 void frmTableChuv::nameColumns() {
     dao::Recordset* rs = datData->Recordset();
     if (!rs || rs->RecordCount() == 0 || rs->Eof() || rs->Bof()) return;
+    // The main view's rows, still held while the view switches over, carry no names.
+    if (!rs->HasField(QStringLiteral("Name1"))) return;
     for (int i = 1; i <= 8; ++i) {
         const QString name = rs->Value(QStringLiteral("Name%1").arg(i)).toString();
         dbGrid->Columns().Find(QStringLiteral("A%1").arg(i))->setCaption(name + QStringLiteral(" (A)"));

@@ -92,7 +92,7 @@ class ExportDialogTest : public ClipboardFixture {
 protected:
     void SetUp() override {
         ClipboardFixture::SetUp();
-        commands_ << "frmExport";
+        installed_.push_back(&shell::Procedures().frmExport.ShowModal);
     }
     void TearDown() override {
         QDir(exchange::ExportFolder()).removeRecursively();
@@ -283,6 +283,23 @@ TEST_F(ExportDialogTest, ADocumentWithTheDiagramCarriesItsPictureAndEachExportIs
     }));
     EXPECT_NE(exportedFile(), first) << "a new file each time";
     EXPECT_TRUE(QFile::exists(first)) << "the earlier one may still be open in the office program";
+}
+
+TEST_F(ExportDialogTest, ADiagramWhoseRunListContinuesCarriesBothPages) {
+    for (int n = 1; n <= 120; ++n) {
+        addRow(kVectors, n, 20 + n % 50);
+        prepare("INSERT INTO Mode (N, Mode, Key) VALUES (?, ?, ?)",
+                {n, QStringLiteral("Режим %1").arg(n), key_});
+    }
+    startWithModalLoops();
+    OnDialog<frmViewPrint> preview([&](frmViewPrint& p) { p.reject(); });
+    ASSERT_TRUE(exportFromMenu([&](frmExport* d) {
+        include(d, "Векторная диаграмма");
+        d->cmdOK->click();
+    }));
+    const QString listing = unzipped(exportedFile(), "word/document.xml");
+    EXPECT_TRUE(listing.contains("r:embed=\"rIdImage1\""));
+    EXPECT_TRUE(listing.contains("r:embed=\"rIdImage2\"")) << "the run list's second page";
 }
 
 TEST_F(ExportDialogTest, AFileThatDoesNotOpenIsToldWithItsPath) {

@@ -81,7 +81,7 @@ class ExportDiskFullTest : public ClipboardFixture, public ::testing::WithParamI
 protected:
     void SetUp() override {
         ClipboardFixture::SetUp();
-        commands_ << "frmExport";
+        installed_.push_back(&shell::Procedures().frmExport.ShowModal);
         savedTmp_ = qgetenv("TMPDIR");
         // The export folder is made anew on the small disk.
         QDir(exchange::ExportFolder()).removeRecursively();

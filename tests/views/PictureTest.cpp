@@ -21,11 +21,13 @@ protected:
         views::RegisterCommands();
     }
     void TearDown() override {
-        for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram", "frmDiagramScale",
-                              "frmViewLine", "DrawShaftLine", "frmViewVector", "frmViewMode",
-                              "frmViewMode.ReviewMode", "frmViewGraphik", "frmViewGraphik.AddData",
-                              "frmViewPicture", "OpenPicture", "PastePicture", "CutPicture"})
-            frmMain::ClearCommand(n);
+        shell::WindowProcedures& p = shell::Procedures();
+        clear({&p.frmDiagram.Show, &p.frmFullView.Show, &p.DrawDiagram,
+               &p.frmDiagramScale.ShowModal, &p.frmViewLine.Show, &p.DrawShaftLine,
+               &p.frmViewVector.Show, &p.frmViewMode.Show, &p.frmViewMode.ReviewMode,
+               &p.frmViewGraphik.Show, &p.frmViewGraphik.AddData, &p.frmViewPicture.Show,
+               &p.frmViewPicture.OpenPicture, &p.frmViewPicture.PastePicture,
+               &p.frmViewPicture.CutPicture});
         TablesFixture::TearDown();
     }
 
@@ -105,7 +107,7 @@ TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
     EXPECT_EQ(w->Picture().pixelColor(5, 5), QColor(Qt::blue));
 
     // Cut does nothing; Copy puts the picture on the clipboard.
-    frmMain::RunCommand("CutPicture");
+    shell::Procedures().frmViewPicture.CutPicture();
     EXPECT_EQ(w->Picture().pixelColor(5, 5), QColor(Qt::blue));
     clipboard_->Clear();
     w->CopyPicture();
@@ -125,7 +127,7 @@ TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
     const QString green = pictureFile("green.png", Qt::green);
     clipboard_->SetText(QUrl::fromLocalFile(green).toString());
     user_->answerPasteSpecial(Paste::Link, green);
-    frmMain::RunCommand("PastePicture");
+    shell::Procedures().frmViewPicture.PastePicture();
     EXPECT_EQ(user_->calls(Kind::PasteSpecial).back().defaultText, green);
     EXPECT_EQ(user_->calls(Kind::PasteSpecial).back().text, "")
         << "no picture on the clipboard to embed";
