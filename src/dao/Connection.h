@@ -175,6 +175,9 @@ struct Bound {
     static Bound of(const QVariant& v);
 };
 void Bind(SQLite::Statement& st, int index, const QVariant& v);
+// The table kv_rows(?) over a RowBlock bound as a pointer of this type (Statement.h).
+inline constexpr const char* kRowBlockType = "korvanta_row_block";
+void RegisterRowBlocks(sqlite3* db);
 void BindAll(SQLite::Statement& st, const Params& params);
 QVariant ColumnValue(SQLite::Statement& st, int i);
 // Wraps an engine failure with the SQL text it came from.

@@ -217,6 +217,7 @@ std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
     }
     if (mode == Mode::ReadWrite && sqlite3_db_readonly(conn->db->getHandle(), "main") == 1) throw readOnly();
     jet::RegisterFunctions(conn->db->getHandle());
+    RegisterRowBlocks(conn->db->getHandle());
     conn->changes.attach(conn->db->getHandle(), &conn->depth);
     std::shared_ptr<Database> db(new Database());
     db->conn_ = conn;

@@ -101,6 +101,38 @@ void Statement::BindBytes(int index, const void* data, int bytes) {
         raiseBind(rc);
 }
 
+Cell CellOf(const QVariant& v, QByteArray& data) {
+    Bound b = Bound::of(v);
+    Cell c;
+    switch (b.kind) {
+        case Bound::Null:
+            break;
+        case Bound::Integer:
+            c.kind = Cell::Integer;
+            c.integer = b.integer;
+            break;
+        case Bound::Real:
+            c.kind = Cell::Real;
+            c.real = b.real;
+            break;
+        case Bound::Text:
+        case Bound::Bytes:
+            c.kind = b.kind == Bound::Text ? Cell::Text : Cell::Bytes;
+            data = std::move(b.data);
+            c.data = data.constData();
+            c.bytes = static_cast<int>(data.size());
+            break;
+    }
+    return c;
+}
+
+void Statement::BindRows(int index, const RowBlock& block) {
+    if (const int rc = sqlite3_bind_pointer(d_->st.get(), index, const_cast<RowBlock*>(&block),
+                                            kRowBlockType, nullptr);
+        rc != SQLITE_OK)
+        raiseBind(rc);
+}
+
 bool Statement::Step() {
     const int rc = sqlite3_step(d_->st.get());
     if (rc == SQLITE_ROW) return true;
@@ -159,19 +191,21 @@ QVariant Statement::Value(int column) const {
 qint64 Statement::LastInsertId() const { return sqlite3_last_insert_rowid(d_->db); }
 
 Statement::Stored Statement::Peek(int column) const {
-    sqlite3_stmt* st = d_->st.get();
-    switch (sqlite3_column_type(st, column)) {
+    // The value itself, asked once: each column call of the engine's looks the column up
+    // again. A connection is used by one thread, so the value needs no protection.
+    sqlite3_value* v = sqlite3_column_value(d_->st.get(), column);
+    switch (sqlite3_value_type(v)) {
         case SQLITE_INTEGER:
-            return {Stored::Integer, sqlite3_column_int64(st, column), 0, nullptr, 0};
+            return {Stored::Integer, sqlite3_value_int64(v), 0, nullptr, 0};
         case SQLITE_FLOAT:
-            return {Stored::Real, 0, sqlite3_column_double(st, column), nullptr, 0};
+            return {Stored::Real, 0, sqlite3_value_double(v), nullptr, 0};
         case SQLITE_TEXT: {
-            const unsigned char* text = sqlite3_column_text(st, column);
-            return {Stored::Text, 0, 0, text, sqlite3_column_bytes(st, column)};
+            const unsigned char* text = sqlite3_value_text(v);
+            return {Stored::Text, 0, 0, text, sqlite3_value_bytes(v)};
         }
         case SQLITE_BLOB: {
-            const void* blob = sqlite3_column_blob(st, column);
-            return {Stored::Bytes, 0, 0, blob, sqlite3_column_bytes(st, column)};
+            const void* blob = sqlite3_value_blob(v);
+            return {Stored::Bytes, 0, 0, blob, sqlite3_value_bytes(v)};
         }
         default:
             return {};
