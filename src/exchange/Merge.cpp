@@ -17,7 +17,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "dao/Recordset.h"
@@ -162,48 +164,15 @@ int compareKey(const dao::Statement::Stored& k, qint64 key) {
     }
 }
 
-// A value waiting in a batch of rows: a number or bytes as the source's engine held them,
-// or a variant converted for its field.
-struct Pending {
-    enum Kind : quint8 { Null, Integer, Real, Text, Bytes, Variant } kind = Null;
-    qint64 number = 0;
-    double fraction = 0;
-    QByteArray data;  // the UTF-8 of a text, or the bytes; its room is kept from row to row
-    QVariant variant;
-    void integer(qint64 n) {
-        kind = Integer;
-        number = n;
-    }
-    void real(double d) {
-        kind = Real;
-        fraction = d;
-    }
-    // The bytes themselves, or, when they are bound at once, where the source holds them.
-    void bytes(Kind k, const void* from, int size, bool borrow = false) {
-        kind = k;
-        if (borrow) {
-            view = from;
-            viewSize = size;
-            return;
-        }
-        view = nullptr;
-        data.resize(size);
-        if (size > 0) std::memcpy(data.data(), from, static_cast<size_t>(size));
-    }
-    const void* view = nullptr;
-    int viewSize = 0;
-    void set(QVariant v) {
-        kind = Variant;
-        variant = std::move(v);
-    }
-};
-
-// One INSERT into a table of the target, prepared once. A column given Null takes its
-// schema default, or `nullAs` where the merge decides one.
+// The rows written into one table of the target, gathered as cells and written together
+// by one statement prepared once. A column given Null takes its schema default, or
+// `nullAs` where the merge decides one.
 class Inserter {
 public:
     Inserter(dao::Database& db, const QString& table, const QStringList& columns,
              const QHash<QString, QString>& nullAs = {}) {
+        if (columns.size() > dao::RowBlock::kColumns)
+            throw dao::Error(QStringLiteral("В таблице %1 слишком много полей.").arg(table));
         const std::vector<ColumnInfo> info = columnsOf(db, table);
         QStringList values;
         for (const QString& c : columns) {
@@ -215,63 +184,71 @@ public:
             types_.push_back(it->type);
             sizes_.push_back(it->size);
             names_ << what(table, it->name);
+            const QString cell = QStringLiteral("c%1").arg(values.size());
             const QString fallback = nullAs.value(c, it->defaultSql);
-            values << (fallback.isEmpty() ? QStringLiteral("?") : "COALESCE(?," + fallback + ")");
+            values << (fallback.isEmpty() ? cell
+                                          : QStringLiteral("COALESCE(%1,%2)").arg(cell, fallback));
         }
-        head_ = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                    .arg(bracketed(table), bracketedList(columns));
-        tuple_ = QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
-        insert_ = std::make_unique<dao::Statement>(db, head_ + tuple_);
-        db_ = &db;
+        width_ = static_cast<int>(columns.size());
+        insert_ = std::make_unique<dao::Statement>(
+            db, QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM kv_rows(?)")
+                    .arg(bracketed(table), bracketedList(columns), values.join(QLatin1Char(','))));
     }
 
-    // Values in the order of the columns, as read from the source.
+    // Values in the order of the columns, as read from the source, written at once.
     void insert(const std::vector<QVariant>& values) {
+        addRow();
         for (size_t i = 0; i < types_.size(); ++i) set(static_cast<int>(i), values[i]);
-        insert_->Exec();
+        store();
     }
-    // The same, column by column: every column is set before store().
-    // A text longer than the field holds refuses the row, as typing it would.
+
+    // A row of the cells to come, every one Null until it is set.
+    void addRow() {
+        cells_.resize(cells_.size() + static_cast<size_t>(width_));
+        ++rows_;
+    }
+    int rows() const { return rows_; }
+
+    // A value of the current row, as the field stores it. A text longer than the field
+    // holds refuses the row, as typing it would.
     void set(int column, const QVariant& value) {
         const auto c = static_cast<size_t>(column);
         const QVariant v = converted(types_[c], value);
         if (sizes_[c] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > sizes_[c])
             throw dao::Error(dao::TooLongMessage(names_[column],
                                                  static_cast<int>(v.toString().size()), sizes_[c]));
-        insert_->Bind(column + 1, v);
+        QByteArray data;
+        const dao::Cell cell = dao::CellOf(v, data);
+        dao::Cell& out = at(column);
+        if (cell.kind == dao::Cell::Text || cell.kind == dao::Cell::Bytes)
+            bytes(out, cell.kind, cell.data, cell.bytes);
+        else
+            out = cell;
     }
-    // A value as set() would bind it, kept for a batch.
-    QVariant prepared(int column, const QVariant& value) const {
-        const auto c = static_cast<size_t>(column);
-        QVariant v = converted(types_[c], value);
-        if (sizes_[c] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > sizes_[c])
-            throw dao::Error(dao::TooLongMessage(names_[column],
-                                                 static_cast<int>(v.toString().size()), sizes_[c]));
-        return v;
-    }
+    void setInteger(int column, qint64 value) { integer(at(column), value); }
 
-    // Column `at` of the current row of `from`, kept as the engine holds it when the field
-    // takes it so: what prepared() gives, without a variant between. False when the value
-    // needs prepared()'s conversion or checks.
-    bool take(int column, const dao::Statement& from, int at, Pending& out,
-              bool borrow = false) const {
+    // Column `at` of the current row of `from` into the current row, kept as the engine
+    // holds it when the field takes it so: what set() gives, without a variant between.
+    // False when the value needs set()'s conversion or checks.
+    bool take(int column, const dao::Statement& from, int at) {
         const auto c = static_cast<size_t>(column);
         const dao::FieldType type = types_[c];
         const dao::Statement::Stored v = from.Peek(at);
+        dao::Cell& out = this->at(column);
         switch (v.kind) {
             case dao::Statement::Stored::Null:
-                out.kind = Pending::Null;
+                out.kind = dao::Cell::Null;
                 return true;
             case dao::Statement::Stored::Integer: {
                 const qint64 n = v.integer;
                 if (type == dao::FieldType::Boolean)
-                    out.integer(n != 0 ? 1 : 0);
+                    integer(out, n != 0 ? 1 : 0);
                 else if (type == dao::FieldType::Double)
-                    out.real(static_cast<double>(n));
+                    real(out, static_cast<double>(n));
                 else if (type == dao::FieldType::Single)
-                    out.real(static_cast<double>(static_cast<float>(n)));
+                    real(out, static_cast<double>(static_cast<float>(n)));
                 else if (holdsWhole(type, static_cast<double>(n)))
-                    out.integer(n);
+                    integer(out, n);
                 else
                     return false;
                 return true;
@@ -280,13 +257,13 @@ public:
                 if (!std::isfinite(v.real)) return false;
                 if (type == dao::FieldType::Single &&
                     std::fabs(v.real) <= std::numeric_limits<float>::max())
-                    out.real(static_cast<double>(static_cast<float>(v.real)));
+                    real(out, static_cast<double>(static_cast<float>(v.real)));
                 else if (type == dao::FieldType::Double)
-                    out.real(v.real);
+                    real(out, v.real);
                 else if (type == dao::FieldType::Boolean)
-                    out.integer(v.real != 0 ? 1 : 0);
+                    integer(out, v.real != 0 ? 1 : 0);
                 else if (const double whole = vb::RoundHalfEven(v.real); holdsWhole(type, whole))
-                    out.integer(static_cast<qint64>(whole));
+                    integer(out, static_cast<qint64>(whole));
                 else
                     return false;
                 return true;
@@ -295,74 +272,69 @@ public:
                 // is within it in characters.
                 if (type != dao::FieldType::Text || (sizes_[c] > 0 && v.bytes > sizes_[c]))
                     return false;
-                out.bytes(Pending::Text, v.data, v.bytes, borrow);
+                bytes(out, dao::Cell::Text, v.data, v.bytes);
                 return true;
             case dao::Statement::Stored::Bytes:
                 if (type != dao::FieldType::Binary) return false;
-                out.bytes(Pending::Bytes, v.data, v.bytes, borrow);
+                bytes(out, dao::Cell::Bytes, v.data, v.bytes);
                 return true;
         }
         return false;
     }
 
-    // The statement that writes `rows` rows at once.
-    dao::Statement& batch(int rows) {
-        auto& st = batches_[static_cast<size_t>(rows - 1)];
-        if (!st) {
-            QStringList tuples;
-            for (int r = 0; r < rows; ++r) tuples << tuple_;
-            st = std::make_unique<dao::Statement>(*db_, head_ + tuples.join(QLatin1Char(',')));
+    // Writes the rows gathered, in one run of the statement, and holds none after.
+    void store() {
+        if (rows_ == 0) return;
+        for (const size_t i : placed_)
+            if (cells_[i].kind == dao::Cell::Text || cells_[i].kind == dao::Cell::Bytes)
+                cells_[i].data = texts_.data() + cells_[i].integer;
+        const dao::RowBlock block{cells_.data(), width_, rows_};
+        insert_->BindRows(1, block);
+        try {
+            insert_->Exec();
+        } catch (...) {
+            drop();
+            throw;
         }
-        return *st;
+        drop();
     }
-
-    static void bind(dao::Statement& st, int index, const Pending& v) {
-        switch (v.kind) {
-            case Pending::Null:
-                st.Bind(index, QVariant());
-                break;
-            case Pending::Integer:
-                st.Bind(index, v.number);
-                break;
-            case Pending::Real:
-                st.Bind(index, v.fraction);
-                break;
-            case Pending::Text:
-                if (v.view)
-                    st.BindUtf8(index, static_cast<const char*>(v.view), v.viewSize);
-                else
-                    st.BindUtf8(index, v.data.constData(), static_cast<int>(v.data.size()));
-                break;
-            case Pending::Bytes:
-                if (v.view)
-                    st.BindBytes(index, v.view, v.viewSize);
-                else
-                    st.BindBytes(index, v.data.constData(), static_cast<int>(v.data.size()));
-                break;
-            case Pending::Variant:
-                st.Bind(index, v.variant);
-                break;
-        }
-    }
-
-    // `rows` rows of values, column after column, in one statement.
-    void store(const std::vector<Pending>& values, int rows) {
-        dao::Statement& st = batch(rows);
-        const auto n = static_cast<int>(types_.size());
-        for (int i = 0; i < rows * n; ++i) bind(st, i + 1, values[static_cast<size_t>(i)]);
-        st.Exec();
-    }
-    static constexpr int kBatch = 32;
-
-    void store() { insert_->Exec(); }
     qint64 lastId() const { return insert_->LastInsertId(); }
+    // Lets go of the rows gathered and of a run half done.
     void reset() {
         insert_->Reset();
-        for (auto& b : batches_)
-            if (b) b->Reset();
+        drop();
     }
 
 private:
+    dao::Cell& at(int column) {
+        return cells_[static_cast<size_t>(rows_ - 1) * static_cast<size_t>(width_) +
+                      static_cast<size_t>(column)];
+    }
+    static void integer(dao::Cell& c, qint64 n) {
+        c.kind = dao::Cell::Integer;
+        c.integer = n;
+    }
+    static void real(dao::Cell& c, double d) {
+        c.kind = dao::Cell::Real;
+        c.real = d;
+    }
+    // A text or bytes, copied: the source's own go with its next row. Where the copy
+    // lies is known once every cell is set; until then the cell holds its offset.
+    void bytes(dao::Cell& c, dao::Cell::Kind kind, const void* from, int size) {
+        if (c.kind != dao::Cell::Text && c.kind != dao::Cell::Bytes)
+            placed_.push_back(static_cast<size_t>(&c - cells_.data()));
+        c.kind = kind;
+        c.bytes = size;
+        c.integer = static_cast<qint64>(texts_.size());
+        texts_.append(static_cast<const char*>(from), static_cast<size_t>(size));
+    }
+    void drop() {
+        cells_.clear();
+        texts_.clear();
+        placed_.clear();
+        rows_ = 0;
+    }
+
     // A field as the user knows it, for the message about a text too long for it.
     static QString what(const QString& table, const QString& field) {
         static const QRegularExpression numberedField(QStringLiteral("^(Name|ScaleName)(\\d)$"));
@@ -382,9 +354,10 @@ private:
     std::vector<int> sizes_;
     QStringList names_;
     std::unique_ptr<dao::Statement> insert_;
-    dao::Database* db_ = nullptr;
-    QString head_, tuple_;  // "INSERT INTO t (…) VALUES " and one row's "(?,…)"
-    std::array<std::unique_ptr<dao::Statement>, kBatch> batches_;  // for 1, 2, … rows
+    int width_ = 0, rows_ = 0;
+    std::vector<dao::Cell> cells_;  // rows_ rows of width_ cells
+    std::string texts_;             // the texts and bytes of the cells
+    std::vector<size_t> placed_;    // the cells that hold a text or bytes
 };
 
 const std::array<const char16_t*, 4> kBookNames = {u"специалистов", u"станций", u"агрегатов",
@@ -516,98 +489,84 @@ public:
         } else {
             select_->start(status_.isValid() ? dao::Params{sourceKey, status_}
                                              : dao::Params{sourceKey});
-            while (select_->next()) copyRow(*select_, newKey);
+            while (select_->next()) addRow(*select_, newKey);
             select_->stop();
         }
-        flush();
+        insert_->store();
+    }
+
+    // After the last job: the rest of the table read front to back holds no row of a job
+    // copied from it, or that job's rows did not lie together.
+    void finish() {
+        if (!started_) return;
+        const dao::Statement& st = *inOrder_->statement();
+        while (more_) {
+            passOver(st);
+            more_ = inOrder_->next();
+        }
     }
 
     // No statement on the target may stay half-run when a savepoint is rolled back; the
     // table read in key order keeps its place, in another file.
     void reset() {
-        held_ = 0;
         if (select_) select_->stop();
         if (insert_) insert_->reset();
     }
 
 private:
+    // Rows of a job are written in blocks of at most this many rows.
+    static constexpr int kBlockRows = 1024;
+
     void copyInOrder(qint64 key, qint64 newKey) {
         if (!started_) {
             started_ = true;
             more_ = inOrder_->next();
         }
         const dao::Statement& st = *inOrder_->statement();
-        while (more_ && compareKey(st.Peek(keyAt_ + 1), key) < 0) more_ = inOrder_->next();
-        // The count of the job's rows is known from the pass that found the keys in order:
-        // each row is bound where it goes as it is read.
-        const int count = inOrder_->count(key);
-        for (int base = 0; base < count; base += Inserter::kBatch) {
-            const int rows = std::min(Inserter::kBatch, count - base);
-            dao::Statement& batch = insert_->batch(rows);
-            for (int r = 0; r < rows; ++r) {
-                // Rows of the job further on: the table is read by key instead.
-                if (!more_ || compareKey(st.Peek(keyAt_ + 1), key) != 0) throw RunByKey();
-                bindRow(batch, r, st, *inOrder_, newKey);
-                more_ = inOrder_->next();
-            }
-            batch.Exec();
+        while (more_ && compareKey(st.Peek(keyAt_ + 1), key) < 0) {
+            passOver(st);
+            more_ = inOrder_->next();
         }
+        while (more_ && compareKey(st.Peek(keyAt_ + 1), key) == 0) {
+            addRow(*inOrder_, newKey);
+            more_ = inOrder_->next();
+        }
+        copied_.insert(key);
     }
 
-    void bindRow(dao::Statement& batch, int r, const dao::Statement& raw, const SourceRows& rows,
-                 qint64 newKey) {
-        const int last = static_cast<int>(from_.size());
-        const int at = r * (last + 1) + 1;
-        if (fixedHeld_.empty()) {
-            fixedHeld_.resize(static_cast<size_t>(last));
-            for (int i = 0; i < last; ++i)
-                if (from_[i] < 0)
-                    fixedHeld_[static_cast<size_t>(i)].set(insert_->prepared(i, fixed_[i]));
-        }
-        for (int i = 0; i < last; ++i) {
-            if (from_[i] < 0) {
-                Inserter::bind(batch, at + i, fixedHeld_[static_cast<size_t>(i)]);
-                continue;
-            }
-            if (!insert_->take(i, raw, from_[i] + 1, scratch_, true))
-                scratch_.set(insert_->prepared(i, rows.value(from_[i])));
-            Inserter::bind(batch, at + i, scratch_);
-        }
-        batch.Bind(at + last, newKey);
+    // A row that belongs to no job copied so far: one of a job copied already lies apart
+    // from that job's other rows, and the table is read by key instead.
+    void passOver(const dao::Statement& st) const {
+        const dao::Statement::Stored k = st.Peek(keyAt_ + 1);
+        const bool whole = k.kind == dao::Statement::Stored::Integer ||
+                           (k.kind == dao::Statement::Stored::Real &&
+                            std::trunc(k.real) == k.real && std::fabs(k.real) < 9e15);
+        if (whole && copied_.contains(k.kind == dao::Statement::Stored::Integer
+                                          ? k.integer
+                                          : static_cast<qint64>(k.real)))
+            throw RunByKey();
     }
 
-    // The rows of a job are written in batches of statements of many rows each.
-    void copyRow(const SourceRows& rows, qint64 newKey) {
+    void addRow(const SourceRows& rows, qint64 newKey) {
+        if (insert_->rows() == kBlockRows) insert_->store();
+        insert_->addRow();
         const int last = static_cast<int>(from_.size());
-        const auto width = static_cast<size_t>(last + 1);
-        if (batch_.size() < static_cast<size_t>(Inserter::kBatch) * width)
-            batch_.resize(static_cast<size_t>(Inserter::kBatch) * width);
-        Pending* row = &batch_[static_cast<size_t>(held_) * width];
         const dao::Statement* raw = rows.statement();
         for (int i = 0; i < last; ++i) {
             if (from_[i] < 0)
-                row[i].set(insert_->prepared(i, fixed_[i]));
-            else if (!raw || !insert_->take(i, *raw, from_[i] + 1, row[i]))
-                row[i].set(insert_->prepared(i, rows.value(from_[i])));
+                insert_->set(i, fixed_[i]);
+            else if (!raw || !insert_->take(i, *raw, from_[i] + 1))
+                insert_->set(i, rows.value(from_[i]));
         }
-        row[last].integer(newKey);
-        if (++held_ == Inserter::kBatch) flush();
+        insert_->setInteger(last, newKey);
     }
 
-    void flush() {
-        if (held_ > 0) insert_->store(batch_, held_);
-        held_ = 0;
-    }
-
-    std::vector<Pending> batch_;      // rows waiting, column after column
-    std::vector<Pending> fixedHeld_;  // the fixed values, converted once
-    Pending scratch_;
-    int held_ = 0;
     std::unique_ptr<SourceRows> select_;
     std::unique_ptr<SourceRows> inOrder_;  // the same rows, the table read front to back
     int keyAt_ = 0;                        // the key's column in inOrder_'s rows
     bool started_ = false, more_ = false;
     qint64 lastKey_ = std::numeric_limits<qint64>::min();
+    QSet<qint64> copied_;  // keys of the jobs whose rows were read front to back
     std::unique_ptr<Inserter> insert_;
     std::vector<int> from_;  // column of the source query per target field, -1 for none
     std::vector<QVariant> fixed_;
@@ -735,7 +694,7 @@ public:
         jobs_ = src.rows("Config", columns);
         insertJob_ = std::make_unique<Inserter>(dst, "Config", columns.mid(1),
                                                 QHash<QString, QString>{{"Remark", "''"}});
-        row_.resize(columns.size() - 1);
+        jobWidth_ = static_cast<int>(columns.size()) - 1;
         // Only a job whose codes and date some job of ours has can be a duplicate; the
         // description, compared as the engine compares text, is then asked of those jobs
         // alone, each found by its key: a file merged twice asks of every job.
@@ -759,7 +718,8 @@ public:
             data_.emplace_back(src, dst, QLatin1String(t), pointScalarMap(), false, frontToBack);
     }
 
-    // Raises RunJobByJob when `jobByJob` is false and a job cannot be left out alone.
+    // Raises RunJobByJob when `jobByJob` is false and a job cannot be left out alone, and
+    // RunByKey when a table read front to back does not keep a job's rows together.
     MergeResult run(dao::Database& dst, bool jobByJob) {
         MergeResult r;
         const EngineSettings settings(dst);
@@ -802,6 +762,7 @@ public:
             if (o == Outcome::Failed && ++r.failed == 1) r.failure = why;
         }
         jobs_->stop();
+        for (DataCopy& d : data_) d.finish();
         all.commit();
         return r;
     }
@@ -836,25 +797,22 @@ private:
 
         // The day alone: a stored date with a time of day is never the same job.
         const QString day = date.left(10);
-        if (const auto same = headers_.constFind(headerKey(codes, day)); same != headers_.cend())
-            for (const qint64 job : *same) {
+        if (const auto same = headers_.find(headerKey(codes, day)); same != headers_.end())
+            for (const qint64 job : same->second) {
                 duplicate_->Reset({job, codes[0], codes[1], codes[2], codes[3], day, remark});
                 const bool duplicate = duplicate_->Step();
                 duplicate_->Reset();
                 if (duplicate) return Outcome::Duplicate;
             }
 
-        row_[0].set(insertJob_->prepared(0, remark));
-        for (int i = 0; i < 4; ++i)
-            row_[1 + static_cast<size_t>(i)].integer(codes[static_cast<size_t>(i)]);
-        row_[5].set(insertJob_->prepared(5, date));
+        insertJob_->addRow();
+        insertJob_->set(0, remark);
+        for (int i = 0; i < 4; ++i) insertJob_->setInteger(1 + i, codes[static_cast<size_t>(i)]);
+        insertJob_->set(5, date);
         const dao::Statement* raw = jobs_->statement();
-        for (size_t i = 6; i < row_.size(); ++i) {
-            const int at = static_cast<int>(i) + 1;
-            if (!raw || !insertJob_->take(static_cast<int>(i), *raw, at + 1, row_[i]))
-                row_[i].set(insertJob_->prepared(static_cast<int>(i), jobs_->value(at)));
-        }
-        insertJob_->store(row_, 1);
+        for (int i = 6; i < jobWidth_; ++i)
+            if (!raw || !insertJob_->take(i, *raw, i + 2)) insertJob_->set(i, jobs_->value(i + 1));
+        insertJob_->store();
         const qint64 newKey = insertJob_->lastId();
         headers_[headerKey(codes, date)].push_back(newKey);
 
@@ -877,19 +835,16 @@ private:
     std::unique_ptr<SourceRows> jobs_;
     std::unique_ptr<dao::Statement> duplicate_;
     std::unique_ptr<Inserter> insertJob_;
-    static QString headerKey(const std::array<qint64, 4>& codes, const QString& date) {
-        return QStringLiteral("%1|%2|%3|%4|%5")
-            .arg(codes[0])
-            .arg(codes[1])
-            .arg(codes[2])
-            .arg(codes[3])
-            .arg(date);
+    // A job's codes and stored date.
+    using Header = std::tuple<qint64, qint64, qint64, qint64, QString>;
+    static Header headerKey(const std::array<qint64, 4>& codes, const QString& date) {
+        return {codes[0], codes[1], codes[2], codes[3], date};
     }
 
-    std::vector<Pending> row_;
+    int jobWidth_ = 0;  // fields of a job's row that are written
     std::vector<DataCopy> data_;
     // The keys of our jobs by their codes and stored date, added ones too.
-    QHash<QString, std::vector<qint64>> headers_;
+    std::map<Header, std::vector<qint64>> headers_;
     QString remark_;  // of the job being merged, to name it when it fails
 };
 

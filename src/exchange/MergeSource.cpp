@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
-#include <cmath>
-#include <limits>
 #include <map>
 
 #include "dao/Statement.h"
@@ -27,17 +25,6 @@ public:
 
 private:
     mutable dao::Statement st_;
-};
-
-// A table read front to back, the rows of each key counted beforehand.
-class KeyOrderRows : public StatementRows {
-public:
-    KeyOrderRows(dao::Database& db, const QString& sql, QHash<qint64, int> counts)
-        : StatementRows(db, sql), counts_(std::move(counts)) {}
-    int count(qint64 key) const override { return counts_.value(key); }
-
-private:
-    QHash<qint64, int> counts_;
 };
 
 class SqliteSource : public MergeSource {
@@ -71,31 +58,12 @@ public:
         QStringList where = {bracketed(key) + QStringLiteral(" IS NOT NULL")};
         for (const QString& c : equal) where << bracketed(c) + QStringLiteral("=?");
         const QString filter = where.join(QStringLiteral(" AND "));
-        // How many rows each key has, counted from the index on the keys where there is
-        // one: far fewer pages than the rows. Whether a key's rows lie together the reader
-        // sees as it reads them.
-        dao::Statement keys(*db_, QStringLiteral("SELECT %1, count(*) FROM %2 WHERE %3 GROUP BY %1")
-                                      .arg(bracketed(key), bracketed(table), filter));
-        keys.Reset(values);
-        QHash<qint64, int> counts;
-        while (keys.Step()) {
-            // A job's key is a whole number; rows under any other key belong to no job.
-            const dao::Statement::Stored k = keys.Peek(0);
-            const auto rows = static_cast<int>(keys.Peek(1).integer);
-            if (k.kind == dao::Statement::Stored::Integer)
-                counts.insert(k.integer, rows);
-            else if (k.kind == dao::Statement::Stored::Real && std::trunc(k.real) == k.real &&
-                     std::fabs(k.real) < 9e15)
-                counts.insert(static_cast<qint64>(k.real), rows);
-        }
         QStringList selected = {QStringLiteral("rowid")};
         for (const QString& c : columns) selected << bracketed(c);
         selected << bracketed(key);
-        auto rows = std::make_unique<KeyOrderRows>(
-            *db_,
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
-                .arg(selected.join(QLatin1Char(',')), bracketed(table), filter),
-            std::move(counts));
+        auto rows = std::make_unique<StatementRows>(
+            *db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
+                      .arg(selected.join(QLatin1Char(',')), bracketed(table), filter));
         rows->start(values);
         return rows;
     }

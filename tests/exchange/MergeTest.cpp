@@ -434,17 +434,19 @@ TEST_P(MergeRowOrderTest, RowsArriveWithTheirJobsWhereverTheFileKeepsThem) {
     const QString src = makeSource();
     const int first = addJobRow(kPusk, src), second = addJobRow(kBalance, src);
     auto vectors = [&](int key, int from, int to) {
-        for (int n = from; n <= to; ++n)
-            run(src, "INSERT INTO Vectors (N,A1,F1,Direction,Key) VALUES (?,?,?,?,?)",
-                {n, n * 1.5 + key, (n * 7 + key) % 360, 1 + n % 2, key});
+        run(src,
+            "WITH RECURSIVE s(n) AS (SELECT ? UNION ALL SELECT n+1 FROM s WHERE n<?) "
+            "INSERT INTO Vectors (N,A1,F1,Direction,Key) "
+            "SELECT n, n*1.5+?, (n*7+?)%360, 1+n%2, ? FROM s",
+            {from, to, key, key, key});
     };
     if (spread) {
         vectors(second, 1, 5);
-        vectors(first, 1, 40);
+        vectors(first, 1, 600);
         vectors(second, 6, 9);
-        vectors(first, 41, 75);
+        vectors(first, 601, 1100);
     } else {
-        vectors(first, 1, 75);
+        vectors(first, 1, 1100);
         vectors(second, 1, 9);
     }
     run(src, "INSERT INTO Chuv (N,P,A1,Status,Direction,Key) VALUES (1,'1',0.5,'Ручной ввод',1,?)",
@@ -468,7 +470,7 @@ TEST_P(MergeRowOrderTest, RowsArriveWithTheirJobsWhereverTheFileKeepsThem) {
     auto source = dao::Database::Open(src);
     const QStringList wantFirst = rowsOf(*source, first), wantSecond = rowsOf(*source, second);
     source->Close();
-    ASSERT_EQ(wantFirst.size(), 75);
+    ASSERT_EQ(wantFirst.size(), 1100);
     EXPECT_EQ(rowsOf(*gDB, keysOf(kPusk.remark).at(0)), wantFirst);
     EXPECT_EQ(rowsOf(*gDB, keysOf(kBalance.remark).at(0)), wantSecond);
     EXPECT_EQ(count("SELECT count(*) FROM Chuv"), 1);
