@@ -37,6 +37,9 @@ TableWindow::TableWindow(const Definition& def)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(dbGrid);
+    // Keys typed as the window comes to the front belong to the grid: the window itself
+    // would swallow them until a Tab moved the focus in.
+    setFocusProxy(dbGrid);
     resize(640, 320);
     setProperty(shell::kFitContents, true);
 

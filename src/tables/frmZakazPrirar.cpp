@@ -25,6 +25,7 @@ frmZakazPrirar::frmZakazPrirar() : Form(nullptr) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(dbGrid);
+    setFocusProxy(dbGrid);  // the run list is typed into as it opens
     resize(220, 260);
 
     dbGrid->Error = [this](const QString& message) {

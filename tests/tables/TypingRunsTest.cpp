@@ -153,6 +153,8 @@ TEST_P(TypingRuns, LeaveExactlyTheRunsTypedInOrderAndRunOneAsItWas) {
     ASSERT_NE(w, nullptr);
     auto* g = w->findChild<forms::DataGrid*>("dbGrid");
     ASSERT_NE(g, nullptr);
+    // Keys typed as soon as the window shows go to its grid, not to the window around it.
+    EXPECT_EQ(main_->focusWidget(), g);
     const QStringList before = firstRow(c);
     const int firstCol = columnOf(g, c.first), secondCol = columnOf(g, c.second);
     ASSERT_GE(firstCol, 0);
