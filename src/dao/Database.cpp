@@ -111,18 +111,16 @@ QString EngineSentence(int code, const QString& engineText) {
 }
 
 void RaiseEngine(int code, const QString& engineText, const QString& sql) {
-    QString msg = EngineSentence(code, engineText) + QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + engineText;
-    if (!sql.isEmpty()) msg += QStringLiteral("\r\n") + sql;
-    throw Error(msg, code & 0xFF);
+    throw Error(EngineSentence(code, engineText) +
+                    QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + engineText,
+                code & 0xFF, sql);
 }
 
 void Raise(const std::exception& e, const QString& sql) {
     if (const auto* d = dynamic_cast<const Error*>(&e)) throw *d;
     if (const auto* engine = dynamic_cast<const SQLite::Exception*>(&e))
         RaiseEngine(engine->getErrorCode(), QString::fromUtf8(e.what()), sql);
-    QString msg = QString::fromUtf8(e.what());
-    if (!sql.isEmpty()) msg += QStringLiteral("\n") + sql;
-    throw Error(msg);
+    throw Error(QString::fromUtf8(e.what()), 0, sql);
 }
 
 bool Connection::transactionLost() const {
