@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "Version.h"
 #include "calc/Prognoz.h"
@@ -90,7 +91,10 @@ void readStartupSettings() {
 }
 
 void openGlobalRecordsets() {
-    rsConfig = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config"));
+    // Only the job start-up looks for: the job list reads the jobs when it shows them, so
+    // a start costs the same whatever their number.
+    rsConfig =
+        gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config WHERE Key=?"), {gLastOpenWorkKey});
     rsStancia = gDB->OpenRecordset(QStringLiteral("Stancia"));
     rsAgregat = gDB->OpenRecordset(QStringLiteral("Agregat"));
     rsType = gDB->OpenRecordset(QStringLiteral("Type"));
@@ -171,6 +175,10 @@ QString ProgramFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
     const QString env = qEnvironmentVariable("KORVANTA_PROGRAM_DIR");
     if (!env.isEmpty()) return QDir(env).absolutePath();
+    // Before the application object exists (the compaction begins that early).
+    if (!QCoreApplication::instance())
+        return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+            .absolutePath();
     return QCoreApplication::applicationDirPath();
 }
 
@@ -294,6 +302,8 @@ QString megabytes(qint64 bytes) {
         QLocale(QLocale::Russian).toString(static_cast<double>(bytes) / (1 << 20), 'f', 1));
 }
 
+const QString kEngineSays = QStringLiteral("Сообщение ядра базы данных: ");
+
 // Why the engine gave up the compaction, in words for the user.
 QString compactionObstacle(int code, const QString& path) {
     switch (code) {
@@ -310,10 +320,6 @@ QString compactionObstacle(int code, const QString& path) {
                    QStringLiteral(
                        ". Освободите место на диске, и файл будет сжат при следующем запуске.");
         }
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return QStringLiteral(
-                "файл занят другой программой. Он будет сжат при следующем запуске.");
         case SQLITE_NOMEM:
             return QStringLiteral("не хватило памяти. Он будет сжат при следующем запуске.");
         case SQLITE_READONLY:
@@ -330,47 +336,119 @@ QString compactionObstacle(int code, const QString& path) {
 
 }  // namespace
 
-void CompactDatabase() {
+namespace {
+
+std::shared_ptr<dao::Database> openForCompaction(const QString& path) {
     // Compaction works in the file itself: a Temp.mdb beside it is somebody's own
     // file and is left alone.
-    CheckDatabaseFile(gDBPath);
-    auto db = dao::Database::Open(gDBPath);
-    RequireProgramTables(*db);
+    CheckDatabaseFile(path);
+    return dao::Database::Open(path);
+}
+
+void compactOpen(dao::Database& db, const QString& path) {
     try {
-        const QString ok = db->Scalar(QStringLiteral("PRAGMA quick_check")).toString();
-        if (ok != QLatin1String("ok"))
-            throw dao::Error(QStringLiteral("Файл базы данных %1 повреждён. Восстановите его из резервной копии."
-                                            "\r\n\r\nСообщение ядра базы данных: %2")
-                                 .arg(gDBPath, ok));
-        // In place, through the engine's journal: the file stays the same file (behind a
-        // link, with its owner and mode), and a crash at any moment leaves the old or the
-        // new pages whole. Written through to the disk before it counts as done.
-        db->Execute(QStringLiteral("PRAGMA synchronous=FULL"));
-        try {
-            db->Execute(QStringLiteral("VACUUM"));
-        } catch (const dao::Error& e) {
-            // A file found damaged only now is refused like one the check found.
-            if (e.code() == SQLITE_CORRUPT || e.code() == SQLITE_NOTADB)
+        RequireProgramTables(db);
+        // Written through to the disk before it counts as done.
+        db.Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        db.CompactInPlace();
+    } catch (const dao::Error& e) {
+        db.Close();
+        switch (e.code()) {
+            case 0:
+                // Our own refusal (not a database of this program).
+                throw;
+            case SQLITE_CORRUPT:
+            case SQLITE_NOTADB:
                 throw dao::Error(
                     QStringLiteral("Файл базы данных %1 повреждён. Восстановите его из резервной "
-                                   "копии.")
-                        .arg(gDBPath),
+                                   "копии.\r\n\r\nСообщение ядра базы данных: %2")
+                        .arg(path, e.withoutStatement().section(kEngineSays, 1)),
                     e.code());
-            // The engine rolls a failed compaction back: the file is as it was (a journal
-            // left behind is played back by the next connection).
-            throw NotCompacted(
-                QStringLiteral("Файл базы данных %1 не сжат: ")
-                        .arg(QDir::toNativeSeparators(gDBPath)) +
-                    compactionObstacle(e.code(), gDBPath) +
-                    QStringLiteral("\r\nПрограмма работает с файлом без сжатия; все данные в нём "
-                                   "сохранены."),
-                e.code());
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                // Another program holds the file: the program could not work with it either.
+                throw;
+            default:
+                // The engine rolls a failed compaction back: the file is as it was (a journal
+                // left behind is played back by the next connection).
+                throw NotCompacted(
+                    QStringLiteral("Файл базы данных %1 не сжат: ")
+                            .arg(QDir::toNativeSeparators(path)) +
+                        compactionObstacle(e.code(), path) +
+                        QStringLiteral("\r\nПрограмма работает с файлом без сжатия; все "
+                                       "данные в нём сохранены."),
+                    e.code());
         }
-    } catch (...) {
-        db->Close();
-        throw;
     }
-    db->Close();
+    db.Close();
+}
+
+// The compaction begun before the application object existed.
+struct EarlyCompaction {
+    QString path;
+    std::thread worker;
+    std::exception_ptr failure;
+    // A program that ends before it took the outcome still lets the compaction finish.
+    ~EarlyCompaction() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+std::unique_ptr<EarlyCompaction>& early() {
+    static std::unique_ptr<EarlyCompaction> e;
+    return e;
+}
+
+QString databasePath() { return QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.mdb")); }
+
+// The compaction's outcome: that of the one begun early, or of one made now.
+void finishCompaction() {
+    std::unique_ptr<EarlyCompaction> e = std::move(early());
+    if (!e) {
+        CompactDatabase();
+        return;
+    }
+    if (e->worker.joinable()) e->worker.join();
+    if (e->path != gDBPath) {
+        CompactDatabase();
+        return;
+    }
+    if (e->failure) std::rethrow_exception(e->failure);
+}
+
+}  // namespace
+
+void CompactDatabase() {
+    auto db = openForCompaction(gDBPath);
+    compactOpen(*db, gDBPath);
+}
+
+bool BeginCompaction() {
+    try {
+        if (!AcquireSingleInstance()) return false;
+    } catch (const std::exception&) {
+        // The refusal is told once the program can show a message.
+        return true;
+    }
+    auto e = std::make_unique<EarlyCompaction>();
+    e->path = databasePath();
+    try {
+        // Opened here: the engine layer's first opening settles the process's environment,
+        // which the toolkit reads while it starts.
+        std::shared_ptr<dao::Database> db = openForCompaction(e->path);
+        EarlyCompaction* out = e.get();
+        e->worker = std::thread([out, db, path = e->path] {
+            try {
+                compactOpen(*db, path);
+            } catch (...) {
+                out->failure = std::current_exception();
+            }
+        });
+    } catch (...) {
+        e->failure = std::current_exception();
+    }
+    early() = std::move(e);
+    return true;
 }
 
 void InitProgram() {
@@ -392,9 +470,9 @@ void InitProgram() {
                                      "компьютер и после запустите программу."),
                       forms::vbExclamation, kAttention);
 
-    gDBPath = QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.mdb"));
+    gDBPath = databasePath();
     try {
-        CompactDatabase();
+        finishCompaction();
     } catch (const NotCompacted& e) {
         forms::MsgBox(e.message(), forms::vbExclamation, kAttention);
     }
@@ -404,6 +482,7 @@ void InitProgram() {
 void OpenProgram() {
     // The reports read through this same connection: one engine, one file.
     gDB = dao::Database::Open(gDBPath);
+    readStartupSettings();
     openGlobalRecordsets();
     {
         // A program killed during a forecast left its scratch rows: they go with the
@@ -415,7 +494,6 @@ void OpenProgram() {
     }
     gMasMode = 0;
     gMasValue = 1.0;
-    readStartupSettings();
     calc::fillSinCosTables(gSinT, gCosT);
     gDirectionName = {QString(),
                       QStringLiteral("Вертикальное"),

@@ -54,6 +54,11 @@ public:
 // database of this program is refused before anything is written. Raises dao::Error
 // with a Russian message; NotCompacted when only the compaction failed.
 void CompactDatabase();
+// Takes the single-instance lock and begins compacting the program's database on a
+// thread of its own while the toolkit starts: called by main before the application
+// object exists. False when another copy runs (the process ends at once, showing
+// nothing). InitProgram takes the compaction's outcome where it would compact.
+bool BeginCompaction();
 // Refuses, by a look at the file alone, what the engine cannot tell us well: a file
 // missing or empty, one of the old engine's format, a folder where its journal cannot
 // be written.
