@@ -1,6 +1,6 @@
-// The merge of a 1,000-job file against a bare copy of the same rows (prepared statements,
-// one transaction, no mapping, no checks), measured in the same run as processor time.
-// Goal: ratio ≤ 2.
+// The merge of a 1,000-job file against the engine's own copy of the same rows (the file
+// attached, INSERT … SELECT table by table in one transaction, no mapping, no checks),
+// measured in the same run as processor time. Goal: ratio ≤ 2.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -49,12 +49,17 @@ void insertRows(dao::Database& db, const QString& table, int key, int rows, int 
     for (int n = 1; n <= rows; ++n) {
         dao::Params p;
         for (int c = 0; c < cols.size(); ++c) {
-            if (c == statusColumn) p.push_back(n % 2 ? QStringLiteral("Ручной ввод") : QStringLiteral("Расчет"));
-            else if (cols[c] == "[Direction]") p.push_back(1 + n % 2);
-            else if (cols[c] == "[N]") p.push_back(n);
-            else if (cols[c] == "[P]" || cols[c] == "[Prim]" || cols[c] == "[Time]" || cols[c] == "[Mode]")
+            if (c == statusColumn)
+                p.push_back(n % 2 ? QStringLiteral("Ручной ввод") : QStringLiteral("Расчет"));
+            else if (cols[c] == "[Direction]")
+                p.push_back(1 + n % 2);
+            else if (cols[c] == "[N]")
+                p.push_back(n);
+            else if (cols[c] == "[P]" || cols[c] == "[Prim]" || cols[c] == "[Time]" ||
+                     cols[c] == "[Mode]")
                 p.push_back(QStringLiteral("т%1").arg(n));
-            else p.push_back(static_cast<double>(static_cast<float>(key * 0.5 + n + c * 0.25)));
+            else
+                p.push_back(static_cast<double>(static_cast<float>(key * 0.5 + n + c * 0.25)));
         }
         p.push_back(key);
         ins.Reset(p);
@@ -72,9 +77,12 @@ QString makeSource(const QString& path) {
                         {QStringLiteral("%1 %2").arg(book).arg(i)});
     const QStringList chuv = dataColumns(*db, "Chuv");
     for (int j = 1; j <= kJobs; ++j) {
-        db->Execute("INSERT INTO Config (Remark, Men, Stancia, Agregat, Type, Date) VALUES (?,?,?,?,?,?)",
-                    {QStringLiteral("Работа %1").arg(j), 1 + j % 5, 1 + j % 4, 1 + j % 3, 1 + j % 2,
-                     QStringLiteral("2026-%1-%2").arg(1 + j % 12, 2, 10, QChar('0')).arg(1 + j % 28, 2, 10, QChar('0'))});
+        db->Execute(
+            "INSERT INTO Config (Remark, Men, Stancia, Agregat, Type, Date) VALUES (?,?,?,?,?,?)",
+            {QStringLiteral("Работа %1").arg(j), 1 + j % 5, 1 + j % 4, 1 + j % 3, 1 + j % 2,
+             QStringLiteral("2026-%1-%2")
+                 .arg(1 + j % 12, 2, 10, QChar('0'))
+                 .arg(1 + j % 28, 2, 10, QChar('0'))});
         for (const QString& table : kTables)
             insertRows(*db, table, j, table == "Gruz" || table == "Chuv" ? kRuns / 2 : kRuns,
                        table == "Chuv" ? static_cast<int>(chuv.indexOf("[Status]")) : -1);
@@ -84,45 +92,31 @@ QString makeSource(const QString& path) {
     return path;
 }
 
-// The floor: every row the merge brings over, copied as it is under a new key.
-void bareCopy(dao::Database& src, dao::Database& dst) {
-    dao::Database::Transaction t(dst);
-    const QStringList config = dataColumns(dst, "Config");
-    dao::Statement jobs(src, QStringLiteral("SELECT [Key],%1 FROM Config ORDER BY rowid").arg(config.join(',')));
-    dao::Statement addJob(dst, QStringLiteral("INSERT INTO Config (%1) VALUES (%2)")
-                                   .arg(config.join(','), marks(config.size())));
-    struct Copy {
-        std::unique_ptr<dao::Statement> select, insert;
-        int columns;
-    };
-    std::vector<Copy> copies;
-    for (const QString& table : kTables) {
-        const QStringList cols = dataColumns(dst, table);
-        const QString where = table == "Chuv" ? " AND Status='Ручной ввод'" : "";
-        copies.push_back({std::make_unique<dao::Statement>(
-                              src, QStringLiteral("SELECT %1 FROM %2 WHERE Key=?%3 ORDER BY rowid")
-                                       .arg(cols.join(','), table, where)),
-                          std::make_unique<dao::Statement>(
-                              dst, QStringLiteral("INSERT INTO %1 (%2,[Key]) VALUES (%3)")
-                                       .arg(table, cols.join(','), marks(cols.size() + 1))),
-                          static_cast<int>(cols.size())});
-    }
-    while (jobs.Step()) {
-        addJob.Reset();
-        for (int c = 0; c < config.size(); ++c) addJob.Bind(c + 1, jobs.Value(c + 1));
-        addJob.Exec();
-        const qint64 key = addJob.LastInsertId();
-        for (Copy& c : copies) {
-            c.select->Reset({jobs.Value(0)});
-            while (c.select->Step()) {
-                c.insert->Reset();
-                for (int i = 0; i < c.columns; ++i) c.insert->Bind(i + 1, c.select->Value(i));
-                c.insert->Bind(c.columns + 1, key);
-                c.insert->Exec();
-            }
+// The floor: every row the merge brings over, copied by the engine itself, table by
+// table, set against set, the keys moved past the target's own.
+void setBasedCopy(const QString& source, dao::Database& dst) {
+    dst.Execute("ATTACH DATABASE ? AS src", {source});
+    {
+        dao::Database::Transaction t(dst);
+        const qint64 shift = dst.Scalar("SELECT coalesce(max(Key), 0) FROM Config").toLongLong();
+        const QStringList config = dataColumns(dst, "Config");
+        dst.Execute(
+            QStringLiteral(
+                "INSERT INTO Config ([Key],%1) SELECT [Key]+?,%1 FROM src.Config ORDER BY rowid")
+                .arg(config.join(',')),
+            {shift});
+        for (const QString& table : kTables) {
+            const QStringList cols = dataColumns(dst, table);
+            const QString where = table == "Chuv" ? " AND Status='Ручной ввод'" : "";
+            dst.Execute(
+                QStringLiteral("INSERT INTO %1 (%2,[Key]) SELECT %2,[Key]+? FROM src.%1 "
+                               "WHERE [Key] IN (SELECT [Key] FROM src.Config)%3 ORDER BY rowid")
+                    .arg(table, cols.join(','), where),
+                {shift});
         }
+        t.commit();
     }
-    t.commit();
+    dst.Execute("DETACH DATABASE src");
 }
 
 // Processor time of this thread: the machine may be busy with other work, which would
@@ -133,17 +127,16 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_MergeAgainstBareCopy(benchmark::State& state) {
+void BM_MergeAgainstSetBasedCopy(benchmark::State& state) {
     QTemporaryDir dir;
     const QString source = makeSource(dir.filePath("colleague.mdb"));
     double floor = 0, merge = 0;
     int added = 0;
     for (auto _ : state) {
         {
-            auto src = dao::Database::Open(source, dao::Database::Mode::ReadOnly);
             auto dst = dao::Database::Open(freshCopy(dir.filePath("floor.mdb")));
             const double t0 = cpuSeconds();
-            bareCopy(*src, *dst);
+            setBasedCopy(source, *dst);
             floor += cpuSeconds() - t0;
         }
         auto dst = dao::Database::Open(freshCopy(dir.filePath("Korvanta.mdb")));
@@ -154,9 +147,13 @@ void BM_MergeAgainstBareCopy(benchmark::State& state) {
         state.SetIterationTime(s);
     }
     state.counters["jobs_added"] = added;
-    state.counters["bare_copy_cpu_ms"] = 1000 * floor / static_cast<double>(state.iterations());
-    state.counters["ratio_to_bare_copy"] = merge / floor;  // goal: at most 2
+    state.counters["set_based_copy_cpu_ms"] =
+        1000 * floor / static_cast<double>(state.iterations());
+    state.counters["ratio_to_set_based_copy"] = merge / floor;  // goal: at most 2
 }
-BENCHMARK(BM_MergeAgainstBareCopy)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MergeAgainstSetBasedCopy)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A report of 1,000 rows paginated and drawn to PDF, against the floor: the same texts
-// drawn straight onto a PDF writer page by page at the same places.
+// A report of 1, 10 and 22 pages paginated and drawn to PDF, against the floor: the same
+// texts drawn straight onto a PDF writer page by page at the same places.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kRows = 1000;
+constexpr int kPaperHeight = 16838;  // A4 in twips
 
 print::ReportContext context() {
     print::ReportContext c;
@@ -26,7 +27,7 @@ print::ReportContext context() {
     return c;
 }
 
-print::ReportData rows() {
+print::ReportData rows(int count = kRows) {
     print::ReportData d;
     d.fields << "N";
     d.types = {dao::FieldType::Long};
@@ -35,7 +36,7 @@ print::ReportData rows() {
         d.types.push_back(dao::FieldType::Single);
         d.types.push_back(dao::FieldType::Long);
     }
-    for (int r = 1; r <= kRows; ++r) {
+    for (int r = 1; r <= count; ++r) {
         std::vector<QVariant> row{r};
         for (int i = 1; i <= 8; ++i) {
             row.push_back(static_cast<double>(static_cast<float>(r * 0.37 + i)));
@@ -51,9 +52,17 @@ void setUpWriter(QPdfWriter& pdf) {
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
 }
 
+// The rows that fill `pages` pages of the vectors report.
+int rowsFor(const print::ReportDesign& design, int pages) {
+    int rows = 1;
+    while (static_cast<int>(print::Paginate(design, rows + 1, kPaperHeight - 1000).size()) <= pages)
+        ++rows;
+    return rows;
+}
+
 void BM_ReportToPdf(benchmark::State& state) {
     const print::ReportDesign design = print::rptVectors(context());
-    const print::ReportData data = rows();
+    const print::ReportData data = rows(rowsFor(design, static_cast<int>(state.range(0))));
     for (auto _ : state) {
         QBuffer out;
         out.open(QIODevice::WriteOnly);
@@ -63,21 +72,26 @@ void BM_ReportToPdf(benchmark::State& state) {
         benchmark::DoNotOptimize(out.size());
     }
 }
-BENCHMARK(BM_ReportToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportToPdf)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(22)
+    ->ArgName("pages")
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: the texts the report puts on each page, already made, drawn in one font.
 void BM_TextsStraightToPdf(benchmark::State& state) {
     const print::ReportDesign design = print::rptVectors(context());
-    const print::ReportData data = rows();
-    const auto plan = print::Paginate(design, kRows, 16838 - 1000);
+    const int count = rowsFor(design, static_cast<int>(state.range(0)));
+    const print::ReportData data = rows(count);
+    const auto plan = print::Paginate(design, count, kPaperHeight - 1000);
     std::vector<std::vector<std::pair<QPointF, QString>>> pages;
     for (const print::PagePlan& p : plan) {
         std::vector<std::pair<QPointF, QString>> texts;
         double y = 500 + (p.reportHeader ? 1800 : 0) + 600;
         for (int r = p.firstRow; r < p.firstRow + p.rowCount; ++r, y += 300)
             for (int f = 0; f < data.fields.size(); ++f)
-                texts.emplace_back(QPointF(500 + f * 600, y + 200),
-                                   data.rows[r][f].toString());
+                texts.emplace_back(QPointF(500 + f * 600, y + 200), data.rows[r][f].toString());
         pages.push_back(std::move(texts));
     }
     for (auto _ : state) {
@@ -96,7 +110,12 @@ void BM_TextsStraightToPdf(benchmark::State& state) {
         benchmark::DoNotOptimize(out.size());
     }
 }
-BENCHMARK(BM_TextsStraightToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextsStraightToPdf)
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(22)
+    ->ArgName("pages")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,6 +19,7 @@
 #include <ctime>
 #include <cstdio>
 
+#include "BenchWindows.h"
 #include "dao/Database.h"
 #include "forms/WindowRegistry.h"
 #include "frame/Program.h"
@@ -127,7 +128,7 @@ bool startOnJob(const testsupport::ProgramDir& dir) {
 QStringList openWindows(std::initializer_list<const char*> names) {
     QStringList opened;
     for (const char* name : names)
-        if (frmMain::RunCommand(QString::fromLatin1(name))) opened << name;
+        if (bench::OpenWindow(QString::fromLatin1(name))) opened << name;
     QApplication::processEvents();
     return opened;
 }
@@ -187,7 +188,7 @@ void BM_ForecastSliderStep(benchmark::State& state) {
                               "frmViewLine", "frmTableChuv", "frmTableCorelation",
                               "frmTablePrirarMax"});
     if (state.range(0) == 2) tileWindows();
-    frmMain::RunCommand(QStringLiteral("frmViewGruz"));
+    bench::OpenWindow(QStringLiteral("frmViewGruz"));
     QApplication::processEvents();
     frmViewGruz* w = forms::existing<frmViewGruz>();
     if (!w || gKey != 0) {

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <vector>
 
+#include "BenchWindows.h"
 #include "JobGenerator.h"
 #include "dao/Database.h"
 #include "dao/JetSql.h"
@@ -275,7 +276,7 @@ void BM_TypeVectorRows(benchmark::State& state) {
     testsupport::ProgramDir dir;
     bench::MakeJobsFile(dir.dbPath(), 1000);
     if (!startWithJob(dir.path(), bench::LastJobKey(dir.dbPath())) ||
-        !frmMain::RunCommand(QStringLiteral("frmTableVectors"))) {
+        !bench::OpenWindow(QStringLiteral("frmTableVectors"))) {
         state.SkipWithError("the vectors table did not open");
         endProgram();
         return;
@@ -284,7 +285,7 @@ void BM_TypeVectorRows(benchmark::State& state) {
     if (state.range(2) == 1)
         for (const char* w : {"frmTablePrirar", "frmDiagram", "frmViewLine", "frmTableChuv", "frmTableCorelation",
                               "frmTablePrirarMax", "frmTableVectors"})
-            frmMain::RunCommand(QString::fromLatin1(w));
+            bench::OpenWindow(QString::fromLatin1(w));
     settle();
     // Without the key events the disk's flushes would be nearly all there is to see:
     // both sides write without waiting for the disk, so the ratio shows the program's
@@ -382,7 +383,7 @@ void BM_Quit(benchmark::State& state) {
         if (state.range(0) == 1)
             for (const char* w : {"frmTableVectors", "frmTableGruz", "frmTablePrirar", "frmDiagram", "frmViewLine",
                                   "frmTableChuv", "frmTableCorelation", "frmTablePrirarMax"})
-                frmMain::RunCommand(QString::fromLatin1(w));
+                bench::OpenWindow(QString::fromLatin1(w));
         settle();
         frmMain* main = forms::existing<frmMain>();
         const auto t0 = Clock::now();

@@ -1,5 +1,10 @@
 #include "dao/Statement.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
+#include <string>
+
 #include "dao/Connection.h"
 #include "dao/Database.h"
 #include "dao/JetSql.h"
@@ -86,5 +91,45 @@ int Statement::ColumnCount() const { return d_->st->getColumnCount(); }
 QVariant Statement::Value(int column) const { return ColumnValue(*d_->st, column); }
 
 qint64 Statement::LastInsertId() const { return conn_->get().getLastInsertRowid(); }
+
+Statement::Stored Statement::Peek(int column) const {
+    const SQLite::Column c = d_->st->getColumn(column);
+    switch (c.getType()) {
+        case SQLITE_INTEGER:
+            return {Stored::Integer, c.getInt64(), 0, nullptr, 0};
+        case SQLITE_FLOAT:
+            return {Stored::Real, 0, c.getDouble(), nullptr, 0};
+        case SQLITE_TEXT: {
+            const char* text = c.getText();
+            return {Stored::Text, 0, 0, text, c.getBytes()};
+        }
+        case SQLITE_BLOB: {
+            const void* blob = c.getBlob();
+            return {Stored::Bytes, 0, 0, blob, c.getBytes()};
+        }
+        default:
+            return {};
+    }
+}
+
+void Statement::BindUtf8(int index, const char* utf8, int bytes) {
+    try {
+        // The engine's own text ends in a zero byte; one that holds zeros goes by its size.
+        if (std::strlen(utf8) == static_cast<size_t>(bytes))
+            d_->st->bind(index, utf8);
+        else
+            d_->st->bind(index, std::string(utf8, static_cast<size_t>(bytes)));
+    } catch (const std::exception& e) {
+        Raise(e, d_->sql);
+    }
+}
+
+void Statement::BindBytes(int index, const void* data, int bytes) {
+    try {
+        d_->st->bind(index, data, bytes);
+    } catch (const std::exception& e) {
+        Raise(e, d_->sql);
+    }
+}
 
 }  // namespace dao

@@ -26,10 +26,12 @@ public:
     void Bind(int index, const QVariant& value);
     // A number bound as it is: no variant between, as rows are written by the hundred.
     template <typename T>
-        requires std::is_arithmetic_v<T>
+    requires std::is_arithmetic_v<T>
     void Bind(int index, T value) {
-        if constexpr (std::is_floating_point_v<T>) bindReal(index, static_cast<double>(value));
-        else bindInteger(index, static_cast<qint64>(value));
+        if constexpr (std::is_floating_point_v<T>)
+            bindReal(index, static_cast<double>(value));
+        else
+            bindInteger(index, static_cast<qint64>(value));
     }
 
     // The next row of a query; false when there is none left.
@@ -44,6 +46,20 @@ public:
 
     // Key of the last row inserted on this statement's connection.
     qint64 LastInsertId() const;
+
+    // A column of the current row as the engine holds it, for code that copies rows by the
+    // hundred thousand without a variant between: its kind, its number, its text (UTF-8)
+    // or bytes, which stay valid until the next step.
+    struct Stored {
+        enum Kind { Null, Integer, Real, Text, Bytes } kind = Null;
+        qint64 integer = 0;
+        double real = 0;
+        const void* data = nullptr;
+        int bytes = 0;
+    };
+    Stored Peek(int column) const;
+    void BindUtf8(int index, const char* utf8, int bytes);
+    void BindBytes(int index, const void* data, int bytes);
 
 private:
     void bindReal(int index, double value);

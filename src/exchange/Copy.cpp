@@ -92,7 +92,7 @@ void mnuEditCopy_Click() {
         const state::TableDescription* table = c->Table();
         if (!table) return;
         if (table->copy == state::CopyLayout::Sensitivities) {
-            const auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData"));
+            const forms::DataControl* data = c->Data();
             if (!data || !gDB) return;
             rsTemp = gDB->OpenRecordset(data->RecordSource(), data->RecordSourceParams());
             const QString text = ChuvAllText(caption, *rsTemp);
@@ -100,7 +100,7 @@ void mnuEditCopy_Click() {
             return;
         }
         RecordsetPtr* source = CopySource(*table);
-        const auto* grid = child->findChild<forms::DataGrid*>(QStringLiteral("dbGrid"));
+        const forms::DataGrid* grid = c->Grid();
         if (!source || !*source || !grid) return;
         const QString text = TableText(caption, *grid, **source);
         forms::clipboard().SetText(text);

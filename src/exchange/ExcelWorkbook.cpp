@@ -2,11 +2,16 @@
 
 #include <xlsxwriter.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <memory>
 
 #include "Maker.h"
+#include "forms/SafeFile.h"
 #include "state/State.h"
 
 namespace exchange {
@@ -27,50 +32,85 @@ CellStyle::HAlign alignOfColumn(int alignment) {
     }
 }
 
-// A value as a typed cell: Single values as the seven digits they hold, so the sheet
-// carries 2.3 and not its binary neighbour.
-SheetCell typedCell(const QVariant& value, dao::FieldType type) {
-    SheetCell c;
-    if (dao::IsNull(value)) return c;
-    switch (type) {
-        case dao::FieldType::Byte:
-        case dao::FieldType::Integer:
-        case dao::FieldType::Long:
-            c.kind = SheetCell::Kind::Number;
-            c.number = static_cast<double>(value.toLongLong());
-            c.style.numberFormat = kIntegerFormat;
-            break;
-        case dao::FieldType::Single:
-            c.kind = SheetCell::Kind::Number;
-            c.number = QString::number(static_cast<float>(value.toDouble()), 'g', 7).toDouble();
-            c.style.numberFormat = kDecimalFormat;
-            break;
-        case dao::FieldType::Double:
-            c.kind = SheetCell::Kind::Number;
-            c.number = value.toDouble();
-            c.style.numberFormat = kDecimalFormat;
-            break;
-        case dao::FieldType::Date:
-            c.kind = SheetCell::Kind::Date;
-            c.date = value.toDateTime();
-            c.style.numberFormat = kDateFormat;
-            break;
-        case dao::FieldType::Boolean:
-            c.kind = SheetCell::Kind::Boolean;
-            c.flag = value.toBool();
-            break;
-        case dao::FieldType::Binary:
-            break;
-        case dao::FieldType::Text:
-            // Whatever the text looks like ("=…", "1-2", "0001") it stays the text typed.
-            c.kind = SheetCell::Kind::Text;
-            c.text = value.toString();
-            break;
-    }
-    return c;
+// The spreadsheet counts 1.1.1900 as day 1 and has a 29.2.1900 that never was: from
+// 1.3.1900 on, its day is the days since 30.12.1899.
+constexpr qint64 kDayZero = 2415019;       // Julian day of 30.12.1899
+constexpr qint64 kFirstTrueDay = 2415080;  // Julian day of 1.3.1900
+constexpr double kSecondsPerDay = 86400.0;
+
+// A Single value as the seven digits it holds, so the sheet carries 2.3 and not its
+// binary neighbour: rounded at the seventh digit by a power of ten, which the division
+// or product makes the double nearest to those digits (as printing them and reading
+// them back would, many times faster).
+double singleValue(double stored) {
+    const double d = static_cast<float>(stored);
+    if (d == 0 || !std::isfinite(d)) return d;
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int shift = 6 - static_cast<int>(std::floor(std::log10(std::fabs(d))));
+    if (shift >= 0 && shift <= 22) return std::nearbyint(d * kPowers[shift]) / kPowers[shift];
+    if (shift < 0 && shift >= -22) return std::nearbyint(d / kPowers[-shift]) * kPowers[-shift];
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<float>(d),
+                                   std::chars_format::general, 7);
+    double value = d;
+    std::from_chars(digits, end.ptr, value);
+    return value;
 }
 
-SheetCell textCell(int row, int col, const QString& text, const CellStyle& style) {
+// The longest text a column shows. A number's text grows with its size and a minus, so
+// only the largest and the most negative number of a column are written out, at the end.
+class LongestShown {
+public:
+    void add(const SheetCell& c) {
+        switch (c.kind) {
+            case SheetCell::Kind::Blank:
+                return;
+            case SheetCell::Kind::Number:
+                high_ = numbers_ ? std::max(high_, c.number) : c.number;
+                low_ = numbers_ ? std::min(low_, c.number) : c.number;
+                numbers_ = true;
+                return;
+            case SheetCell::Kind::Text: {
+                qsizetype line = 0;
+                for (QChar ch : c.text) {
+                    line = ch == u'\n' ? 0 : line + 1;
+                    longest_ = std::max(longest_, line);
+                }
+                return;
+            }
+            default:
+                longest_ = std::max(longest_, ShownText(c, CellStyle{}).size());
+        }
+    }
+
+    // With the number format of the column's values.
+    qsizetype longest(const CellStyle& numbers) const {
+        qsizetype n = longest_;
+        if (numbers_) {
+            SheetCell c;
+            c.kind = SheetCell::Kind::Number;
+            for (double v : {high_, low_}) {
+                c.number = v;
+                n = std::max(n, ShownText(c, numbers).size());
+            }
+        }
+        return n;
+    }
+
+private:
+    qsizetype longest_ = 0;
+    bool numbers_ = false;
+    double high_ = 0, low_ = 0;
+};
+
+double widthFor(qsizetype longest) {
+    // A little over a character each, and room for the cell's margins.
+    return std::clamp(static_cast<double>(longest) * 1.1 + 1.0, 3.0, 255.0);
+}
+
+SheetCell textCell(int row, int col, const QString& text, int style) {
     SheetCell c;
     c.row = row;
     c.col = col;
@@ -80,7 +120,99 @@ SheetCell textCell(int row, int col, const QString& text, const CellStyle& style
     return c;
 }
 
+// The styles of a table column's cells: a value by its type and the column's
+// alignment, an empty cell centred; both bordered and centred vertically.
+struct ColumnStyles {
+    int value = 0;
+    int blank = 0;
+};
+
+ColumnStyles columnStyles(SheetPlan& plan, dao::FieldType type, int alignment) {
+    CellStyle s;
+    s.vcenter = true;
+    s.border = true;
+    s.align = CellStyle::HAlign::Center;
+    ColumnStyles out;
+    out.blank = plan.styleIndex(s);
+    switch (type) {
+        case dao::FieldType::Byte:
+        case dao::FieldType::Integer:
+        case dao::FieldType::Long:
+            s.numberFormat = kIntegerFormat;
+            break;
+        case dao::FieldType::Single:
+        case dao::FieldType::Double:
+            s.numberFormat = kDecimalFormat;
+            break;
+        case dao::FieldType::Date:
+            s.numberFormat = kDateFormat;
+            break;
+        default:
+            break;
+    }
+    s.align = alignOfColumn(alignment);
+    out.value = plan.styleIndex(s);
+    return out;
+}
+
+// A stored value as a typed cell of the column; false for an empty cell.
+bool typedValue(const QVariant& value, dao::FieldType type, SheetCell& c) {
+    if (dao::IsNull(value)) return false;
+    switch (type) {
+        case dao::FieldType::Byte:
+        case dao::FieldType::Integer:
+        case dao::FieldType::Long:
+            c.kind = SheetCell::Kind::Number;
+            c.number = static_cast<double>(value.toLongLong());
+            return true;
+        case dao::FieldType::Single:
+            c.kind = SheetCell::Kind::Number;
+            c.number = singleValue(value.toDouble());
+            return true;
+        case dao::FieldType::Double:
+            c.kind = SheetCell::Kind::Number;
+            c.number = value.toDouble();
+            return true;
+        case dao::FieldType::Date:
+            c.kind = SheetCell::Kind::Date;
+            c.number = SheetDate(value.toDateTime());
+            return true;
+        case dao::FieldType::Boolean:
+            c.kind = SheetCell::Kind::Boolean;
+            c.flag = value.toBool();
+            return true;
+        case dao::FieldType::Binary:
+            return false;
+        case dao::FieldType::Text:
+            // Whatever the text looks like ("=…", "1-2", "0001") it stays the text typed.
+            c.kind = SheetCell::Kind::Text;
+            c.text = value.toString();
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+double SheetDate(const QDateTime& at) {
+    const QDate d = at.date();
+    const QTime t = at.time();
+    const qint64 jd = d.toJulianDay();
+    const qint64 days = jd - kDayZero - (jd < kFirstTrueDay ? 1 : 0);
+    return static_cast<double>(days) + t.msecsSinceStartOfDay() / 1000.0 / kSecondsPerDay;
+}
+
+QDateTime SheetDateTime(double days) {
+    qint64 whole = static_cast<qint64>(std::floor(days));
+    qint64 seconds = std::llround((days - static_cast<double>(whole)) * kSecondsPerDay);
+    if (seconds >= static_cast<qint64>(kSecondsPerDay)) {
+        ++whole;
+        seconds = 0;
+    }
+    qint64 jd = whole + kDayZero;
+    if (jd < kFirstTrueDay) ++jd;
+    return QDateTime(QDate::fromJulianDay(jd), QTime(0, 0).addSecs(static_cast<int>(seconds)));
+}
 
 SheetTitles CurrentSheetTitles() {
     SheetTitles t;
@@ -96,6 +228,13 @@ const SheetCell* SheetPlan::cell(int row, int col) const {
     return nullptr;
 }
 
+int SheetPlan::styleIndex(const CellStyle& style) {
+    for (size_t i = 0; i < styles.size(); ++i)
+        if (styles[i] == style) return static_cast<int>(i);
+    styles.push_back(style);
+    return static_cast<int>(styles.size() - 1);
+}
+
 QString ColumnLetters(int k) {
     QString letters;
     for (int n = k; n > 0; n = (n - 1) / 26) letters.prepend(QChar(u'A' + (n - 1) % 26));
@@ -108,18 +247,18 @@ double FittedWidth(const std::vector<QString>& texts) {
     qsizetype longest = 0;
     for (const QString& t : texts)
         for (const QString& line : t.split(u'\n')) longest = std::max(longest, line.size());
-    // A little over a character each, and room for the cell's margins.
-    return std::clamp(static_cast<double>(longest) * 1.1 + 1.0, 3.0, 255.0);
+    return widthFor(longest);
 }
 
-QString ShownText(const SheetCell& c) {
+QString ShownText(const SheetCell& c, const CellStyle& style) {
     switch (c.kind) {
         case SheetCell::Kind::Blank: return {};
         case SheetCell::Kind::Text: return c.text;
         case SheetCell::Kind::Boolean: return c.flag ? QStringLiteral("ИСТИНА") : QStringLiteral("ЛОЖЬ");
         case SheetCell::Kind::Date: {
-            const QDate d = c.date.date();
-            const QTime t = c.date.time();
+            const QDateTime at = SheetDateTime(c.number);
+            const QDate d = at.date();
+            const QTime t = at.time();
             return QStringLiteral("%1/%2/%3 %4:%5")
                 .arg(d.month())
                 .arg(d.day())
@@ -128,8 +267,9 @@ QString ShownText(const SheetCell& c) {
                 .arg(t.minute(), 2, 10, QChar(u'0'));
         }
         case SheetCell::Kind::Number:
-            if (c.style.numberFormat == kIntegerFormat) return QString::number(qRound64(c.number));
-            if (c.style.numberFormat == kDecimalFormat) return QString::number(c.number, 'f', 2);
+            if (style.numberFormat == kIntegerFormat)
+                return QString::number(std::llround(c.number));
+            if (style.numberFormat == kDecimalFormat) return QString::number(c.number, 'f', 2);
             return QString::number(c.number, 'g', 15);
     }
     return {};
@@ -142,32 +282,9 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
     plan.name = SheetName(table.caption);
     plan.landscape = landscape;
     const int v = static_cast<int>(table.columns.size());
-    std::vector<std::vector<QString>> shown(v);
+    plan.cells.reserve(4 + static_cast<size_t>(v) * (table.rows.size() + 1));
 
-    CellStyle header;
-    header.align = CellStyle::HAlign::Center;
-    header.vcenter = true;
-    header.border = true;
-    for (int k = 0; k < v; ++k) {
-        plan.cells.push_back(textCell(kCaptionRow, k, table.columns[k].caption, header));
-        shown[k].push_back(table.columns[k].caption);
-    }
-    for (size_t r = 0; r < table.rows.size(); ++r) {
-        for (int k = 0; k < v; ++k) {
-            SheetCell c = typedCell(table.rows[r][k], table.types[k]);
-            c.row = kCaptionRow + 1 + static_cast<int>(r);
-            c.col = k;
-            // An empty cell still carries the table's borders and alignment.
-            c.style.align = c.kind == SheetCell::Kind::Blank ? CellStyle::HAlign::Center
-                                                             : alignOfColumn(table.columns[k].alignment);
-            c.style.vcenter = true;
-            c.style.border = true;
-            shown[k].push_back(ShownText(c));
-            plan.cells.push_back(std::move(c));
-        }
-    }
-    for (int k = 0; k < v; ++k) plan.widths.push_back(FittedWidth(shown[k]));
-
+    // The title rows first: a writer meets the merged cells before the table's.
     CellStyle company;
     company.greyFill = true;
     company.align = CellStyle::HAlign::Center;
@@ -184,9 +301,46 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
         {table.caption, caption},
     };
     for (int row = 0; row < 4; ++row) {
-        plan.cells.push_back(textCell(row, 0, titleRows[row].first, titleRows[row].second));
+        plan.cells.push_back(
+            textCell(row, 0, titleRows[row].first, plan.styleIndex(titleRows[row].second)));
         if (v > 1) plan.merges.push_back({row, 0, v - 1});
     }
+
+    CellStyle header;
+    header.align = CellStyle::HAlign::Center;
+    header.vcenter = true;
+    header.border = true;
+    const int headerStyle = plan.styleIndex(header);
+    std::vector<LongestShown> longest(static_cast<size_t>(v));
+    std::vector<ColumnStyles> styles;
+    styles.reserve(static_cast<size_t>(v));
+    for (int k = 0; k < v; ++k) {
+        plan.cells.push_back(textCell(kCaptionRow, k, table.columns[k].caption, headerStyle));
+        longest[static_cast<size_t>(k)].add(plan.cells.back());
+        styles.push_back(
+            columnStyles(plan, table.types[static_cast<size_t>(k)], table.columns[k].alignment));
+    }
+    int row = kCaptionRow + 1;
+    for (const std::vector<QVariant>& values : table.rows) {
+        for (int k = 0; k < v; ++k) {
+            SheetCell& c = plan.cells.emplace_back();
+            c.row = row;
+            c.col = k;
+            const auto column = static_cast<size_t>(k);
+            // An empty cell still carries the table's borders and alignment.
+            if (!typedValue(values[column], table.types[column], c)) {
+                c.style = styles[column].blank;
+                continue;
+            }
+            c.style = styles[column].value;
+            longest[column].add(c);
+        }
+        ++row;
+    }
+    for (size_t k = 0; k < longest.size(); ++k)
+        plan.widths.push_back(
+            widthFor(longest[k].longest(plan.styles[static_cast<size_t>(styles[k].value)])));
+
     plan.rowHeights = {{1, 30.0}, {3, 30.0}};
     plan.selectedRow = 3;
     plan.repeatedRows = kCaptionRow + 1;
@@ -210,37 +364,61 @@ struct WorkbookCloser {
     }
 };
 
+}  // namespace
+
+lxw_format* WorkbookFormat(lxw_workbook* wb, const CellStyle& s) {
+    lxw_format* f = workbook_add_format(wb);
+    if (!s.numberFormat.isEmpty()) format_set_num_format(f, s.numberFormat.toUtf8().constData());
+    switch (s.align) {
+        case CellStyle::HAlign::General:
+            break;
+        case CellStyle::HAlign::Left:
+            format_set_align(f, LXW_ALIGN_LEFT);
+            break;
+        case CellStyle::HAlign::Center:
+            format_set_align(f, LXW_ALIGN_CENTER);
+            break;
+        case CellStyle::HAlign::Right:
+            format_set_align(f, LXW_ALIGN_RIGHT);
+            break;
+    }
+    if (s.vcenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (s.border) format_set_border(f, LXW_BORDER_THIN);
+    if (s.bold) format_set_bold(f);
+    if (s.italic) format_set_italic(f);
+    if (s.size > 0) format_set_font_size(f, s.size);
+    if (!s.font.isEmpty()) format_set_font_name(f, s.font.toUtf8().constData());
+    if (s.greyFill) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, 0xC0C0C0);
+    }
+    return f;
+}
+
+namespace {
+
+// The library's format of each of a sheet's styles, made once per workbook.
 class Formats {
 public:
     explicit Formats(lxw_workbook* wb) : wb_(wb) {}
 
+    std::vector<lxw_format*> of(const std::vector<CellStyle>& styles) {
+        std::vector<lxw_format*> formats;
+        formats.reserve(styles.size());
+        for (const CellStyle& s : styles) formats.push_back((*this)(s));
+        return formats;
+    }
+
+private:
     lxw_format* operator()(const CellStyle& s) {
         if (s == CellStyle{}) return nullptr;
         for (const auto& [style, format] : made_)
             if (style == s) return format;
-        lxw_format* f = workbook_add_format(wb_);
-        if (!s.numberFormat.isEmpty()) format_set_num_format(f, s.numberFormat.toUtf8().constData());
-        switch (s.align) {
-            case CellStyle::HAlign::General: break;
-            case CellStyle::HAlign::Left: format_set_align(f, LXW_ALIGN_LEFT); break;
-            case CellStyle::HAlign::Center: format_set_align(f, LXW_ALIGN_CENTER); break;
-            case CellStyle::HAlign::Right: format_set_align(f, LXW_ALIGN_RIGHT); break;
-        }
-        if (s.vcenter) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
-        if (s.border) format_set_border(f, LXW_BORDER_THIN);
-        if (s.bold) format_set_bold(f);
-        if (s.italic) format_set_italic(f);
-        if (s.size > 0) format_set_font_size(f, s.size);
-        if (!s.font.isEmpty()) format_set_font_name(f, s.font.toUtf8().constData());
-        if (s.greyFill) {
-            format_set_pattern(f, LXW_PATTERN_SOLID);
-            format_set_bg_color(f, 0xC0C0C0);
-        }
+        lxw_format* f = WorkbookFormat(wb_, s);
         made_.emplace_back(s, f);
         return f;
     }
 
-private:
     lxw_workbook* wb_;
     std::vector<std::pair<CellStyle, lxw_format*>> made_;
 };
@@ -251,47 +429,26 @@ lxw_error writeCell(lxw_worksheet* ws, const SheetCell& c, lxw_format* f) {
     switch (c.kind) {
         case SheetCell::Kind::Blank: return f ? worksheet_write_blank(ws, row, col, f) : LXW_NO_ERROR;
         case SheetCell::Kind::Text: return worksheet_write_string(ws, row, col, c.text.toUtf8().constData(), f);
-        case SheetCell::Kind::Number: return worksheet_write_number(ws, row, col, c.number, f);
-        case SheetCell::Kind::Boolean: return worksheet_write_boolean(ws, row, col, c.flag, f);
-        case SheetCell::Kind::Date: {
-            const QDate d = c.date.date();
-            const QTime t = c.date.time();
-            lxw_datetime dt{d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                            t.second() + t.msec() / 1000.0};
-            return worksheet_write_datetime(ws, row, col, &dt, f);
-        }
+        // A date is the day count under a date format, as the library writes one too.
+        case SheetCell::Kind::Number:
+        case SheetCell::Kind::Date:
+            return worksheet_write_number(ws, row, col, c.number, f);
+        case SheetCell::Kind::Boolean:
+            return worksheet_write_boolean(ws, row, col, c.flag, f);
     }
     return LXW_NO_ERROR;
 }
 
-QString reason(lxw_error e) { return QString::fromUtf8(lxw_strerror(e)); }
-
-}  // namespace
-
-bool WriteWorkbook(const std::vector<SheetPlan>& sheets, const QString& path, QString& error) {
-    const QByteArray file = path.toUtf8();
-    const QByteArray folder = QFileInfo(path).absolutePath().toUtf8();
-    lxw_workbook_options options{};
-    options.constant_memory = LXW_FALSE;
-    // The library's scratch files go beside the result, in the export's private folder.
-    options.tmpdir = const_cast<char*>(folder.constData());
-    lxw_workbook* raw = workbook_new_opt(file.constData(), &options);
-    if (!raw) {
-        error = QStringLiteral("книга не создана");
-        return false;
-    }
-    std::unique_ptr<lxw_workbook, WorkbookCloser> wb(raw);
-    Formats formats(raw);
+// The sheets into the workbook; the first failure of the library, or none.
+lxw_error addSheets(lxw_workbook* wb, const std::vector<SheetPlan>& sheets) {
+    Formats made(wb);
     lxw_error failed = LXW_NO_ERROR;
     auto check = [&](lxw_error e) {
         if (e != LXW_NO_ERROR && failed == LXW_NO_ERROR) failed = e;
     };
     for (const SheetPlan& plan : sheets) {
-        lxw_worksheet* ws = workbook_add_worksheet(raw, plan.name.toUtf8().constData());
-        if (!ws) {
-            error = QStringLiteral("лист «%1» не создан").arg(plan.name);
-            return false;
-        }
+        lxw_worksheet* ws = workbook_add_worksheet(wb, plan.name.toUtf8().constData());
+        if (!ws) return LXW_ERROR_SHEETNAME_ALREADY_USED;
         if (plan.landscape)
             worksheet_set_landscape(ws);
         else
@@ -305,30 +462,81 @@ bool WriteWorkbook(const std::vector<SheetPlan>& sheets, const QString& path, QS
                                        plan.widths[k], nullptr));
         for (const auto& [row, height] : plan.rowHeights)
             check(worksheet_set_row(ws, static_cast<lxw_row_t>(row), height, nullptr));
-        std::vector<const SheetCell*> mergedFirst;
+        const std::vector<lxw_format*> formats = made.of(plan.styles);
+        // A merged range carries the text of its first cell, which is not written again.
+        auto mergedFirst = [&](const SheetCell& c) {
+            for (const SheetMerge& m : plan.merges)
+                if (m.row == c.row && m.firstCol == c.col) return true;
+            return false;
+        };
         for (const SheetMerge& m : plan.merges) {
             const SheetCell* first = plan.cell(m.row, m.firstCol);
             if (!first) continue;
-            mergedFirst.push_back(first);
-            check(worksheet_merge_range(ws, static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.firstCol),
-                                        static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.lastCol),
-                                        first->text.toUtf8().constData(), formats(first->style)));
+            check(worksheet_merge_range(
+                ws, static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.firstCol),
+                static_cast<lxw_row_t>(m.row), static_cast<lxw_col_t>(m.lastCol),
+                first->text.toUtf8().constData(), formats[static_cast<size_t>(first->style)]));
         }
+        const int mergedRows = plan.merges.empty() ? 0 : plan.merges.back().row + 1;
         for (const SheetCell& c : plan.cells)
-            if (std::find(mergedFirst.begin(), mergedFirst.end(), &c) == mergedFirst.end())
-                check(writeCell(ws, c, formats(c.style)));
+            if (c.row >= mergedRows || !mergedFirst(c))
+                check(writeCell(ws, c, formats[static_cast<size_t>(c.style)]));
         if (!plan.cells.empty())
             worksheet_set_selection(ws, static_cast<lxw_row_t>(plan.selectedRow), 0,
                                     static_cast<lxw_row_t>(plan.selectedRow),
                                     static_cast<lxw_col_t>(plan.selectedLastCol));
     }
-    if (failed != LXW_NO_ERROR) {
-        error = reason(failed);
+    return failed;
+}
+
+// Why the library refused the sheets, which it builds in memory before any write.
+QString buildFailure(lxw_error e) {
+    switch (e) {
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return QStringLiteral("не хватает памяти");
+        case LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE:
+            return QStringLiteral("таблица больше, чем вмещает лист книги");
+        case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+            return QStringLiteral("текст ячейки длиннее, чем вмещает книга");
+        default:
+            return QStringLiteral("листы книги не составлены");
+    }
+}
+
+}  // namespace
+
+bool WriteWorkbook(const std::vector<SheetPlan>& sheets, const QString& path, QString& error) {
+    forms::SafeFile file(path);
+    const QString part = file.Begin();
+    if (part.isEmpty()) {
+        error = file.Reason();
         return false;
     }
-    const lxw_error closed = workbook_close(wb.release());
-    if (closed != LXW_NO_ERROR) {
-        error = reason(closed);
+    const QByteArray name = QFile::encodeName(part);
+    const QByteArray folder = QFile::encodeName(QFileInfo(part).absolutePath());
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_FALSE;
+    // The library's scratch files go beside the result, in the same folder.
+    options.tmpdir = const_cast<char*>(folder.constData());
+    std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(name.constData(), &options));
+    if (!wb) {
+        file.Fail(ENOMEM);
+        error = QStringLiteral("не хватает памяти");
+        return false;
+    }
+    if (const lxw_error e = addSheets(wb.get(), sheets); e != LXW_NO_ERROR) {
+        error = buildFailure(e);
+        return false;
+    }
+    errno = 0;
+    if (workbook_close(wb.release()) != LXW_NO_ERROR) {
+        // The library says only which step failed; the system's error number says why.
+        file.Fail(errno);
+        error = file.Reason();
+        return false;
+    }
+    if (!file.Commit()) {
+        error = file.Reason();
         return false;
     }
     return true;

@@ -8,6 +8,8 @@
 // the window's caption), the column captions in row 5, one row per record below,
 // thin borders around and inside the table, columns as wide as their texts. Cells
 // are typed: numbers as numbers, dates as dates, texts as texts, never as formulas.
+// A large table makes a large plan: a cell carries its value and the index of its
+// style, the styles are kept once per sheet.
 
 #include <QDateTime>
 #include <QString>
@@ -15,6 +17,9 @@
 #include <vector>
 
 #include "exchange/TableLayout.h"
+
+struct lxw_format;
+struct lxw_workbook;
 
 namespace exchange {
 
@@ -43,16 +48,20 @@ struct CellStyle {
 };
 
 struct SheetCell {
-    enum class Kind { Blank, Text, Number, Date, Boolean };
-    int row = 0;  // from 0: row 1 of the sheet is 0
-    int col = 0;  // from 0: column A is 0
+    enum class Kind : unsigned char { Blank, Text, Number, Date, Boolean };
     Kind kind = Kind::Blank;
-    QString text;
-    double number = 0;
-    QDateTime date;
     bool flag = false;
-    CellStyle style;
+    int row = 0;    // from 0: row 1 of the sheet is 0
+    int col = 0;    // from 0: column A is 0
+    int style = 0;  // index into the sheet's styles; 0 is the general one
+    // A number, or a date and time as the spreadsheet counts it (days since 30.12.1899).
+    double number = 0;
+    QString text;
 };
+
+// A date and time as the spreadsheet's day count, and back (to the minute's second).
+double SheetDate(const QDateTime& at);
+QDateTime SheetDateTime(double days);
 
 struct SheetMerge {
     int row;
@@ -63,6 +72,7 @@ struct SheetMerge {
 struct SheetPlan {
     QString name;
     bool landscape = false;
+    std::vector<CellStyle> styles{CellStyle{}};
     std::vector<SheetCell> cells;
     std::vector<SheetMerge> merges;
     std::vector<std::pair<int, double>> rowHeights;  // row (from 0), points
@@ -74,6 +84,11 @@ struct SheetPlan {
     int repeatedRows = 0;
 
     const SheetCell* cell(int row, int col) const;
+    const CellStyle& styleOf(const SheetCell& c) const {
+        return styles[static_cast<size_t>(c.style)];
+    }
+    // The index of that style, added when new.
+    int styleIndex(const CellStyle& style);
 };
 
 // "A" … "Z", "AA" … for the k-th column (k from 1).
@@ -83,7 +98,10 @@ QString SheetName(const QString& caption);
 // The width (in characters of the workbook's font) that fits these texts.
 double FittedWidth(const std::vector<QString>& texts);
 // What a typed cell shows with its number format (for the column widths).
-QString ShownText(const SheetCell& cell);
+QString ShownText(const SheetCell& cell, const CellStyle& style);
+inline QString ShownText(const SheetPlan& plan, const SheetCell& cell) {
+    return ShownText(cell, plan.styleOf(cell));
+}
 
 // The sheet of one table window; nullopt for a window without records (no sheet).
 std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
@@ -93,7 +111,11 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
 // ones before it, and the workbook's own empty sheet stays last.
 std::vector<SheetPlan> WorkbookOrder(std::vector<SheetPlan> exported);
 
-// Writes the workbook; false with a reason on failure.
+// The library's format of a style, added to the workbook.
+lxw_format* WorkbookFormat(lxw_workbook* wb, const CellStyle& style);
+
+// Writes the workbook whole or not at all; false with the reason, in the user's words,
+// on failure.
 bool WriteWorkbook(const std::vector<SheetPlan>& sheets, const QString& path, QString& error);
 
 }  // namespace exchange

@@ -1,7 +1,5 @@
 #include "exchange/ExchangeCommands.h"
 
-#include <functional>
-
 #include "exchange/Copy.h"
 #include "exchange/Paste.h"
 #include "exchange/frmExport.h"
@@ -11,10 +9,10 @@
 namespace exchange {
 
 void RegisterCommands() {
-    shell::SetCommand(QStringLiteral("mnuEditCopy"), std::function<void()>(&mnuEditCopy_Click));
-    shell::SetCommand(QStringLiteral("PasteData"), std::function<void()>(&PasteData));
-    shell::SetCommand(QStringLiteral("frmExport"),
-                      std::function<void()>([] { frmExport::ShowModal(shell::MainWidget()); }));
+    shell::WindowProcedures& p = shell::Procedures();
+    p.mnuEditCopy_Click = &mnuEditCopy_Click;
+    p.PasteData = &PasteData;
+    p.frmExport.ShowModal = [] { frmExport::ShowModal(shell::MainWidget()); };
 }
 
 }  // namespace exchange

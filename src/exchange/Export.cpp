@@ -2,32 +2,28 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <memory>
 
 #include "dao/Recordset.h"
 #include "exchange/ExcelWorkbook.h"
 #include "exchange/WordDocument.h"
+#include "forms/DataControl.h"
 #include "forms/MsgBox.h"
+#include "forms/SafeFile.h"
 #include "forms/UserInteraction.h"
 #include "print/frmViewPrint.h"
-#include "shell/CommandRegistry.h"
-#include "shell/Windows.h"
+#include "shell/ChildWindow.h"
+#include "shell/Links.h"
 #include "state/State.h"
 #include "state/TableDescriptions.h"
-#include "tables/frmTableChuv.h"
-#include "tables/frmTableCorelation.h"
-#include "tables/frmTableGruz.h"
-#include "tables/frmTableHighFreq.h"
-#include "tables/frmTableLowFreq.h"
-#include "tables/frmTableMode.h"
-#include "tables/frmTablePrirar.h"
-#include "tables/frmTableSpeed.h"
-#include "tables/frmTableVectors.h"
 
 namespace exchange {
 
@@ -35,61 +31,55 @@ namespace {
 
 const QString kTitle = QStringLiteral("Экспорт");
 
-template <class W>
-tables::TableWindow* windowOf() {
-    if (W* open = forms::existing<W>()) return open;
-    return shell::ShowChild<W>();
-}
-
-// The entries in the order the dialog offers them: the diagram, then the tables.
-struct Entry {
-    const state::TableDescription* table;  // nullptr for the diagram
-    tables::TableWindow* (*window)();
+// The entries in the order the dialog offers them: the diagram (nullptr), then the tables.
+const state::TableDescription* const kEntries[] = {
+    nullptr,
+    &state::kTableVectors,
+    &state::kTablePrirar,
+    &state::kTableMode,
+    &state::kTableGruz,
+    &state::kTableChuv,
+    &state::kTableSpeed,
+    &state::kTableLowFreq,
+    &state::kTableHighFreq,
+    &state::kTableCorelation,
 };
 
-const Entry kEntries[] = {
-    {nullptr, nullptr},
-    {&state::kTableVectors, &windowOf<frmTableVectors>},
-    {&state::kTablePrirar, &windowOf<frmTablePrirar>},
-    {&state::kTableMode, &windowOf<frmTableMode>},
-    {&state::kTableGruz, &windowOf<frmTableGruz>},
-    {&state::kTableChuv, &windowOf<frmTableChuv>},
-    {&state::kTableSpeed, &windowOf<frmTableSpeed>},
-    {&state::kTableLowFreq, &windowOf<frmTableLowFreq>},
-    {&state::kTableHighFreq, &windowOf<frmTableHighFreq>},
-    {&state::kTableCorelation, &windowOf<frmTableCorelation>},
-};
-
-QString entryText(const Entry& e) {
-    return e.table ? e.table->caption : state::kViewDiagram.caption;
+QString entryText(const state::TableDescription* table) {
+    return table ? table->caption : state::kViewDiagram.caption;
 }
 
 void tell(const QString& text) { forms::MsgBox(text, forms::vbExclamation, kTitle); }
 
-// Writes the file by `write` and opens it; every failure is told with the path.
+// Writes the file by `write` and opens it; every failure is told with the path and
+// the reason. A file not written whole is not left behind.
 bool writeAndOpen(const QString& suffix, const std::function<bool(const QString&, QString&)>& write) {
     QString error;
     const QString path = NewExportFile(suffix, error);
     if (path.isEmpty()) {
-        tell(QStringLiteral("Не удалось создать файл для экспорта:\r\n%1").arg(error));
+        tell(QStringLiteral("Не удалось создать файл для экспорта:\r\n%1.").arg(error));
         return false;
     }
-    const QString shown = QDir::toNativeSeparators(path);
     bool written = false;
     try {
         written = write(path, error);
-    } catch (const dao::Error& e) {
-        error = e.message();
-    } catch (const std::exception& e) {
-        error = QString::fromLocal8Bit(e.what());
+    } catch (const dao::Error&) {
+        error = QStringLiteral("данные таблицы не прочитаны из базы данных");
+    } catch (const std::bad_alloc&) {
+        error = QStringLiteral("не хватает памяти");
+    } catch (const std::exception&) {
+        error = QStringLiteral("внутренняя ошибка программы");
     }
     if (!written) {
-        tell(QStringLiteral("Не удалось записать файл\r\n%1\r\n(%2)").arg(shown, error));
+        // The name was reserved empty for this export: nothing of it stays.
+        QFile::remove(path);
+        tell(forms::WriteFailureText(path, error));
         return false;
     }
     if (!forms::interaction().openUrl(QUrl::fromLocalFile(path))) {
-        tell(QStringLiteral("Файл записан, но не открылся программой, назначенной для таких файлов:\r\n%1")
-                 .arg(shown));
+        tell(QStringLiteral(
+                 "Файл записан, но не открылся программой, назначенной для таких файлов:\r\n%1")
+                 .arg(QDir::toNativeSeparators(path)));
         return false;
     }
     return true;
@@ -102,29 +92,31 @@ QString DiagramEntry() { return state::kViewDiagram.caption; }
 const QList<ExportSource>& ExportEntries() {
     static const QList<ExportSource> list = [] {
         QList<ExportSource> l;
-        for (const Entry& e : kEntries) l.append({e.table, entryText(e)});
+        for (const state::TableDescription* table : kEntries) l.append({table, entryText(table)});
         return l;
     }();
     return list;
 }
 
-tables::TableWindow* EntryWindow(const state::TableDescription* table) {
-    for (const Entry& e : kEntries)
-        if (e.window && e.table == table) return e.window();
-    return nullptr;
+QWidget* EntryWindow(const state::TableDescription* table) {
+    if (!table || std::find(std::begin(kEntries), std::end(kEntries), table) == std::end(kEntries))
+        return nullptr;
+    const auto& open = shell::Links().TableWindow;
+    return open ? open(*table) : nullptr;
 }
 
-TableData WindowTable(const tables::TableWindow& window) {
-    const dao::Recordset* rows = window.datData->Recordset();
-    if (!rows || window.datData->RecordSource().isEmpty()) {
-        TableData empty;
-        empty.caption = window.windowTitle();
-        return empty;
-    }
-    return ReadTable(window.windowTitle(), *window.dbGrid, *rows);
+TableData WindowTable(const QWidget& window) {
+    TableData t;
+    t.caption = window.windowTitle();
+    const shell::ChildWindow* child = shell::AsChildWindow(&window);
+    const forms::DataGrid* grid = child ? child->Grid() : nullptr;
+    const forms::DataControl* data = child ? child->Data() : nullptr;
+    const dao::Recordset* rows = data ? data->Recordset() : nullptr;
+    if (!grid || !rows || data->RecordSource().isEmpty()) return t;
+    return ReadTable(t.caption, *grid, *rows);
 }
 
-QImage DiagramPage() { return frmViewPrint::DiagramPagePicture(); }
+QList<QImage> DiagramPages() { return frmViewPrint::DiagramPagePictures(); }
 
 QString PrivateTempParent() {
     // Qt makes a TMPDIR naming no folder an empty path, and a folder under "" is one
@@ -169,7 +161,7 @@ QString NewExportFile(const QString& suffix, QString& error) {
     QTemporaryFile file(folder + QStringLiteral("/Экспорт-XXXXXX.") + suffix);
     file.setAutoRemove(false);
     if (!file.open()) {
-        error = QDir::toNativeSeparators(folder) + QStringLiteral(": ") + file.errorString();
+        error = forms::WriteFailureReason(errno, folder);
         return {};
     }
     file.close();
@@ -182,7 +174,7 @@ bool ExportToExcel(const QList<ExportEntry>& entries) {
         std::vector<SheetPlan> sheets;
         for (const ExportEntry& e : entries) {
             if (!e.table) continue;
-            tables::TableWindow* w = EntryWindow(e.table);
+            const QWidget* w = EntryWindow(e.table);
             if (!w) continue;
             if (auto plan = ExcelBuildData(WindowTable(*w), e.landscape, titles))
                 sheets.push_back(std::move(*plan));
@@ -206,8 +198,8 @@ bool ExportToWord(const QList<ExportEntry>& entries) {
                 frmViewPrint::ShowModal(
                     QApplication::activeModalWidget(),
                     QStringLiteral("Экспорт в Word продолжится после закрытия этого окна"));
-                doc.Picture(DiagramPage());
-            } else if (tables::TableWindow* w = EntryWindow(e.table)) {
+                for (const QImage& page : DiagramPages()) doc.Picture(page);
+            } else if (const QWidget* w = EntryWindow(e.table)) {
                 doc.WordBuildData(WindowTable(*w));
             }
         }

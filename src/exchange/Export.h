@@ -3,8 +3,9 @@
 // The export of the chosen views of the open job into a new spreadsheet workbook or
 // word-processor document. Each export writes a new file, with a name nobody can
 // guess, into a folder of this program run that only the user can open, and hands it
-// to the desktop's default program for that kind of file. A failure to write or to
-// open the file is told to the user with the file's path.
+// to the desktop's default program for that kind of file. The file is written whole
+// or not at all; a failure to write or to open it is told to the user with the
+// file's path and the reason.
 
 #include <QImage>
 #include <QList>
@@ -15,9 +16,7 @@
 
 #include "state/TableDescriptions.h"
 
-namespace tables {
-class TableWindow;
-}
+class QWidget;
 
 namespace exchange {
 
@@ -41,13 +40,15 @@ const QList<ExportSource>& ExportEntries();
 
 // The table window of an entry: the open one as it stands, else opened as a child of
 // the main window (it stays open). nullptr for the diagram and a table not exported.
-tables::TableWindow* EntryWindow(const state::TableDescription* table);
-// The window's caption, visible columns and rows.
-TableData WindowTable(const tables::TableWindow& window);
+QWidget* EntryWindow(const state::TableDescription* table);
+// The window's caption, and the columns and rows its grid shows, with the captions
+// shown there; nothing for a window that shows no table.
+TableData WindowTable(const QWidget& window);
 
-// The vector diagram's page as the print preview makes it on opening: the printer's
-// page in its orientation at the screen's resolution, with the legend and stamp.
-QImage DiagramPage();
+// The vector diagram's pages as the print preview makes them on opening: the printer's
+// page in its orientation at the screen's resolution, with the legend and stamp, and
+// the run list's continuation when it does not fit on the first.
+QList<QImage> DiagramPages();
 
 // An existing folder for temporary files, where this program's private folders go:
 // the system's temporary folder, or a standard one when that names no folder. Empty

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -48,7 +49,8 @@ struct ColumnInfo {
 
 // The columns of a table, in order; none when the file has no such table.
 std::vector<ColumnInfo> columnsOf(dao::Database& db, const QString& table) {
-    dao::Statement st(db, QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?)"));
+    dao::Statement st(db,
+                      QStringLiteral("SELECT name, type, dflt_value FROM pragma_table_info(?)"));
     st.Reset({table});
     std::vector<ColumnInfo> out;
     while (st.Step())
@@ -101,7 +103,8 @@ QVariant converted(dao::FieldType type, const QVariant& v) {
     if (id == QMetaType::Double) {
         const double d = v.toDouble();
         if (type == dao::FieldType::Double && std::isfinite(d)) return v;
-        if (type == dao::FieldType::Single && std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max())
+        if (type == dao::FieldType::Single && std::isfinite(d) &&
+            std::fabs(d) <= std::numeric_limits<float>::max())
             return QVariant(static_cast<double>(static_cast<float>(d)));
     } else if (id == QMetaType::LongLong) {
         const qint64 n = v.toLongLong();
@@ -119,6 +122,42 @@ QVariant converted(dao::FieldType type, const QVariant& v) {
         return {};
     }
 }
+
+// A value waiting in a batch of rows: a number or bytes as the source's engine held them,
+// or a variant converted for its field.
+struct Pending {
+    enum Kind : quint8 { Null, Integer, Real, Text, Bytes, Variant } kind = Null;
+    qint64 number = 0;
+    double fraction = 0;
+    QByteArray data;  // the UTF-8 of a text, or the bytes; its room is kept from row to row
+    QVariant variant;
+    void integer(qint64 n) {
+        kind = Integer;
+        number = n;
+    }
+    void real(double d) {
+        kind = Real;
+        fraction = d;
+    }
+    // The bytes themselves, or, when they are bound at once, where the source holds them.
+    void bytes(Kind k, const void* from, int size, bool borrow = false) {
+        kind = k;
+        if (borrow) {
+            view = from;
+            viewSize = size;
+            return;
+        }
+        view = nullptr;
+        data.resize(size);
+        if (size > 0) std::memcpy(data.data(), from, static_cast<size_t>(size));
+    }
+    const void* view = nullptr;
+    int viewSize = 0;
+    void set(QVariant v) {
+        kind = Variant;
+        variant = std::move(v);
+    }
+};
 
 // One INSERT into a table of the target, prepared once. A column given Null takes its
 // schema default, or `nullAs` where the merge decides one.
@@ -140,9 +179,11 @@ public:
             const QString fallback = nullAs.value(c, it->defaultSql);
             values << (fallback.isEmpty() ? QStringLiteral("?") : "COALESCE(?," + fallback + ")");
         }
-        insert_ = std::make_unique<dao::Statement>(
-            db, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(bracketed(table), bracketedList(columns), values.join(QLatin1Char(','))));
+        head_ = QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                    .arg(bracketed(table), bracketedList(columns));
+        tuple_ = QLatin1Char('(') + values.join(QLatin1Char(',')) + QLatin1Char(')');
+        insert_ = std::make_unique<dao::Statement>(db, head_ + tuple_);
+        db_ = &db;
     }
 
     // Values in the order of the columns, as read from the source.
@@ -156,12 +197,129 @@ public:
         const auto c = static_cast<size_t>(column);
         const QVariant v = converted(types_[c], value);
         if (sizes_[c] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > sizes_[c])
-            throw dao::Error(dao::TooLongMessage(names_[column], static_cast<int>(v.toString().size()), sizes_[c]));
+            throw dao::Error(dao::TooLongMessage(names_[column],
+                                                 static_cast<int>(v.toString().size()), sizes_[c]));
         insert_->Bind(column + 1, v);
     }
+    // A value as set() would bind it, kept for a batch.
+    QVariant prepared(int column, const QVariant& value) const {
+        const auto c = static_cast<size_t>(column);
+        QVariant v = converted(types_[c], value);
+        if (sizes_[c] > 0 && v.typeId() == QMetaType::QString && v.toString().size() > sizes_[c])
+            throw dao::Error(dao::TooLongMessage(names_[column],
+                                                 static_cast<int>(v.toString().size()), sizes_[c]));
+        return v;
+    }
+
+    // Column `at` of the current row of `from`, kept as the engine holds it when the field
+    // takes it so: what prepared() gives, without a variant between. False when the value
+    // needs prepared()'s conversion or checks.
+    bool take(int column, const dao::Statement& from, int at, Pending& out,
+              bool borrow = false) const {
+        const auto c = static_cast<size_t>(column);
+        const dao::FieldType type = types_[c];
+        const dao::Statement::Stored v = from.Peek(at);
+        switch (v.kind) {
+            case dao::Statement::Stored::Null:
+                out.kind = Pending::Null;
+                return true;
+            case dao::Statement::Stored::Integer: {
+                const qint64 n = v.integer;
+                if (type == dao::FieldType::Boolean)
+                    out.integer(n != 0 ? 1 : 0);
+                else if (type == dao::FieldType::Double)
+                    out.real(static_cast<double>(n));
+                else if (type == dao::FieldType::Single)
+                    out.real(static_cast<double>(static_cast<float>(n)));
+                else if ((type == dao::FieldType::Long && n == static_cast<qint32>(n)) ||
+                         (type == dao::FieldType::Integer && n == static_cast<qint16>(n)) ||
+                         (type == dao::FieldType::Byte && n >= 0 && n <= 255))
+                    out.integer(n);
+                else
+                    return false;
+                return true;
+            }
+            case dao::Statement::Stored::Real:
+                if (!std::isfinite(v.real)) return false;
+                if (type == dao::FieldType::Single &&
+                    std::fabs(v.real) <= std::numeric_limits<float>::max())
+                    out.real(static_cast<double>(static_cast<float>(v.real)));
+                else if (type == dao::FieldType::Double)
+                    out.real(v.real);
+                else
+                    return false;
+                return true;
+            case dao::Statement::Stored::Text:
+                // UTF-8 takes a byte or more for each character: within the size in bytes
+                // is within it in characters.
+                if (type != dao::FieldType::Text || (sizes_[c] > 0 && v.bytes > sizes_[c]))
+                    return false;
+                out.bytes(Pending::Text, v.data, v.bytes, borrow);
+                return true;
+            case dao::Statement::Stored::Bytes:
+                if (type != dao::FieldType::Binary) return false;
+                out.bytes(Pending::Bytes, v.data, v.bytes, borrow);
+                return true;
+        }
+        return false;
+    }
+
+    // The statement that writes `rows` rows at once.
+    dao::Statement& batch(int rows) {
+        auto& st = batches_[static_cast<size_t>(rows - 1)];
+        if (!st) {
+            QStringList tuples;
+            for (int r = 0; r < rows; ++r) tuples << tuple_;
+            st = std::make_unique<dao::Statement>(*db_, head_ + tuples.join(QLatin1Char(',')));
+        }
+        return *st;
+    }
+
+    static void bind(dao::Statement& st, int index, const Pending& v) {
+        switch (v.kind) {
+            case Pending::Null:
+                st.Bind(index, QVariant());
+                break;
+            case Pending::Integer:
+                st.Bind(index, v.number);
+                break;
+            case Pending::Real:
+                st.Bind(index, v.fraction);
+                break;
+            case Pending::Text:
+                if (v.view)
+                    st.BindUtf8(index, static_cast<const char*>(v.view), v.viewSize);
+                else
+                    st.BindUtf8(index, v.data.constData(), static_cast<int>(v.data.size()));
+                break;
+            case Pending::Bytes:
+                if (v.view)
+                    st.BindBytes(index, v.view, v.viewSize);
+                else
+                    st.BindBytes(index, v.data.constData(), static_cast<int>(v.data.size()));
+                break;
+            case Pending::Variant:
+                st.Bind(index, v.variant);
+                break;
+        }
+    }
+
+    // `rows` rows of values, column after column, in one statement.
+    void store(const std::vector<Pending>& values, int rows) {
+        dao::Statement& st = batch(rows);
+        const auto n = static_cast<int>(types_.size());
+        for (int i = 0; i < rows * n; ++i) bind(st, i + 1, values[static_cast<size_t>(i)]);
+        st.Exec();
+    }
+    static constexpr int kBatch = 32;
+
     void store() { insert_->Exec(); }
     qint64 lastId() const { return insert_->LastInsertId(); }
-    void reset() { insert_->Reset(); }
+    void reset() {
+        insert_->Reset();
+        for (auto& b : batches_)
+            if (b) b->Reset();
+    }
 
 private:
     // A field as the user knows it, for the message about a text too long for it.
@@ -173,7 +331,8 @@ private:
                 .arg(m.captured(2));
         if (field == u"Remark") return QStringLiteral("Описание работы");
         if (field == u"Prim") return QStringLiteral("Примечание груза");
-        if (field == u"Name") return QStringLiteral("Название в справочнике %1").arg(bookTitle(table));
+        if (field == u"Name")
+            return QStringLiteral("Название в справочнике %1").arg(bookTitle(table));
         return QStringLiteral("Поле «%1» таблицы %2").arg(field, table);
     }
     static QString bookTitle(const QString& table);
@@ -182,6 +341,9 @@ private:
     std::vector<int> sizes_;
     QStringList names_;
     std::unique_ptr<dao::Statement> insert_;
+    dao::Database* db_ = nullptr;
+    QString head_, tuple_;  // "INSERT INTO t (…) VALUES " and one row's "(?,…)"
+    std::array<std::unique_ptr<dao::Statement>, kBatch> batches_;  // for 1, 2, … rows
 };
 
 const std::array<const char16_t*, 4> kBookNames = {u"специалистов", u"станций", u"агрегатов",
@@ -217,7 +379,8 @@ std::vector<FieldMap> sameNames(const QStringList& names) {
 
 QStringList pointPairs() {
     QStringList out;
-    for (int i = 1; i <= 8; ++i) out << QStringLiteral("A%1").arg(i) << QStringLiteral("F%1").arg(i);
+    for (int i = 1; i <= 8; ++i)
+        out << QStringLiteral("A%1").arg(i) << QStringLiteral("F%1").arg(i);
     return out;
 }
 
@@ -229,7 +392,7 @@ std::vector<FieldMap> gruzMap() { return sameNames({"N", "P", "Massa", "F", "Pri
 
 // The older regimes table named eleven parameters by letters.
 std::vector<FieldMap> modeMap() {
-    static const QHash<int, QString> older = {{9, "Na"},  {11, "Irg"}, {1, "Qop"}, {20, "Tm"},
+    static const QHash<int, QString> older = {{9, "Na"},   {11, "Irg"}, {1, "Qop"},  {20, "Tm"},
                                               {21, "Tcv"}, {22, "Tcn"}, {23, "Tvl"}, {24, "Tvp"},
                                               {10, "Np"},  {3, "Top"},  {2, "Pop"}};
     std::vector<FieldMap> out = {{"N", {"N"}}};
@@ -255,7 +418,8 @@ std::vector<FieldMap> chuvMap() {
 std::vector<FieldMap> pointScalarMap() {
     std::vector<FieldMap> out = {{"N", {"N"}}};
     for (int i = 1; i <= 8; ++i)
-        out.push_back({QStringLiteral("P%1").arg(i), {QStringLiteral("P%1").arg(i), QStringLiteral("A%1").arg(i)}});
+        out.push_back({QStringLiteral("P%1").arg(i),
+                       {QStringLiteral("P%1").arg(i), QStringLiteral("A%1").arg(i)}});
     out.push_back({kDirection, {kDirection}});
     return out;
 }
@@ -293,29 +457,114 @@ public:
         }
         select_ = src.rows(table, selected, equal);
         insert_ = std::make_unique<Inserter>(dst, table, targets, kDirectionOne);
+        inOrder_ = manualOnly ? src.rowsInKeyOrder(table, selected, "Key", {"Status"}, {status_})
+                              : src.rowsInKeyOrder(table, selected, "Key", {}, {});
+        keyAt_ = static_cast<int>(selected.size());
     }
 
     void copy(const QVariant& sourceKey, qint64 newKey) {
         if (!select_) return;
-        select_->start(status_.isValid() ? dao::Params{sourceKey, status_} : dao::Params{sourceKey});
-        const QVariant key(newKey);
-        const int last = static_cast<int>(from_.size());
-        while (select_->next()) {
-            for (int i = 0; i < last; ++i)
-                insert_->set(i, from_[i] >= 0 ? select_->value(from_[i]) : fixed_[i]);
-            insert_->set(last, key);
-            insert_->store();
+        // Jobs come in key order: the table read front to back serves them all, unless a
+        // job's key is out of that order.
+        if (inOrder_ && sourceKey.typeId() == QMetaType::LongLong &&
+            sourceKey.toLongLong() > lastKey_) {
+            lastKey_ = sourceKey.toLongLong();
+            copyInOrder(lastKey_, newKey);
+        } else {
+            select_->start(status_.isValid() ? dao::Params{sourceKey, status_}
+                                             : dao::Params{sourceKey});
+            while (select_->next()) copyRow(*select_, newKey);
+            select_->stop();
         }
-        select_->stop();
+        flush();
     }
 
+    // No statement on the target may stay half-run when a savepoint is rolled back; the
+    // table read in key order keeps its place, in another file.
     void reset() {
+        held_ = 0;
         if (select_) select_->stop();
         if (insert_) insert_->reset();
     }
 
 private:
+    void copyInOrder(qint64 key, qint64 newKey) {
+        if (!started_) {
+            started_ = true;
+            more_ = inOrder_->next();
+        }
+        const dao::Statement& st = *inOrder_->statement();
+        while (more_ && st.Peek(keyAt_ + 1).integer < key) more_ = inOrder_->next();
+        // The count of the job's rows is known from the pass that found the keys in order:
+        // each row is bound where it goes as it is read.
+        const int count = inOrder_->count(key);
+        for (int base = 0; base < count; base += Inserter::kBatch) {
+            const int rows = std::min(Inserter::kBatch, count - base);
+            dao::Statement& batch = insert_->batch(rows);
+            for (int r = 0; r < rows; ++r) {
+                if (!more_ || st.Peek(keyAt_ + 1).integer != key)
+                    throw dao::Error(QStringLiteral("Файл изменился во время чтения."));
+                bindRow(batch, r, st, *inOrder_, newKey);
+                more_ = inOrder_->next();
+            }
+            batch.Exec();
+        }
+    }
+
+    void bindRow(dao::Statement& batch, int r, const dao::Statement& raw, const SourceRows& rows,
+                 qint64 newKey) {
+        const int last = static_cast<int>(from_.size());
+        const int at = r * (last + 1) + 1;
+        if (fixedHeld_.empty()) {
+            fixedHeld_.resize(static_cast<size_t>(last));
+            for (int i = 0; i < last; ++i)
+                if (from_[i] < 0)
+                    fixedHeld_[static_cast<size_t>(i)].set(insert_->prepared(i, fixed_[i]));
+        }
+        for (int i = 0; i < last; ++i) {
+            if (from_[i] < 0) {
+                Inserter::bind(batch, at + i, fixedHeld_[static_cast<size_t>(i)]);
+                continue;
+            }
+            if (!insert_->take(i, raw, from_[i] + 1, scratch_, true))
+                scratch_.set(insert_->prepared(i, rows.value(from_[i])));
+            Inserter::bind(batch, at + i, scratch_);
+        }
+        batch.Bind(at + last, newKey);
+    }
+
+    // The rows of a job are written in batches of statements of many rows each.
+    void copyRow(const SourceRows& rows, qint64 newKey) {
+        const int last = static_cast<int>(from_.size());
+        const auto width = static_cast<size_t>(last + 1);
+        if (batch_.size() < static_cast<size_t>(Inserter::kBatch) * width)
+            batch_.resize(static_cast<size_t>(Inserter::kBatch) * width);
+        Pending* row = &batch_[static_cast<size_t>(held_) * width];
+        const dao::Statement* raw = rows.statement();
+        for (int i = 0; i < last; ++i) {
+            if (from_[i] < 0)
+                row[i].set(insert_->prepared(i, fixed_[i]));
+            else if (!raw || !insert_->take(i, *raw, from_[i] + 1, row[i]))
+                row[i].set(insert_->prepared(i, rows.value(from_[i])));
+        }
+        row[last].integer(newKey);
+        if (++held_ == Inserter::kBatch) flush();
+    }
+
+    void flush() {
+        if (held_ > 0) insert_->store(batch_, held_);
+        held_ = 0;
+    }
+
+    std::vector<Pending> batch_;      // rows waiting, column after column
+    std::vector<Pending> fixedHeld_;  // the fixed values, converted once
+    Pending scratch_;
+    int held_ = 0;
     std::unique_ptr<SourceRows> select_;
+    std::unique_ptr<SourceRows> inOrder_;  // the same rows, the table read front to back
+    int keyAt_ = 0;                        // the key's column in inOrder_'s rows
+    bool started_ = false, more_ = false;
+    qint64 lastKey_ = std::numeric_limits<qint64>::min();
     std::unique_ptr<Inserter> insert_;
     std::vector<int> from_;  // column of the source query per target field, -1 for none
     std::vector<QVariant> fixed_;
@@ -335,7 +584,8 @@ public:
             if (have.has(c)) columns << c;
         read_ = src.rows(book, columns, {"Code"});
         find_ = std::make_unique<dao::Statement>(
-            dst, QStringLiteral("SELECT [Code] FROM %1 WHERE [Name]=? ORDER BY [Code] LIMIT 1").arg(bracketed(book)));
+            dst, QStringLiteral("SELECT [Code] FROM %1 WHERE [Name]=? ORDER BY [Code] LIMIT 1")
+                     .arg(bracketed(book)));
         add_ = std::make_unique<Inserter>(dst, book, columns);
         values_.resize(columns.size());
     }
@@ -351,7 +601,8 @@ public:
         read_->start({code});
         const bool found = read_->next();
         if (found)
-            for (size_t i = 0; i < values_.size(); ++i) values_[i] = read_->value(static_cast<int>(i));
+            for (size_t i = 0; i < values_.size(); ++i)
+                values_[i] = read_->value(static_cast<int>(i));
         read_->stop();
         if (!found || dao::IsNull(values_[0])) return std::nullopt;
         values_[0] = values_[0].toString();
@@ -387,35 +638,73 @@ private:
     QHash<qint64, qint64> kept_, pending_;
 };
 
+// The engine's settings while a merge writes: the journal of every job's savepoint in
+// memory rather than in a file, and room for the pages written; the connection's own
+// come back after. Only a matter of speed: a setting refused changes nothing else.
+class EngineSettings {
+public:
+    explicit EngineSettings(dao::Database& db) : db_(db) {
+        try {
+            tempStore_ = db.Scalar(QStringLiteral("PRAGMA temp_store")).toInt();
+            cacheSize_ = db.Scalar(QStringLiteral("PRAGMA cache_size")).toInt();
+            db.Execute(QStringLiteral("PRAGMA temp_store=MEMORY"));
+            db.Execute(QStringLiteral("PRAGMA cache_size=-65536"));
+            changed_ = true;
+        } catch (const dao::Error&) {
+        }
+    }
+    ~EngineSettings() {
+        if (!changed_) return;
+        try {
+            db_.Execute(QStringLiteral("PRAGMA temp_store=%1").arg(tempStore_));
+            db_.Execute(QStringLiteral("PRAGMA cache_size=%1").arg(cacheSize_));
+        } catch (const dao::Error&) {
+        }
+    }
+    EngineSettings(const EngineSettings&) = delete;
+    EngineSettings& operator=(const EngineSettings&) = delete;
+
+private:
+    dao::Database& db_;
+    int tempStore_ = 0, cacheSize_ = 0;
+    bool changed_ = false;
+};
+
 // The header fields a job cannot do without, in the order the job query reads them.
 const QStringList kJobHeader = {"Key", "Remark", "Men", "Stancia", "Agregat", "Type", "Date"};
 
 class JobMerge {
 public:
-    JobMerge(MergeSource& src, dao::Database& dst) : books_{{{src, dst, "Men"},
-                                                               {src, dst, "Stancia"},
-                                                               {src, dst, "Agregat"},
-                                                               {src, dst, "Type",
-                                                                numbered("L", 7) + QStringList{"Direction", "PZ", "SpicaN", "SpicaF", "SpicaD"}}}} {
+    JobMerge(MergeSource& src, dao::Database& dst)
+        : books_{
+              {{src, dst, "Men"},
+               {src, dst, "Stancia"},
+               {src, dst, "Agregat"},
+               {src, dst, "Type",
+                numbered("L", 7) + QStringList{"Direction", "PZ", "SpicaN", "SpicaF", "SpicaD"}}}} {
         // Every other field of the job row comes over when the source has it.
         const ColumnSet have(src, "Config");
         QStringList columns = kJobHeader;
         for (const ColumnInfo& c : columnsOf(dst, "Config"))
-            if (!kJobHeader.contains(c.name, Qt::CaseInsensitive) && have.has(c.name)) columns << c.name;
+            if (!kJobHeader.contains(c.name, Qt::CaseInsensitive) && have.has(c.name))
+                columns << c.name;
         jobs_ = src.rows("Config", columns);
         insertJob_ = std::make_unique<Inserter>(dst, "Config", columns.mid(1),
                                                 QHash<QString, QString>{{"Remark", "''"}});
         row_.resize(columns.size() - 1);
         // Only a job whose codes and date some job of ours has can be a duplicate; the
         // description, compared as the engine compares text, is then asked of the file.
-        dao::Statement headers(dst, QStringLiteral("SELECT [Men],[Stancia],[Agregat],[Type],[Date] FROM [Config]"));
+        dao::Statement headers(
+            dst, QStringLiteral("SELECT [Men],[Stancia],[Agregat],[Type],[Date] FROM [Config]"));
         while (headers.Step())
-            headers_.insert(headerKey({headers.Value(0).toLongLong(), headers.Value(1).toLongLong(),
-                                       headers.Value(2).toLongLong(), headers.Value(3).toLongLong()},
-                                      headers.Value(4).toString()));
+            headers_.insert(
+                headerKey({headers.Value(0).toLongLong(), headers.Value(1).toLongLong(),
+                           headers.Value(2).toLongLong(), headers.Value(3).toLongLong()},
+                          headers.Value(4).toString()));
         duplicate_ = std::make_unique<dao::Statement>(
-            dst, QStringLiteral("SELECT 1 FROM [Config] WHERE [Men]=? AND [Stancia]=? AND [Agregat]=? "
-                                "AND [Type]=? AND [Date]=? AND [Remark]=? LIMIT 1"));
+            dst,
+            QStringLiteral("SELECT 1 FROM [Config] WHERE [Men]=? AND [Stancia]=? AND [Agregat]=? "
+                           "AND [Type]=? AND [Date]=? AND [Remark]=? LIMIT 1"));
 
         data_.emplace_back(src, dst, "Vectors", vectorsMap(), false);
         data_.emplace_back(src, dst, "Gruz", gruzMap(), false);
@@ -427,6 +716,7 @@ public:
 
     MergeResult run(dao::Database& dst) {
         MergeResult r;
+        const EngineSettings settings(dst);
         dao::Database::Transaction all(dst);
         jobs_->start({});
         while (jobs_->next()) {
@@ -443,12 +733,19 @@ public:
                 } catch (const dao::Error& e) {
                     // A full disk or a failing one is no fault of this job: the next
                     // would meet it too, and the whole merge is given up.
-                    if (e.code() == SQLITE_FULL || e.code() == SQLITE_IOERR || e.code() == SQLITE_NOMEM) throw;
+                    if (e.code() == SQLITE_FULL || e.code() == SQLITE_IOERR ||
+                        e.code() == SQLITE_NOMEM)
+                        throw;
                     // The engine's first line says what went wrong; the SQL after it does not.
-                    why = QStringLiteral("«%1»: %2").arg(remark_, e.message().section(QLatin1Char('\n'), 0, 0));
+                    why = QStringLiteral("«%1»: %2")
+                              .arg(remark_, e.message().section(QLatin1Char('\n'), 0, 0));
                 }
-                reset();
-                if (o == Outcome::Added) one.commit();
+                // A job stored whole left every statement done; one given up may have
+                // left some half-run, which a rollback must not meet.
+                if (o == Outcome::Added)
+                    one.commit();
+                else
+                    reset();
             }
             for (ReferenceMap& b : books_) o == Outcome::Added ? b.keep() : b.drop();
             if (o == Outcome::Added) ++r.added;
@@ -478,8 +775,10 @@ private:
         for (int i = 0; i < 4; ++i) {
             const auto code = books_[i].map(jobs_->value(2 + i));
             if (!code) {
-                *why = named + QStringLiteral("работа ссылается на запись справочника %1, которой нет в файле.")
-                                   .arg(QString::fromUtf16(kBookNames[i]));
+                *why =
+                    named + QStringLiteral(
+                                "работа ссылается на запись справочника %1, которой нет в файле.")
+                                .arg(QString::fromUtf16(kBookNames[i]));
                 return Outcome::Failed;
             }
             codes[i] = *code;
@@ -494,11 +793,17 @@ private:
             if (duplicate) return Outcome::Duplicate;
         }
 
-        row_[0] = remark;
-        for (int i = 0; i < 4; ++i) row_[1 + i] = codes[i];
-        row_[5] = date;
-        for (size_t i = 6; i < row_.size(); ++i) row_[i] = jobs_->value(static_cast<int>(i) + 1);
-        insertJob_->insert(row_);
+        row_[0].set(insertJob_->prepared(0, remark));
+        for (int i = 0; i < 4; ++i)
+            row_[1 + static_cast<size_t>(i)].integer(codes[static_cast<size_t>(i)]);
+        row_[5].set(insertJob_->prepared(5, date));
+        const dao::Statement* raw = jobs_->statement();
+        for (size_t i = 6; i < row_.size(); ++i) {
+            const int at = static_cast<int>(i) + 1;
+            if (!raw || !insertJob_->take(static_cast<int>(i), *raw, at + 1, row_[i]))
+                row_[i].set(insertJob_->prepared(static_cast<int>(i), jobs_->value(at)));
+        }
+        insertJob_->store(row_, 1);
         const qint64 newKey = insertJob_->lastId();
         headers_.insert(headerKey(codes, date));
 
@@ -522,17 +827,23 @@ private:
     std::unique_ptr<dao::Statement> duplicate_;
     std::unique_ptr<Inserter> insertJob_;
     static QString headerKey(const std::array<qint64, 4>& codes, const QString& date) {
-        return QStringLiteral("%1|%2|%3|%4|%5").arg(codes[0]).arg(codes[1]).arg(codes[2]).arg(codes[3]).arg(date);
+        return QStringLiteral("%1|%2|%3|%4|%5")
+            .arg(codes[0])
+            .arg(codes[1])
+            .arg(codes[2])
+            .arg(codes[3])
+            .arg(date);
     }
 
-    std::vector<QVariant> row_;
+    std::vector<Pending> row_;
     std::vector<DataCopy> data_;
     QSet<QString> headers_;  // codes and stored date of every job of ours, added ones too
-    QString remark_;  // of the job being merged, to name it when it fails
+    QString remark_;         // of the job being merged, to name it when it fails
 };
 
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {
+    }, sb{};
     if (::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
         ::stat(QFile::encodeName(b).constData(), &sb) == 0)
         return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -564,7 +875,8 @@ void requireColumns(MergeSource& db, const QString& table, const QStringList& co
                     const QString& path) {
     const ColumnSet have(db, table);
     if (have.empty())
-        refuse(QStringLiteral("В файле нет таблицы %1: это не база данных программы.").arg(table), path);
+        refuse(QStringLiteral("В файле нет таблицы %1: это не база данных программы.").arg(table),
+               path);
     for (const QString& c : columns)
         if (!have.has(c))
             refuse(QStringLiteral("В таблице %1 файла нет поля %2: это не база данных программы.")
@@ -576,11 +888,13 @@ std::shared_ptr<dao::Database> openOwnFormat(const QString& path) {
     // A journal left by a writer that did not finish: the file alone is not what that
     // program last stored, and reading it would need the journal rolled back into it.
     if (startsWithJournalHeader(path + QStringLiteral("-journal")))
-        refuse(QStringLiteral("Файл не был правильно закрыт другой программой: рядом с ним остался журнал её "
-                              "незавершённой записи (%1). Откройте и закройте этот файл в программе, которая "
-                              "с ним работала, или восстановите его из резервной копии, и повторите добавление.")
-                   .arg(QFileInfo(path).fileName() + QStringLiteral("-journal")),
-               path);
+        refuse(
+            QStringLiteral(
+                "Файл не был правильно закрыт другой программой: рядом с ним остался журнал её "
+                "незавершённой записи (%1). Откройте и закройте этот файл в программе, которая "
+                "с ним работала, или восстановите его из резервной копии, и повторите добавление.")
+                .arg(QFileInfo(path).fileName() + QStringLiteral("-journal")),
+            path);
 
     auto holder = std::make_shared<SourceHolder>();
     try {
@@ -590,14 +904,19 @@ std::shared_ptr<dao::Database> openOwnFormat(const QString& path) {
         if (QFileInfo(path + QStringLiteral("-wal")).size() > 0) {
             const QString parent = PrivateTempParent();
             if (parent.isEmpty())
-                refuse(QStringLiteral("Нет временной папки, в которой можно прочитать копию файла."), path);
-            holder->dir = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/korvanta-merge-XXXXXX"));
+                refuse(
+                    QStringLiteral("Нет временной папки, в которой можно прочитать копию файла."),
+                    path);
+            holder->dir =
+                std::make_unique<QTemporaryDir>(parent + QStringLiteral("/korvanta-merge-XXXXXX"));
             readFrom = holder->dir->filePath(QStringLiteral("source.db"));
             if (!holder->dir->isValid() || !QFile::copy(path, readFrom) ||
                 !QFile::copy(path + QStringLiteral("-wal"), readFrom + QStringLiteral("-wal")))
-                refuse(QStringLiteral("Не удалось сделать временную копию файла для чтения."), path);
+                refuse(QStringLiteral("Не удалось сделать временную копию файла для чтения."),
+                       path);
             QFile::setPermissions(readFrom, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            QFile::setPermissions(readFrom + QStringLiteral("-wal"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QFile::setPermissions(readFrom + QStringLiteral("-wal"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             holder->db = dao::Database::Open(readFrom, dao::Database::Mode::ReadWrite);
         } else {
             holder->db = dao::Database::Open(path, dao::Database::Mode::Immutable);
@@ -630,7 +949,8 @@ std::unique_ptr<MergeSource> openJetSource(const QString& path) {
 }  // namespace
 
 std::unique_ptr<MergeSource> OpenMergeSource(const QString& path, const QString& ownPath) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) refuse(QStringLiteral("Файл не найден."), path);
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        refuse(QStringLiteral("Файл не найден."), path);
     if (sameFile(path, ownPath))
         refuse(QStringLiteral("Это файл базы данных, с которой работает программа: его работы "
                               "уже в списке. Выберите файл другой базы данных."),

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "dao/Statement.h"
@@ -21,9 +22,21 @@ public:
     // The row id leads every query, so that one without columns is still valid SQL.
     QVariant value(int column) const override { return st_.Value(column + 1); }
     void stop() override { st_.Reset(); }
+    const dao::Statement* statement() const override { return &st_; }
 
 private:
     mutable dao::Statement st_;
+};
+
+// A table read front to back, its keys counted beforehand.
+class KeyOrderRows : public StatementRows {
+public:
+    KeyOrderRows(dao::Database& db, const QString& sql, QHash<qint64, int> counts)
+        : StatementRows(db, sql), counts_(std::move(counts)) {}
+    int count(qint64 key) const override { return counts_.value(key); }
+
+private:
+    QHash<qint64, int> counts_;
 };
 
 class SqliteSource : public MergeSource {
@@ -49,6 +62,37 @@ public:
         if (!where.isEmpty())
             sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
         return std::make_unique<StatementRows>(*db_, sql + QStringLiteral(" ORDER BY rowid"));
+    }
+
+    std::unique_ptr<SourceRows> rowsInKeyOrder(const QString& table, const QStringList& columns,
+                                               const QString& key, const QStringList& equal,
+                                               const dao::Params& values) override {
+        QStringList where = {bracketed(key) + QStringLiteral(" IS NOT NULL")};
+        for (const QString& c : equal) where << bracketed(c) + QStringLiteral("=?");
+        const QString filter = where.join(QStringLiteral(" AND "));
+        // One pass over the keys tells: one that is no integer, or one smaller than the key
+        // stored before it.
+        dao::Statement keys(*db_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid")
+                                      .arg(bracketed(key), bracketed(table), filter));
+        keys.Reset(values);
+        qint64 before = std::numeric_limits<qint64>::min();
+        QHash<qint64, int> counts;
+        while (keys.Step()) {
+            const dao::Statement::Stored k = keys.Peek(1);
+            if (k.kind != dao::Statement::Stored::Integer || k.integer < before) return nullptr;
+            before = k.integer;
+            ++counts[k.integer];
+        }
+        QStringList selected = {QStringLiteral("rowid")};
+        for (const QString& c : columns) selected << bracketed(c);
+        selected << bracketed(key);
+        auto rows = std::make_unique<KeyOrderRows>(
+            *db_,
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
+                .arg(selected.join(QLatin1Char(',')), bracketed(table), filter),
+            std::move(counts));
+        rows->start(values);
+        return rows;
     }
 
     void close() override { db_->Close(); }
@@ -91,9 +135,10 @@ struct HeldTable {
         auto it = index.find(column);
         if (it == index.end()) {
             QHash<QString, std::vector<size_t>> made;
-            for (size_t r = 0; r < table.rows.size(); ++r)
-                if (!dao::IsNull(table.rows[r][column]))
-                    made[comparable(table.rows[r][column])].push_back(r);
+            for (size_t r = 0; r < table.rowCount(); ++r) {
+                const QVariant v = table.value(r, column);
+                if (!dao::IsNull(v)) made[comparable(v)].push_back(r);
+            }
             it = index.insert(column, std::move(made));
         }
         static const std::vector<size_t> none;
@@ -118,7 +163,7 @@ public:
     }
 
     bool next() override {
-        const size_t count = candidates_ ? candidates_->size() : t_.table.rows.size();
+        const size_t count = candidates_ ? candidates_->size() : t_.table.rowCount();
         if (nulls_) return false;  // Null equals nothing
         while (++at_ < static_cast<qsizetype>(count)) {
             row_ =
@@ -129,17 +174,15 @@ public:
     }
 
     QVariant value(int column) const override {
-        return t_.table.rows[row_][static_cast<size_t>(columns_[static_cast<size_t>(column)])];
+        return t_.table.value(row_, columns_[static_cast<size_t>(column)]);
     }
 
 private:
     bool matches() const {
-        const auto& row = t_.table.rows[row_];
-        for (size_t i = 1; i < equal_.size(); ++i)
-            if (dao::IsNull(row[static_cast<size_t>(equal_[i])]) ||
-                comparable(row[static_cast<size_t>(equal_[i])]) !=
-                    params_[static_cast<qsizetype>(i)])
-                return false;
+        for (size_t i = 1; i < equal_.size(); ++i) {
+            const QVariant v = t_.table.value(row_, equal_[i]);
+            if (dao::IsNull(v) || comparable(v) != params_[static_cast<qsizetype>(i)]) return false;
+        }
         return true;
     }
 
@@ -196,6 +239,35 @@ private:
 };
 
 }  // namespace
+
+MemoryTable::MemoryTable(QString n, QStringList c, std::vector<dao::FieldType> t,
+                         const std::vector<std::vector<QVariant>>& rows)
+    : name(std::move(n)), columns(std::move(c)), types(std::move(t)) {
+    for (const auto& r : rows)
+        for (const QVariant& v : r) append(v);
+}
+
+std::vector<QVariant> MemoryTable::row(size_t r) const {
+    std::vector<QVariant> out;
+    for (int c = 0; c < columns.size(); ++c) out.push_back(value(r, c));
+    return out;
+}
+
+void MemoryTable::append(const QVariant& v) {
+    switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            return appendNull();
+        case QMetaType::LongLong:
+            return appendInteger(v.toLongLong());
+        case QMetaType::Double:
+            return appendReal(v.toDouble());
+        case QMetaType::Bool:
+            return appendBool(v.toBool());
+        default:
+            cells_.push_back({Cell::Other, {.other = others_.size()}});
+            others_.push_back(v);
+    }
+}
 
 std::unique_ptr<MergeSource> DatabaseSource(std::shared_ptr<dao::Database> db) {
     return std::make_unique<SqliteSource>(std::move(db));

@@ -1,5 +1,6 @@
 #include "exchange/Paste.h"
 
+#include <QRegularExpression>
 #include <optional>
 
 #include "dao/Recordset.h"
@@ -34,16 +35,34 @@ struct Refusal {
 
 QString refusedText(const QString& why) { return QStringLiteral("Данные не вставлены: ") + why; }
 
+// Written as a number (digits, a decimal comma or point, an exponent) whatever its size:
+// 1e400 or a number of 400 digits is a number too large, not a text.
+bool looksLikeNumber(const QString& text) {
+    static const QRegularExpression number(QStringLiteral(
+        "^[+-]?(?=[.,]?\\d)\\d*(?:[ \\x{00A0}]\\d+)*(?:[.,]\\d*)?(?:[eE][+-]?\\d+)?$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
 // A cell as its field takes it; nullopt when it is no number for a numeric field (the
-// field is then left as it is). Numbers read in the Russian form, a decimal point
-// accepted as well. A number the field cannot hold is refused by the caller.
-std::optional<QVariant> cellValue(dao::FieldType type, const QString& cell) {
+// field is then left as it is), with `tooLarge` set when it is a number beyond the
+// Double range. Numbers read in the Russian form, a decimal point accepted as well. A
+// number the field cannot hold is refused by the caller.
+std::optional<QVariant> cellValue(dao::FieldType type, const QString& cell, bool& tooLarge) {
+    tooLarge = false;
     const QString text = cell.isEmpty() ? QStringLiteral("0") : cell;
     if (type == dao::FieldType::Text) return QVariant(text);
     if (!dao::IsNumericType(type)) return std::nullopt;
     const std::optional<double> n = vb::ParseTypedNumber(text);
-    if (!n) return std::nullopt;
+    if (!n) {
+        tooLarge = looksLikeNumber(text);
+        return std::nullopt;
+    }
     return QVariant(*n);
+}
+
+// A typed text as a message shows it: a long one cut.
+QString quoted(const QString& cell) {
+    return cell.size() > 40 ? cell.left(40) + QStringLiteral("…") : cell;
 }
 
 // Where a cell lands, in the user's words: the row by its run number and the column by
@@ -51,8 +70,15 @@ std::optional<QVariant> cellValue(dao::FieldType type, const QString& cell) {
 class CellNames {
 public:
     CellNames(PasteTable table, const forms::DataGrid* grid)
-        : row_(table == PasteTable::Gruz ? QStringLiteral("груз № %1") : QStringLiteral("прогон № %1")),
+        : row_(table == PasteTable::Gruz   ? QStringLiteral("груз № %1")
+               : table == PasteTable::None ? QStringLiteral("строка %1")
+                                           : QStringLiteral("прогон № %1")),
           grid_(grid) {}
+
+    // A cell that no field takes: by its place in the row.
+    QString cell(int n, int cell) const {
+        return row_.arg(n) + QStringLiteral(", ячейка %1").arg(cell);
+    }
 
     QString operator()(int n, const QString& field) const {
         QString caption = field;
@@ -85,7 +111,12 @@ void writeBlock(const PasteBlock& block, const PasteTarget& target, dao::Records
         rows->SetValue("N", i + 1);
         for (int j = 0; j < block.width; ++j) {
             const QString& field = target.fields[j];
-            const auto v = cellValue(rows->Type(field), block.rows[i][j]);
+            const QString tooLarge = refusedText(where(i + 1, field)) +
+                                     QStringLiteral(": число «%1» не умещается в этом столбце.")
+                                         .arg(quoted(block.rows[i][j]));
+            bool beyondDouble = false;
+            const auto v = cellValue(rows->Type(field), block.rows[i][j], beyondDouble);
+            if (beyondDouble) throw Refusal{tooLarge};
             if (!v) continue;
             try {
                 rows->SetValue(field, *v);
@@ -93,8 +124,7 @@ void writeBlock(const PasteBlock& block, const PasteTarget& target, dao::Records
                 throw Refusal{dao::TooLongMessage(refusedText(where(i + 1, field)), e.length(), e.size())};
             } catch (const dao::Error&) {
                 // The one failure a parsed number meets here: a field too small for it.
-                throw Refusal{refusedText(where(i + 1, field)) +
-                              QStringLiteral(": число «%1» не умещается в этом столбце.").arg(block.rows[i][j])};
+                throw Refusal{tooLarge};
             }
         }
         rows->SetValue("Key", gKey);
@@ -110,17 +140,28 @@ void writeBlock(const PasteBlock& block, const PasteTarget& target, dao::Records
 }
 
 // Text that is no block of cells: what a spreadsheet or a table copies holds no control
-// characters other than TAB and the line ends.
-std::optional<QString> notCells(const QString& text) {
+// characters other than TAB and the line ends. The first one found is named by the row
+// and the column it stands in, as the block would be written.
+std::optional<QString> notCells(const QString& text, const QStringList& fields,
+                                const CellNames& where) {
+    int row = 1, cell = 1;
     for (qsizetype k = 0; k < text.size(); ++k) {
         const char16_t c = text.at(k).unicode();
-        if ((c < 0x20 && c != u'\t' && c != u'\r' && c != u'\n') || c == 0x7F || (c >= 0x80 && c < 0xA0) ||
-            c == 0xFFFD)
-            return refusedText(QStringLiteral("в буфере обмена не ячейки таблицы, а текст с управляющими "
-                                              "знаками (знак %1 в позиции %2). Скопируйте ячейки таблицы "
-                                              "и повторите.")
-                                   .arg(QStringLiteral("U+%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper())
-                                   .arg(k + 1));
+        if (c == u'\t') {
+            ++cell;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && k + 1 < text.size() && text.at(k + 1) == u'\n') ++k;
+            ++row;
+            cell = 1;
+        } else if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0xFFFD) {
+            const QString place =
+                cell <= fields.size() ? where(row, fields[cell - 1]) : where.cell(row, cell);
+            return refusedText(
+                QStringLiteral("в буфере обмена не ячейки таблицы, а текст с управляющими "
+                               "знаками (знак %1: %2). Скопируйте ячейки таблицы и повторите.")
+                    .arg(QStringLiteral("U+%1").arg(int(c), 4, 16, QLatin1Char('0')).toUpper(),
+                         place));
+        }
     }
     return std::nullopt;
 }
@@ -137,10 +178,10 @@ std::optional<QString> proseInsteadOfColumn(const QString& text, const PasteBloc
     for (int i = 0; i < block.rows.size(); ++i) {
         const QString& cell = block.rows[i].value(0);
         if (!cell.isEmpty() && !vb::ParseTypedNumber(cell))
-            return refusedText(QStringLiteral("в буфере обмена не ячейки таблицы: в тексте нет ни одного знака "
-                                              "табуляции между ячейками, а «%1» (%2) — не число.")
-                                   .arg(cell.size() > 40 ? cell.left(40) + QStringLiteral("…") : cell,
-                                        where(i + 1, field)));
+            return refusedText(
+                QStringLiteral("в буфере обмена не ячейки таблицы: в тексте нет ни одного знака "
+                               "табуляции между ячейками, а «%1» (%2) — не число.")
+                    .arg(quoted(cell), where(i + 1, field)));
     }
     return std::nullopt;
 }
@@ -198,7 +239,16 @@ void PasteData() {
     if (ForecastRunning() || !gDB) return;
     const std::optional<QString> text = forms::clipboard().GetText();
     if (!text) return;
-    if (const auto why = notCells(*text)) {
+    shell::MainWindow* m = shell::Main();
+    QWidget* child = m ? m->CurrentChild() : nullptr;
+    // The data table windows say which table they show; its description, which table
+    // takes a block and where its shared rows are.
+    const shell::ChildWindow* window = child ? shell::AsChildWindow(child) : nullptr;
+    const state::TableDescription* described = window ? window->Table() : nullptr;
+    const PasteTable table = described ? described->paste.table : PasteTable::None;
+    const PasteTarget target = described ? TargetOf(*described) : PasteTarget{};
+    const CellNames where(table, window ? window->Grid() : nullptr);
+    if (const auto why = notCells(*text, target.fields, where)) {
         refuseWith(*why);
         return;
     }
@@ -207,22 +257,12 @@ void PasteData() {
         refuse();
         return;
     }
-    shell::MainWindow* m = shell::Main();
-    QWidget* child = m ? m->CurrentChild() : nullptr;
-    if (!child) return;
-    // The data table windows say which table they show; its description, which table
-    // takes a block and where its shared rows are.
-    const shell::ChildWindow* window = shell::AsChildWindow(child);
-    const state::TableDescription* described = window ? window->Table() : nullptr;
-    const PasteTable table = described ? described->paste.table : PasteTable::None;
-    const PasteTarget target = described ? TargetOf(*described) : PasteTarget{};
     RecordsetPtr* shared = table != PasteTable::None ? described->rows : nullptr;
-    if (target.fields.isEmpty() || !shared || !*shared) return;
+    if (!child || target.fields.isEmpty() || !shared || !*shared) return;
     if (block.width > target.maxWidth) {
         refuse();
         return;
     }
-    const CellNames where(table, child->findChild<forms::DataGrid*>(QStringLiteral("dbGrid")));
     if (const auto why = proseInsteadOfColumn(*text, block, target, **shared, where)) {
         refuseWith(*why);
         return;
@@ -234,8 +274,7 @@ void PasteData() {
     } catch (const dao::Error& e) {
         refuseWith(QStringLiteral("Данные не вставлены, таблица не изменена.\r\n") + e.message());
     }
-    if (auto* data = child->findChild<forms::DataControl*>(QStringLiteral("datData")))
-        data->Refresh();
+    if (forms::DataControl* data = window->Data()) data->Refresh();
     if (table == PasteTable::Vectors || table == PasteTable::Mode) frame::Announce(frame::Cause::Pasted);
 }
 

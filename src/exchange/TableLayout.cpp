@@ -1,5 +1,7 @@
 #include "exchange/TableLayout.h"
 
+#include <algorithm>
+
 #include "dao/Recordset.h"
 #include "forms/DataGrid.h"
 
@@ -25,14 +27,13 @@ TableData ReadTable(const QString& caption, const forms::DataGrid& grid, const d
         fields.push_back(i);
         t.types.push_back(i >= 0 ? rows.Type(i) : dao::FieldType::Text);
     }
-    const std::unique_ptr<dao::Recordset> clone = rows.Clone();
-    if (clone->RecordCount() == 0) return t;
-    for (clone->MoveFirst(); !clone->Eof(); clone->MoveNext()) {
-        std::vector<QVariant> row;
+    // The shared rows as they are, read in order without moving anybody's row.
+    t.rows.reserve(static_cast<size_t>(std::max(0, rows.RecordCount())));
+    rows.ForEachRow([&](const std::vector<QVariant>& values) {
+        std::vector<QVariant>& row = t.rows.emplace_back();
         row.reserve(fields.size());
-        for (int i : fields) row.push_back(i >= 0 ? clone->Value(i) : dao::Null());
-        t.rows.push_back(std::move(row));
-    }
+        for (int i : fields) row.push_back(i >= 0 ? values[static_cast<size_t>(i)] : dao::Null());
+    });
     return t;
 }
 

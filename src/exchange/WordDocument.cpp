@@ -1,11 +1,10 @@
 #include "exchange/WordDocument.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-
 #include <zip.h>
 
 #include <QBuffer>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QXmlStreamWriter>
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 
 #include "dao/Vb.h"
 #include "forms/RecordsetModel.h"
+#include "forms/SafeFile.h"
 
 namespace exchange {
 
@@ -117,13 +117,17 @@ void WordDocument::WordBuildData(const TableData& table) {
     SetAlign(DocAlign::Right);
 
     DocTable t;
+    t.rows.reserve(table.rows.size() + 1);
     std::vector<DocCell> header;
-    for (const ShownColumn& c : table.columns) header.push_back({c.caption, DocAlign::Center, font});
+    for (const ShownColumn& c : table.columns)
+        header.push_back({c.caption, DocAlign::Center, font, true});
     t.rows.push_back(std::move(header));
+    t.keyColumns = KeyColumns(table.columns);
     for (const auto& values : table.rows) {
         std::vector<DocCell> row;
         for (int k = 0; k < table.columns.size(); ++k) {
             DocCell cell{{}, DocAlign::Right, font};  // an empty cell keeps the paragraph's
+            cell.wraps = table.types[static_cast<size_t>(k)] == dao::FieldType::Text;
             if (!dao::IsNull(values[k])) {
                 cell.text = WordCellText(values[k], table.types[k]);
                 switch (table.columns[k].alignment) {
@@ -151,8 +155,8 @@ constexpr int kCellMargin = 108;
 constexpr int kNarrowCellMargin = 29;
 constexpr double kSmallestSize = 6;
 
-// Widest whole text and widest unbreakable piece (a word; a number is one piece) of a
-// column, in twips at `size` points.
+// Widest whole text and widest unbreakable piece (a word of a caption or a text; a
+// number is one piece) of a column, in twips at the table's size times `scale`.
 struct ColumnNeed {
     double whole = 0;
     double piece = 0;
@@ -177,15 +181,14 @@ double textTwips(const RunStyle& style, double size, const QString& text) {
 std::vector<ColumnNeed> columnNeeds(const DocTable& t, double scale) {
     const size_t columns = t.rows.front().size();
     std::vector<ColumnNeed> need(columns);
-    for (size_t r = 0; r < t.rows.size(); ++r)
-        for (size_t c = 0; c < columns && c < t.rows[r].size(); ++c) {
-            const DocCell& cell = t.rows[r][c];
+    for (const auto& row : t.rows)
+        for (size_t c = 0; c < columns && c < row.size(); ++c) {
+            const DocCell& cell = row[c];
             if (cell.text.isEmpty()) continue;
             const double size = cell.style.size * scale;
             const double whole = textTwips(cell.style, size, cell.text);
-            // A caption may wrap between its words; a value stays on one line.
             double piece = whole;
-            if (r == 0) {
+            if (cell.wraps) {
                 piece = 0;
                 for (const QString& w : cell.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
                     piece = std::max(piece, textTwips(cell.style, size, w));
@@ -196,7 +199,73 @@ std::vector<ColumnNeed> columnNeeds(const DocTable& t, double scale) {
     return need;
 }
 
+// The columns of the blocks: all in one, or as many as fit the width after the key
+// columns, block after block.
+std::vector<std::vector<int>> columnBlocks(const std::vector<ColumnNeed>& need, int keys,
+                                           int margin, double width) {
+    const int columns = static_cast<int>(need.size());
+    keys = std::clamp(keys, 0, columns - 1);
+    auto least = [&](int c) { return need[static_cast<size_t>(c)].piece + 2 * margin; };
+    double keyWidth = 0;
+    std::vector<int> key;
+    for (int c = 0; c < keys; ++c) {
+        key.push_back(c);
+        keyWidth += least(c);
+    }
+    std::vector<std::vector<int>> blocks{key};
+    double used = keyWidth;
+    for (int c = keys; c < columns; ++c) {
+        // A block holds at least one column besides the keys, however wide.
+        if (used + least(c) > width && static_cast<int>(blocks.back().size()) > keys) {
+            blocks.push_back(key);
+            used = keyWidth;
+        }
+        blocks.back().push_back(c);
+        used += least(c);
+    }
+    return blocks;
+}
+
+// Every column of the block gets its unbreakable least; what is left of the width goes
+// to the columns whose whole texts want more, then evenly.
+std::vector<int> blockWidths(const std::vector<int>& block, const std::vector<ColumnNeed>& need,
+                             int margin, double width) {
+    std::vector<double> w;
+    double used = 0, wanted = 0;
+    for (int c : block) {
+        const ColumnNeed& n = need[static_cast<size_t>(c)];
+        w.push_back(n.piece + 2 * margin);
+        used += w.back();
+        wanted += std::max(0.0, n.whole - n.piece);
+    }
+    double spare = std::max(0.0, width - used);
+    if (wanted > 0) {
+        const double share = std::min(1.0, spare / wanted);
+        for (size_t i = 0; i < block.size(); ++i) {
+            const ColumnNeed& n = need[static_cast<size_t>(block[i])];
+            const double extra = std::max(0.0, n.whole - n.piece) * share;
+            w[i] += extra;
+            spare -= extra;
+        }
+    }
+    std::vector<int> out;
+    // Whole twips, rounded down so that the block stays within the width; never below
+    // the least, which was measured with room to spare.
+    for (double v : w)
+        out.push_back(static_cast<int>(std::floor(v + spare / static_cast<double>(w.size()))));
+    return out;
+}
+
 }  // namespace
+
+int KeyColumns(const QList<ShownColumn>& columns) {
+    int keys = 0;
+    while (keys < columns.size() &&
+           (columns[keys].field.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0 ||
+            columns[keys].field.compare(QLatin1String("M"), Qt::CaseInsensitive) == 0))
+        ++keys;
+    return std::max(keys, 1);
+}
 
 DocTableLayout LayOutTable(const DocTable& t, double textWidthCm) {
     DocTableLayout out;
@@ -204,9 +273,7 @@ DocTableLayout LayOutTable(const DocTable& t, double textWidthCm) {
     const double base = t.rows.front().front().style.size;
     out.fontSize = base;
     const double width = textWidthCm / 2.54 * 1440.0;
-    const size_t columns = t.rows.front().size();
-    double scale = 1;
-    std::vector<ColumnNeed> need = columnNeeds(t, scale);
+    std::vector<ColumnNeed> need = columnNeeds(t, 1);
     auto least = [&] {
         double sum = 0;
         for (const ColumnNeed& n : need) sum += n.piece + 2 * out.cellMargin;
@@ -216,29 +283,12 @@ DocTableLayout LayOutTable(const DocTable& t, double textWidthCm) {
     // Half points are what the file can say; step down until the pieces fit.
     while (least() > width && out.fontSize - 0.5 >= kSmallestSize) {
         out.fontSize -= 0.5;
-        scale = out.fontSize / base;
-        need = columnNeeds(t, scale);
+        need = columnNeeds(t, out.fontSize / base);
     }
-    // Every column gets its unbreakable least; what is left goes to the columns whose
-    // whole texts want more, then evenly.
-    std::vector<double> w(columns);
-    double used = 0, wanted = 0;
-    for (size_t c = 0; c < columns; ++c) {
-        w[c] = need[c].piece + 2 * out.cellMargin;
-        used += w[c];
-        wanted += std::max(0.0, need[c].whole - need[c].piece);
+    for (std::vector<int>& columns : columnBlocks(need, t.keyColumns, out.cellMargin, width)) {
+        std::vector<int> widths = blockWidths(columns, need, out.cellMargin, width);
+        out.blocks.push_back({std::move(columns), std::move(widths)});
     }
-    double spare = std::max(0.0, width - used);
-    if (wanted > 0) {
-        const double share = std::min(1.0, spare / wanted);
-        for (size_t c = 0; c < columns; ++c) {
-            const double extra = std::max(0.0, need[c].whole - need[c].piece) * share;
-            w[c] += extra;
-            spare -= extra;
-        }
-    }
-    for (size_t c = 0; c < columns; ++c) w[c] += spare / static_cast<double>(columns);
-    for (double v : w) out.widths.push_back(static_cast<int>(std::ceil(v)));
     return out;
 }
 
@@ -466,8 +516,21 @@ private:
         const size_t columns = t.rows.empty() ? 0 : t.rows.front().size();
         if (columns == 0) return;
         const DocTableLayout layout = LayOutTable(t, page.textWidth());
+        const double scale = layout.fontSize / std::max(1.0, t.rows.front().front().style.size);
+        for (size_t b = 0; b < layout.blocks.size(); ++b) {
+            // Two tables in a row would run together: an empty paragraph parts them.
+            if (b > 0) {
+                x_.writeStartElement(kW, QStringLiteral("p"));
+                pPr(DocAlign::Left, false, nullptr);
+                x_.writeEndElement();
+            }
+            block(t, layout.blocks[b], layout.cellMargin, scale);
+        }
+    }
+
+    void block(const DocTable& t, const DocColumnBlock& columns, int cellMargin, double scale) {
         int total = 0;
-        for (int w : layout.widths) total += w;
+        for (int w : columns.widths) total += w;
         x_.writeStartElement(kW, QStringLiteral("tbl"));
         x_.writeStartElement(kW, QStringLiteral("tblPr"));
         x_.writeEmptyElement(kW, QStringLiteral("tblW"));
@@ -479,18 +542,18 @@ private:
         x_.writeEndElement();
         x_.writeEmptyElement(kW, QStringLiteral("tblLayout"));
         x_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("fixed"));
-        if (layout.cellMargin != kCellMargin) {
+        if (cellMargin != kCellMargin) {
             x_.writeStartElement(kW, QStringLiteral("tblCellMar"));
             for (const char* side : {"left", "right"}) {
                 x_.writeEmptyElement(kW, QLatin1String(side));
-                x_.writeAttribute(kW, QStringLiteral("w"), QString::number(layout.cellMargin));
+                x_.writeAttribute(kW, QStringLiteral("w"), QString::number(cellMargin));
                 x_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
             }
             x_.writeEndElement();
         }
         x_.writeEndElement();
         x_.writeStartElement(kW, QStringLiteral("tblGrid"));
-        for (int w : layout.widths) {
+        for (int w : columns.widths) {
             x_.writeEmptyElement(kW, QStringLiteral("gridCol"));
             x_.writeAttribute(kW, QStringLiteral("w"), QString::number(w));
         }
@@ -502,22 +565,23 @@ private:
             x_.writeEmptyElement(kW, QStringLiteral("cantSplit"));
             if (r == 0) x_.writeEmptyElement(kW, QStringLiteral("tblHeader"));
             x_.writeEndElement();
-            for (size_t c = 0; c < t.rows[r].size(); ++c) {
-                const DocCell& cell = t.rows[r][c];
+            for (size_t i = 0; i < columns.columns.size(); ++i) {
+                const auto c = static_cast<size_t>(columns.columns[i]);
+                const DocCell* cell = c < t.rows[r].size() ? &t.rows[r][c] : nullptr;
                 x_.writeStartElement(kW, QStringLiteral("tc"));
                 x_.writeStartElement(kW, QStringLiteral("tcPr"));
                 x_.writeEmptyElement(kW, QStringLiteral("tcW"));
-                x_.writeAttribute(kW, QStringLiteral("w"), QString::number(c < layout.widths.size() ? layout.widths[c] : 0));
+                x_.writeAttribute(kW, QStringLiteral("w"), QString::number(columns.widths[i]));
                 x_.writeAttribute(kW, QStringLiteral("type"), QStringLiteral("dxa"));
-                // A value is never wrapped, also where a reader lays the table out anew.
-                if (r > 0) x_.writeEmptyElement(kW, QStringLiteral("noWrap"));
+                // A number is never wrapped, also where a reader lays the table out anew.
+                if (cell && !cell->wraps) x_.writeEmptyElement(kW, QStringLiteral("noWrap"));
                 x_.writeEndElement();
                 x_.writeStartElement(kW, QStringLiteral("p"));
-                pPr(cell.align, false, nullptr);
-                if (!cell.text.isEmpty()) {
-                    RunStyle style = cell.style;
-                    style.size = style.size * layout.fontSize / std::max(1.0, t.rows.front().front().style.size);
-                    run({cell.text, style});
+                pPr(cell ? cell->align : DocAlign::Left, false, nullptr);
+                if (cell && !cell->text.isEmpty()) {
+                    RunStyle style = cell->style;
+                    style.size *= scale;
+                    run({cell->text, style});
                 }
                 x_.writeEndElement();
                 x_.writeEndElement();
@@ -563,6 +627,43 @@ QByteArray png(const QImage& image) {
     return bytes;
 }
 
+// The container made in memory: the file is then written in one piece, and a failure
+// of the disk is told by the system's own error number.
+bool zipParts(const std::list<std::pair<QByteArray, QByteArray>>& parts, QByteArray& out) {
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &e);
+    zip_error_fini(&e);
+    if (!buffer) return false;
+    zip_source_keep(buffer);
+    zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, nullptr);
+    bool ok = archive != nullptr;
+    for (auto part = parts.begin(); ok && part != parts.end(); ++part) {
+        const auto& [name, data] = *part;
+        zip_source_t* source =
+            zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
+        ok = source && zip_file_add(archive, name.constData(), source,
+                                    ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) >= 0;
+        if (!ok && source) zip_source_free(source);
+    }
+    if (archive) {
+        if (ok)
+            ok = zip_close(archive) == 0;
+        else
+            zip_discard(archive);
+    }
+    zip_stat_t st;
+    ok = ok && zip_source_stat(buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+         zip_source_open(buffer) == 0;
+    if (ok) {
+        out.resize(static_cast<qsizetype>(st.size));
+        ok = zip_source_read(buffer, out.data(), st.size) == static_cast<zip_int64_t>(st.size);
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
+    return ok;
+}
+
 }  // namespace
 
 bool WriteDocx(const WordDocument& document, const QString& path, QString& error) {
@@ -586,27 +687,14 @@ bool WriteDocx(const WordDocument& document, const QString& path, QString& error
         parts.emplace_back(QStringLiteral("word/media/image%1.png").arg(i + 1).toUtf8(), std::move(image));
     }
 
-    int code = 0;
-    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!archive) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, code);
-        error = QString::fromUtf8(zip_error_strerror(&e));
-        zip_error_fini(&e);
+    QByteArray zipped;
+    if (!zipParts(parts, zipped)) {
+        error = QStringLiteral("документ не упакован");
         return false;
     }
-    for (const auto& [name, data] : parts) {
-        zip_source_t* source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
-        if (!source || zip_file_add(archive, name.constData(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8) < 0) {
-            if (source) zip_source_free(source);
-            error = QString::fromUtf8(zip_strerror(archive));
-            zip_discard(archive);
-            return false;
-        }
-    }
-    if (zip_close(archive) < 0) {
-        error = QString::fromUtf8(zip_strerror(archive));
-        zip_discard(archive);
+    forms::SafeFile file(path);
+    if (!file.Write(zipped)) {
+        error = file.Reason();
         return false;
     }
     return true;

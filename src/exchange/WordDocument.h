@@ -49,10 +49,14 @@ struct DocCell {
     QString text;
     DocAlign align = DocAlign::Left;
     RunStyle style;
+    bool wraps = false;  // may break between its words (captions, texts); a number never
 };
 
 struct DocTable {
     std::vector<std::vector<DocCell>> rows;
+    // The leading columns that name a row (the run numbers): a table too wide for its
+    // page repeats them in each block of columns.
+    int keyColumns = 1;
 };
 
 using DocBlock = std::variant<DocParagraph, DocTable>;
@@ -115,13 +119,20 @@ private:
 // two decimals and grouped digits; "" for Null.
 QString WordCellText(const QVariant& value, dao::FieldType type);
 
-// Column widths (twips) and the font size a table is written with on a page whose text
-// is `textWidthCm` wide: no number or word is broken inside a cell. Widths follow the
-// contents; a table too wide for the page gets narrow cell margins, then a smaller size
-// (not under 6 pt), and one still too wide runs past the margin rather than breaking a
-// number.
+// The key columns of a table: its leading run-number columns, else its first column.
+int KeyColumns(const QList<ShownColumn>& columns);
+
+// How a table is written on a page whose text is `textWidthCm` wide: its columns sized
+// from their contents and fitted to that width, with no number broken inside a cell.
+// A table too wide gets narrow cell margins, then a smaller size (not under 6 pt);
+// one still too wide continues in further blocks of columns below the first, each
+// beginning with the key columns again and each within the text width.
+struct DocColumnBlock {
+    std::vector<int> columns;  // the table's columns, in order
+    std::vector<int> widths;   // twips, one per column of the block
+};
 struct DocTableLayout {
-    std::vector<int> widths;
+    std::vector<DocColumnBlock> blocks;
     double fontSize = 8;
     int cellMargin = 108;  // left and right inside a cell, twips each
 };

@@ -56,6 +56,23 @@ public:
         if (line->isModified()) model->setData(index, line->text(), Qt::EditRole);
     }
 
+    // Enter writes the row at once, not from a queued call: keys typed after it must
+    // find the cursor where the written row put it, never in the row just left.
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<const QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                if (auto* editor = qobject_cast<QWidget*>(object)) {
+                    emit commitData(editor);
+                    emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+                    return true;
+                }
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
     // The style lays a cell's text out again at every paint; a text that fits on one
     // line is laid out once and drawn where the style would put it.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -461,6 +478,18 @@ int DataGrid::firstVisibleColumn() const {
     return 0;
 }
 
+int DataGrid::lastVisibleColumn() const {
+    for (int c = columns_.Count() - 1; c >= 0; --c)
+        if (columns_[c].Visible()) return c;
+    return -1;
+}
+
+int DataGrid::firstDataColumn(int row) const {
+    for (int c = 0; c < columns_.Count(); ++c)
+        if (columns_[c].Visible() && canEdit(row, c)) return c;
+    return firstVisibleColumn();
+}
+
 // ---------------------------------------------------------------------------
 // Data
 
@@ -641,8 +670,7 @@ bool DataGrid::commitRow() {
     QString failure;
     if (!writeRow(row, failedCol)) {
         edit.commit(failure);
-        if (gen == generation_ && model_->pendingRow() == row && Row() != row)
-            returnTo(row, failedCol >= 0 ? failedCol : std::max(Col(), 0));
+        if (gen == generation_ && model_->pendingRow() == row) returnTo(row, failedCol);
         return false;
     }
     if (gen == generation_) syncPosition(Row());
@@ -738,9 +766,12 @@ bool DataGrid::writeRow(int row, int& failedCol) {
 }
 
 void DataGrid::returnTo(int row, int col) {
+    // The row stays in edit, the cursor back in it on the cell that could not be written
+    // (after Enter or Tab as after a click on another row): the next keys replace it.
     QTimer::singleShot(0, this, [this, row, col, gen = generation_] {
         if (gen != generation_ || model_->pendingRow() != row || row >= model_->rowCount()) return;
-        setCurrentIndex(model_->index(row, std::clamp(col, 0, model_->columnCount() - 1)));
+        const int at = std::clamp(col >= 0 ? col : Col(), 0, model_->columnCount() - 1);
+        setCurrentIndex(model_->index(row, at));
     });
 }
 
@@ -961,6 +992,15 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         reopenRefused(r);
         return;
     }
+    if (hint == QAbstractItemDelegate::EditNextItem && !changingRow_ && !writing_ &&
+        lastVisibleColumn() == Col()) {
+        // Tab past a row's last cell ends the row as Enter does. Left to Qt, the cursor
+        // would go on to the next row's first cell, and from the new-row line round to
+        // the table's first row: the next run would be typed over run 1.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (commitRow()) startNextRow();
+        return;
+    }
     QTableView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::SubmitModelCache && !changingRow_ && pendingRow() >= 0 &&
         commitRow())
@@ -968,12 +1008,13 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
 }
 
 // A row typed across a wide grid ends far to the right: the next one is typed from
-// its start, in view.
+// its start, in view, in the first cell that takes typing (the run number is numbered
+// by itself while it is locked). A written new row leaves the new-row line below it.
 void DataGrid::startNextRow() {
     const int row = Row();
     if (row < 0) return;
-    const int last = model_->rowCount() - 1;
-    setCurrentCell(std::min(row + 1, last), firstVisibleColumn());
+    const int next = std::min(row + 1, model_->rowCount() - 1);
+    setCurrentCell(next, firstDataColumn(next));
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
@@ -1003,6 +1044,17 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (model_->pendingRow() >= 0) {
+                if (commitRow()) startNextRow();
+                event->accept();
+                return;
+            }
+            break;
+        case Qt::Key_Tab:
+            // On a cell without an editor (a locked one) as in one with it: Tab past the
+            // row's last cell never goes round to the table's first row.
+            if (!(event->modifiers() &
+                  (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+                Row() >= 0 && Col() == lastVisibleColumn()) {
                 if (commitRow()) startNextRow();
                 event->accept();
                 return;

@@ -15,7 +15,10 @@
 // converted, so BeforeUpdate reads and sets fields through DataSource()->Recordset().
 // A row that cannot be written (a text that is no number for a numeric field, an
 // engine error, a cancel in BeforeUpdate) keeps its typed cells, the error goes to
-// Error, and the cursor returns to that row; Escape abandons the row's edits.
+// Error at once, and the cursor returns to that row, onto the cell that failed; Escape
+// abandons the row's edits. Tab past a row's last cell writes
+// the row as Enter does, and either leaves the cursor on the next row's first data
+// column (below a written new row, the new-row line).
 //
 // The grid's rows are read from the recordset at each Refresh of the data control;
 // after writing through the recordset directly, call DataControl::UpdateControls().
@@ -263,6 +266,7 @@ private:
     void report(const QString& message);
     bool runCancelable(const std::function<void(bool&)>& handler);
     bool writeRow(int row, int& failedCol);
+    // Back into the row that could not be written: on its failed column (-1: unknown).
     void returnTo(int row, int col);
     // A typed cell the window refused: where it was and what was typed.
     struct Refusal {
@@ -274,8 +278,12 @@ private:
     void syncPosition(int row);
     void onSectionResized(int col, int newSize);
     int firstVisibleColumn() const;
+    int lastVisibleColumn() const;  // -1 when none is shown
+    // The first shown column a user can type into on that row.
+    int firstDataColumn(int row) const;
     void placeFrozen();
-    // After Enter has written a row: the first column of the next row.
+    // After Enter (or Tab past the last cell) has written a row: the first data
+    // column of the next row.
     void startNextRow();
 
     QPointer<DataControl> source_;

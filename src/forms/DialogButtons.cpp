@@ -5,6 +5,17 @@
 
 namespace forms {
 
+void MakeFixedDialog(QWidget* window) {
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint);
+    if (QLayout* l = window->layout()) {
+        l->setSizeConstraint(QLayout::SetFixedSize);
+        // Fixed before the window is first shown: a window manager reads the size limits
+        // once, when it takes the window on.
+        l->activate();
+    }
+}
+
 QHBoxLayout* OkCancelRow(QWidget* owner, QPushButton*& cmdOK, QPushButton*& cmdCancel) {
     cmdOK = new QPushButton(QStringLiteral("ОК"), owner);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));

@@ -1,6 +1,7 @@
 #include "forms/MsgBox.h"
 
 #include <QCoreApplication>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -73,6 +74,20 @@ QString breakableText(const QString& text) {
     return out;
 }
 
+// The box is as wide as its text asks; a short text under a long title ("Нет данных"
+// under "Изменение направления") would leave the title cut in the title bar. Room for
+// the title in the title bar's bold font, the window's icon and its buttons.
+void keepTitleWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) return;
+    QFont font = box.font();
+    font.setBold(true);
+    constexpr int kTitleBarExtras = 120;  // icon, close box, margins of the window manager
+    const int width = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + kTitleBarExtras;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 QList<int> messageBoxButtons(int flags) {
@@ -122,6 +137,10 @@ QString buttonText(int result) {
 std::unique_ptr<QMessageBox> createMessageBox(const QString& prompt, int flags,
                                               const QString& title, QWidget* parent) {
     auto box = std::make_unique<QMessageBox>(parent);
+    // A title bar with its close box only, as the old message box had; the box sizes
+    // itself.
+    box->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
     box->setWindowTitle(title.isEmpty() ? QCoreApplication::applicationName() : title);
     box->setText(
         breakableText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n"))));
@@ -137,6 +156,8 @@ std::unique_ptr<QMessageBox> createMessageBox(const QString& prompt, int flags,
         if (result == defaultResult) box->setDefaultButton(button);
         if (result == escape) box->setEscapeButton(button);
     }
+    // Last: the icon lays the box out anew.
+    keepTitleWhole(*box);
     return box;
 }
 

@@ -6,11 +6,13 @@
 #include <QStandardPaths>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <memory>
 
 #include "forms/Dialogs.h"
+#include "forms/WholeFile.h"
 
 namespace forms {
 
@@ -90,6 +92,74 @@ bool BeginPrintJob() {
     p.setOutputFileName(file);
     return true;
 }
+
+namespace {
+
+const QString& printerRefused() {
+    static const QString text = QStringLiteral("Печать не выполнена: принтер недоступен.");
+    return text;
+}
+
+}  // namespace
+
+PrintJob::PrintJob() = default;
+
+PrintJob::~PrintJob() {
+    // The writer goes before the file it writes to.
+    writer_.reset();
+    native_.reset();
+}
+
+QPagedPaintDevice* PrintJob::Begin() {
+    QPrinter& p = printer();
+    if (state().mode == Mode::NoPrinter) return &p;
+    // A printer's paint engine keeps the pen, brush and font of its last document and
+    // a new painter does not set again what it takes for its defaults: every printout
+    // gets a device of its own, set up as the program's printer is.
+    if (p.outputFormat() != QPrinter::PdfFormat) {
+        native_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        native_->setPrinterName(p.printerName());
+        native_->setPageLayout(p.pageLayout());
+        native_->setFullPage(p.fullPage());
+        native_->setCopyCount(p.copyCount());
+        native_->setCollateCopies(p.collateCopies());
+        native_->setColorMode(p.colorMode());
+        native_->setDuplex(p.duplex());
+        native_->setDocName(p.docName());
+        native_->setCreator(p.creator());
+        return native_.get();
+    }
+    if (p.outputFileName().isEmpty()) {
+        message_ = printerRefused();
+        return nullptr;
+    }
+    file_ = std::make_unique<WholeFile>(p.outputFileName());
+    if (!file_->Open()) {
+        message_ = file_->Message();
+        return nullptr;
+    }
+    writer_ = std::make_unique<QPdfWriter>(&file_->Device());
+    writer_->setResolution(p.resolution());
+    writer_->setPageLayout(p.pageLayout());
+    writer_->setCreator(p.creator());
+    writer_->setTitle(p.docName());
+    return writer_.get();
+}
+
+bool PrintJob::End(bool drawn) {
+    if (!file_) {
+        if (!drawn) message_ = printerRefused();
+        return drawn;
+    }
+    writer_.reset();
+    // A drawing that stopped part way leaves pages nobody asked for: the file is not kept.
+    if (!drawn) file_->Fail(QStringLiteral("печать прервана"));
+    if (file_->Commit()) return true;
+    message_ = file_->Message();
+    return false;
+}
+
+QString PrintJob::Message() const { return message_.isEmpty() ? printerRefused() : message_; }
 
 QString defaultPrinterName() {
     switch (state().mode) {

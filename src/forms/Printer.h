@@ -6,7 +6,10 @@
 // the machine look as if it had no printer.
 
 #include <QString>
+#include <memory>
 
+class QPagedPaintDevice;
+class QPdfWriter;
 class QPrinter;
 
 namespace forms {
@@ -33,6 +36,34 @@ QString defaultPrinterName();
 // for the file's name (the last one offered). False when the user cancelled or the
 // machine cannot print; nothing is printed then.
 bool BeginPrintJob();
+
+// One printout on the program's printer, from its first page to its end. While the
+// printer is a PDF file the pages go to a temporary file beside that file, which takes
+// its place only when the printout ended without a fault (see WholeFile): a full or
+// failing disk leaves the earlier file as it was, never a broken one.
+class WholeFile;
+class PrintJob {
+public:
+    PrintJob();
+    ~PrintJob();
+    PrintJob(const PrintJob&) = delete;
+    PrintJob& operator=(const PrintJob&) = delete;
+
+    // The device the pages are drawn on, with the printer's page and resolution; nullptr
+    // when the printout cannot start (Message() says why).
+    QPagedPaintDevice* Begin();
+    // After the painter on the device has ended; `drawn` tells whether the drawing went
+    // well. False when the pages did not all reach the printer or the file.
+    bool End(bool drawn);
+    // What to tell the user after a failure.
+    QString Message() const;
+
+private:
+    std::unique_ptr<WholeFile> file_;
+    std::unique_ptr<QPdfWriter> writer_;
+    std::unique_ptr<QPrinter> native_;
+    QString message_;
+};
 
 // The device name of the program's printer: the one chosen in the printer dialog, else
 // the default one.

@@ -37,37 +37,45 @@ void substituteOldFonts() {
 
 }  // namespace
 
-QPen OldPen(int bgrColor, int width, int drawStyle) {
+QPen OldPen(int bgrColor, int width, int drawStyle, int density) {
     if (drawStyle == vbInvisible) return QPen(Qt::NoPen);
     const int w = std::max(1, width);
+    density = std::max(1, density);
     QPen pen(vb::ColorFromBgr(bgrColor));
     pen.setWidth(w);
-    pen.setJoinStyle(w > 1 ? Qt::RoundJoin : Qt::MiterJoin);
-    pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::FlatCap);
-    if (w > 1) return pen;
-    // Dash lengths of the old system's one-pixel pens.
+    const bool thin = w <= density;
+    pen.setJoinStyle(thin ? Qt::MiterJoin : Qt::RoundJoin);
+    pen.setCapStyle(thin ? Qt::FlatCap : Qt::RoundCap);
+    if (!thin) return pen;
+    // Dash lengths of the old system's one-pixel pens, in screen pixels; a pattern counts
+    // in widths of its pen.
+    QList<qreal> dashes;
     switch (drawStyle) {
         case vbDash:
-            pen.setDashPattern({18, 6});
+            dashes = {18, 6};
             break;
         case vbDot:
-            pen.setDashPattern({3, 3});
+            dashes = {3, 3};
             break;
         case vbDashDot:
-            pen.setDashPattern({9, 6, 3, 6});
+            dashes = {9, 6, 3, 6};
             break;
         case vbDashDotDot:
-            pen.setDashPattern({9, 3, 3, 3, 3, 3});
+            dashes = {9, 3, 3, 3, 3, 3};
             break;
         default:
-            break;
+            return pen;
     }
+    for (qreal& d : dashes) d = d * density / w;
+    pen.setDashPattern(dashes);
     return pen;
 }
 
 // --- Surface --------------------------------------------------------------------
 
 Surface::~Surface() = default;
+
+int Surface::Density() const { return std::max(1, static_cast<int>(std::lround(Dpi() / 96.0))); }
 
 double Surface::PixelsPerUnit() const { return ScaleMode == vbTwips ? Dpi() / kTwipsPerInch : 1.0; }
 
@@ -182,7 +190,7 @@ void Surface::PaintPicture(const QImage& picture, double x, double y, double w, 
 namespace {
 
 void penAndBrush(QPainter* p, const Surface& s) {
-    p->setPen(OldPen(s.ForeColor, s.DrawWidth, s.DrawStyle));
+    p->setPen(OldPen(s.ForeColor, s.DrawWidth, s.DrawStyle, s.Density()));
     if (s.FillStyle == vbFSTransparent) p->setBrush(Qt::NoBrush);
     else p->setBrush(vb::ColorFromBgr(s.FillColor));
 }
@@ -191,7 +199,8 @@ void penAndBrush(QPainter* p, const Surface& s) {
 
 const QPen& PainterSurface::pen() {
     if (!pen_ || pen_->color != ForeColor || pen_->width != DrawWidth || pen_->style != DrawStyle)
-        pen_ = PenMade{ForeColor, DrawWidth, DrawStyle, OldPen(ForeColor, DrawWidth, DrawStyle)};
+        pen_ = PenMade{ForeColor, DrawWidth, DrawStyle,
+                       OldPen(ForeColor, DrawWidth, DrawStyle, Density())};
     return pen_->pen;
 }
 
@@ -230,7 +239,7 @@ QSizeF PainterSurface::MeasureLine(const QString& line) const {
 }
 
 void PainterSurface::DoLine(QPointF from, QPointF to) {
-    const bool dashed = DrawWidth <= 1 && DrawStyle >= vbDash && DrawStyle <= vbDashDotDot;
+    const bool dashed = DrawWidth <= Density() && DrawStyle >= vbDash && DrawStyle <= vbDashDotDot;
     if (DrawMode == vbInvert || dashed) {
         if (QPainter* p = ready(true)) p->drawLine(from, to);
         return;
@@ -457,7 +466,8 @@ void MakeSheet(PictureSurface& surface) {
 
 // --- PrinterSurface --------------------------------------------------------------------
 
-PrinterSurface::PrinterSurface(QPrinter* printer) : printer_(printer ? printer : &forms::printer()) {
+PrinterSurface::PrinterSurface(QPagedPaintDevice* printer)
+    : printer_(printer ? printer : &forms::printer()) {
     ScaleMode = vbTwips;
 }
 
@@ -486,27 +496,104 @@ QPainter* PrinterSurface::Painter() {
         return nullptr;
     }
     // The drawings are laid out in a fixed resolution; the device may have any.
-    const double f = printer_->resolution() / kDpi;
+    const double f = printer_->logicalDpiX() / kDpi;
     p->scale(f, f);
     painter_ = std::move(p);
     return painter_.get();
 }
 
-void PrinterSurface::NewPage() {
+bool PrinterSurface::NewPage() {
     FlushLines();
     if (!painter_) {
         Painter();
-        return;
+        return !failed_;
     }
-    printer_->newPage();
+    if (!printer_->newPage()) failed_ = true;
+    return !failed_;
 }
 
 void PrinterSurface::EndDoc() {
     FlushLines();
     if (!painter_) return;
+    if (!painter_->end()) failed_ = true;
+    painter_.reset();
+    PainterEnded();
+}
+
+// --- PagePictures ----------------------------------------------------------------------
+
+PagePictures::PagePictures(QSize size, QPagedPaintDevice* layout)
+    : layout_(layout ? layout : &forms::printer()), size_(size.expandedTo(QSize(1, 1))) {
+    ScaleMode = vbTwips;
+}
+
+PagePictures::~PagePictures() { endPage(); }
+
+QSizeF PagePictures::PixelSize() const {
+    return layout_->pageLayout().paintRect(QPageLayout::Inch).size() * PrinterSurface::kDpi;
+}
+
+QPainter* PagePictures::Painter() {
+    if (painter_) return painter_.get();
+    if (pages_.empty()) DoClear();
+    auto p = std::make_unique<QPainter>(&pages_.back());
+    // Unsmoothed lines: the paper's hairlines stay one pixel wide at every size.
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setRenderHint(QPainter::TextAntialiasing, true);
+    const QSizeF page = PixelSize();
+    if (page.width() > 0 && page.height() > 0)
+        p->scale(size_.width() / page.width(), size_.height() / page.height());
+    painter_ = std::move(p);
+    return painter_.get();
+}
+
+void PagePictures::DoClear() {
+    endPage();
+    if (pages_.empty()) {
+        QImage page(size_, QImage::Format_RGB32);
+        const QSizeF inches = layout_->pageLayout().paintRect(QPageLayout::Inch).size();
+        if (inches.width() > 0) {
+            const int perMetre =
+                static_cast<int>(std::lround(size_.width() / inches.width() / 0.0254));
+            page.setDotsPerMeterX(perMetre);
+            page.setDotsPerMeterY(perMetre);
+        }
+        pages_.push_back(std::move(page));
+        texts_.emplace_back();
+    }
+    pages_.back().fill(Qt::white);
+    texts_.back().clear();
+}
+
+void PagePictures::DoText(QPointF topLeft, const QString& line) {
+    PainterSurface::DoText(topLeft, line);
+    texts_.back() << line;
+}
+
+void PagePictures::endPage() {
+    FlushLines();
+    if (!painter_) return;
     painter_->end();
     painter_.reset();
     PainterEnded();
+}
+
+bool PagePictures::NewPage() {
+    endPage();
+    if (pages_.empty()) DoClear();
+    QImage next(pages_.back().size(), QImage::Format_RGB32);
+    next.setDotsPerMeterX(pages_.back().dotsPerMeterX());
+    next.setDotsPerMeterY(pages_.back().dotsPerMeterY());
+    next.fill(Qt::white);
+    pages_.push_back(std::move(next));
+    texts_.emplace_back();
+    return true;
+}
+
+const std::vector<QImage>& PagePictures::Pages() {
+    endPage();
+    if (pages_.empty()) DoClear();
+    return pages_;
 }
 
 // --- RecordingSurface ------------------------------------------------------------------

@@ -38,6 +38,8 @@
 //                    pixel constants of the drawings keep their proportions on paper.
 //                    Page size in twips, NewPage, EndDoc. Starts in twips, as a printer
 //                    object did.
+//   PagePictures     the printer's pages as pictures of any size (the print preview):
+//                    drawn and measured as on the printer, then scaled, page by page.
 //   RecordingSurface the tests' target: remembers every call with the properties it
 //                    was made with; text measures are fixed and simple.
 //
@@ -61,6 +63,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QLineF>
+#include <QPagedPaintDevice>
 #include <QPen>
 #include <QPointF>
 #include <QRectF>
@@ -75,9 +78,7 @@
 #include <unordered_map>
 #include <vector>
 
-class QPaintDevice;
 class QPainter;
-class QPrinter;
 
 namespace forms {
 
@@ -108,7 +109,11 @@ inline constexpr int kTwipsPerInch = 1440;
 // solid whatever its style; DrawStyle 1…4 are dash, dot, dash-dot and dash-dot-dot
 // with the old system's dash lengths, 5 draws nothing, anything else is solid. Wide
 // pens have round ends and joins.
-QPen OldPen(int bgrColor, int width, int drawStyle);
+//
+// `density` is how many of the target's pixels stand for one of the screen's (6 on the
+// printer): a pen up to that wide is still a one-pixel pen of the screen, keeps its
+// style, and its dashes are as long on paper as on the screen.
+QPen OldPen(int bgrColor, int width, int drawStyle, int density = 1);
 
 class Surface {
 public:
@@ -142,6 +147,11 @@ public:
     double TextHeight(const QString& text) const;
     // Logical pixels per inch of this target.
     virtual double Dpi() const { return 96.0; }
+    // The target's pixels that stand for one of the screen's (see OldPen).
+    int Density() const;
+    // Ends the page and starts the next one on a target that has pages; false (and
+    // nothing happens) on the others.
+    virtual bool NewPage() { return false; }
 
     // --- Device calls, in the target's pixels ---
     void MoveTo(int x, int y);
@@ -333,8 +343,8 @@ class PrinterSurface : public PainterSurface {
 public:
     static constexpr double kDpi = 576.0;
 
-    // Draws on `printer`, forms::printer() when none is given.
-    explicit PrinterSurface(QPrinter* printer = nullptr);
+    // Draws on `printer` (a print job's device), forms::printer() when none is given.
+    explicit PrinterSurface(QPagedPaintDevice* printer = nullptr);
     ~PrinterSurface() override;
 
     double Dpi() const override { return kDpi; }
@@ -342,7 +352,7 @@ public:
     double PageWidthTwips() const;
     double PageHeightTwips() const;
 
-    void NewPage();
+    bool NewPage() override;
     void EndDoc();
     // True once the printer refused to start the document (nothing is drawn then).
     bool Failed() const { return failed_; }
@@ -356,9 +366,43 @@ protected:
     void DoClear() override {}
 
 private:
-    QPrinter* printer_;
+    QPagedPaintDevice* printer_;
     std::unique_ptr<QPainter> painter_;
     bool failed_ = false;
+};
+
+// The printer's pages drawn as pictures (the print preview's sheets): the page of the
+// printer, in the printer's logical pixels and measured on the printer, so a picture is
+// what the paper shows, scaled to the picture's size. Lines are drawn unsmoothed, so a
+// hairline of the paper stays one pixel wide at any size.
+class PagePictures : public PainterSurface {
+public:
+    // Pictures of `size` pixels for each page of `layout` (forms::printer() when none).
+    explicit PagePictures(QSize size, QPagedPaintDevice* layout = nullptr);
+    ~PagePictures() override;
+
+    double Dpi() const override { return PrinterSurface::kDpi; }
+    bool NewPage() override;
+    // The pages drawn so far; the first is there (white) even when nothing was drawn.
+    const std::vector<QImage>& Pages();
+    // The texts written on each page, in the order written.
+    const std::vector<QStringList>& PageTexts() const { return texts_; }
+
+protected:
+    QSizeF PixelSize() const override;
+    QPainter* Painter() override;
+    QPaintDevice* Device() const override { return layout_; }
+    void DoClear() override;
+    void DoText(QPointF topLeft, const QString& line) override;
+
+private:
+    void endPage();
+
+    QPagedPaintDevice* layout_;
+    QSize size_;
+    std::vector<QImage> pages_;
+    std::vector<QStringList> texts_;
+    std::unique_ptr<QPainter> painter_;
 };
 
 // The tests' target: every call with the properties it was made with.

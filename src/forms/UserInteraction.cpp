@@ -14,8 +14,10 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QPrintDialog>
+#include <QComboBox>
+#include <QPageSize>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
@@ -133,8 +135,57 @@ bool QtInteraction::printerDialog(QPrinter& printer) {
         logDismissed("printer dialog", {}, printer.printerName());
         return false;
     }
-    QPrintDialog dialog(&printer, dialogParent());
-    return dialog.exec() == QDialog::Accepted;
+    // A set-up, not a printout: which printer, which paper, which way round. The
+    // system's print dialog would offer to print and, for a PDF file, to replace it.
+    QDialog dialog(dialogParent());
+    dialog.setObjectName(QStringLiteral("frmPrinterSetup"));
+    dialog.setWindowTitle(QStringLiteral("Принтер"));
+    auto* grid = new QGridLayout(&dialog);
+    auto* device = new QComboBox;
+    device->setObjectName(QStringLiteral("cmbPrinter"));
+    const QString pdf = QStringLiteral("Файл PDF");
+    device->addItems(QPrinterInfo::availablePrinterNames());
+    device->addItem(pdf);
+    device->setCurrentText(printer.outputFormat() == QPrinter::PdfFormat ? pdf
+                                                                         : printer.printerName());
+    auto* paper = new QComboBox;
+    paper->setObjectName(QStringLiteral("cmbPaper"));
+    for (const auto id :
+         {QPageSize::A4, QPageSize::A3, QPageSize::A5, QPageSize::Letter, QPageSize::Legal})
+        paper->addItem(QPageSize::name(id), static_cast<int>(id));
+    const int current = paper->findData(static_cast<int>(printer.pageLayout().pageSize().id()));
+    if (current >= 0) paper->setCurrentIndex(current);
+    auto* portrait = new QRadioButton(QStringLiteral("&Книжная"));
+    portrait->setObjectName(QStringLiteral("optPortrait"));
+    auto* landscape = new QRadioButton(QStringLiteral("&Альбомная"));
+    landscape->setObjectName(QStringLiteral("optLandscape"));
+    (printer.pageLayout().orientation() == QPageLayout::Landscape ? landscape : portrait)
+        ->setChecked(true);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(buttonText(vbOK));
+    buttons->button(QDialogButtonBox::Cancel)->setText(buttonText(vbCancel));
+    grid->addWidget(new QLabel(QStringLiteral("Принтер:")), 0, 0);
+    grid->addWidget(device, 0, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Бумага:")), 1, 0);
+    grid->addWidget(paper, 1, 1, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Ориентация:")), 2, 0);
+    grid->addWidget(portrait, 2, 1);
+    grid->addWidget(landscape, 2, 2);
+    grid->addWidget(buttons, 3, 0, 1, 3);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (device->currentText() == pdf) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(device->currentText());
+    }
+    printer.setPageSize(
+        QPageSize(static_cast<QPageSize::PageSizeId>(paper->currentData().toInt())));
+    printer.setPageOrientation(landscape->isChecked() ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait);
+    return true;
 }
 
 PasteSpecialChoice QtInteraction::pasteSpecial(const PasteSpecialRequest& request) {

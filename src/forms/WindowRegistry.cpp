@@ -44,6 +44,20 @@ FormBase* findForm(std::type_index type) {
     return nullptr;
 }
 
+const bool* openFlagOf(const QWidget* window) {
+    if (!window) return nullptr;
+    for (const FormBase* form : loadedForms())
+        if (form->widget() == window) return form->openFlag();
+    return nullptr;
+}
+
+QWidget* openFormOf(const bool* openFlag) {
+    if (!openFlag) return nullptr;
+    for (const FormBase* form : loadedForms())
+        if (form->openFlag() == openFlag) return form->widget();
+    return nullptr;
+}
+
 QList<QPointer<QWidget>> openForms() {
     QList<QPointer<QWidget>> result;
     for (FormBase* form : loadedForms()) result.append(QPointer<QWidget>(form->widget()));

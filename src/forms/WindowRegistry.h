@@ -36,6 +36,7 @@ class FormBase {
 
     QWidget* widget() const { return widget_; }
     bool isLoaded() const { return loaded_; }
+    const bool* openFlag() const { return flag_; }
 
   protected:
     FormBase(std::type_index type, bool* openFlag) : type_(type), flag_(openFlag) {}
@@ -121,6 +122,12 @@ W* instance(Args&&... args) {
     if (W* open = existing<W>()) return open;
     return new W(std::forward<Args>(args)...);
 }
+
+// The open flag of a loaded window, which names the window as its type does; nullptr
+// for a window that is not loaded or has no flag. And the loaded window of a flag, for
+// code below the window's own floor.
+const bool* openFlagOf(const QWidget* window);
+QWidget* openFormOf(const bool* openFlag);
 
 // Every loaded window, in the order they were loaded. The guards empty themselves if a
 // window goes while the caller walks the list.

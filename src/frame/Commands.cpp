@@ -1,6 +1,8 @@
 #include "frame/Commands.h"
 
 #include <QMenu>
+#include <algorithm>
+#include <iterator>
 
 #include "forms/WindowRegistry.h"
 #include "frame/Program.h"
@@ -68,21 +70,27 @@ void EnableDirectionCommands(bool enable) {
     setButtons(m, {"Direction"}, enable);
 }
 
-ChildGroups GroupsOfWindow(const QString& name) {
+ChildGroups GroupsOfWindow(const bool* openFlag) {
     ChildGroups g;
-    static const QStringList withPaste = {"frmTableVectors", "frmTableMode",    "frmTableGruz",
-                                          "frmTableSpeed",   "frmTableLowFreq", "frmTableHighFreq"};
-    static const QStringList plain = {"frmTablePrirar", "frmTablePrirarMax", "frmTableCorelation",
-                                      "frmViewLine", "frmViewGraphik"};
-    if (withPaste.contains(name)) {
+    if (!openFlag) return g;
+    static const bool* const withPaste[] = {&gTableVectorsLoaded, &gTableModeLoaded,
+                                            &gTableGruzLoaded,    &gTableSpeedLoaded,
+                                            &gTableLowFreqLoaded, &gTableHighFreqLoaded};
+    static const bool* const plain[] = {&gTablePrirarLoaded, &gTablePrirarMaxLoaded,
+                                        &gTableCorelationLoaded, &gViewLineLoaded,
+                                        &gViewGraphikLoaded};
+    const auto among = [openFlag](const auto& flags) {
+        return std::find(std::begin(flags), std::end(flags), openFlag) != std::end(flags);
+    };
+    if (among(withPaste)) {
         g.child = g.paste = true;
-    } else if (plain.contains(name)) {
+    } else if (among(plain)) {
         g.child = true;
-    } else if (name == QLatin1String("frmTableChuv")) {
+    } else if (openFlag == &gTableChuvLoaded) {
         g.child = g.filterOff = true;
-    } else if (name == QLatin1String("frmDiagram")) {
+    } else if (openFlag == &gDiagramLoaded) {
         g.child = g.diagram = true;
-    } else if (name == QLatin1String("frmViewPicture")) {
+    } else if (openFlag == &gViewPictureLoaded) {
         g.child = g.picture = true;
     }
     return g;
@@ -96,6 +104,6 @@ void SwitchChildGroups(const ChildGroups& g, bool enable) {
     if (g.diagram) EnableDiagramCommands(enable);
 }
 
-void ShowEditDataChuv() { frmMain::RunCommand(QStringLiteral("ShowEditDataChuv")); }
+void ShowEditDataChuv() { shell::Procedures().ShowEditDataChuv(); }
 
 }  // namespace frame

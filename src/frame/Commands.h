@@ -24,7 +24,7 @@ void EnableFilterCommands(bool enable);
 void EnableDirectionCommands(bool enable);
 
 // The groups a child window switches when it becomes current or stops being
-// current, by the window's name.
+// current, by the window's open flag (forms::openFlagOf): nothing for nullptr.
 struct ChildGroups {
     bool child = false;      // EnableCommands
     bool paste = false;      // EnablePaste
@@ -32,7 +32,7 @@ struct ChildGroups {
     bool picture = false;    // EnablePictureCommands
     bool filterOff = false;  // the Filter goes off when it stops being current
 };
-ChildGroups GroupsOfWindow(const QString& windowName);
+ChildGroups GroupsOfWindow(const bool* openFlag);
 // Switches the groups of a window on or off, in the order the window does it.
 void SwitchChildGroups(const ChildGroups& groups, bool enable);
 

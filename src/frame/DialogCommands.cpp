@@ -11,21 +11,12 @@
 namespace frame {
 
 void InstallDialogCommands() {
-    frmMain::SetCommand(QStringLiteral("frmSetup"), std::function<void()>([] {
-                            frmSetup::ShowModal(forms::existing<frmMain>());
-                        }));
-    frmMain::SetCommand(QStringLiteral("frmAbout"), std::function<void()>([] {
-                            frmAbout::ShowModal(forms::existing<frmMain>());
-                        }));
-    frmMain::SetCommand(QStringLiteral("frmEdit"), std::function<void()>([] {
-                            frmEdit::ShowNew(forms::existing<frmMain>());
-                        }));
-    frmMain::SetCommand(QStringLiteral("frmHelp"), [](int show) {
-        if (show)
-            frmHelp::ShowHelper(forms::existing<frmMain>());
-        else
-            frmHelp::UnloadHelper();
-    });
+    shell::WindowProcedures& p = shell::Procedures();
+    p.frmSetup.ShowModal = [] { frmSetup::ShowModal(forms::existing<frmMain>()); };
+    p.frmAbout.ShowModal = [] { frmAbout::ShowModal(forms::existing<frmMain>()); };
+    p.frmEdit.ShowNew = [] { frmEdit::ShowNew(forms::existing<frmMain>()); };
+    p.frmHelp.ShowHelper = [] { frmHelp::ShowHelper(forms::existing<frmMain>()); };
+    p.frmHelp.UnloadHelper = [] { frmHelp::UnloadHelper(); };
     // A changed filter shows at once in the open sensitivity table.
     frmFilter::SetTableChuvHook([] {
         if (frmTableChuv* w = forms::existing<frmTableChuv>()) w->InitGrid();

@@ -546,12 +546,17 @@ void UnloadStart() {
 
 void CommandFailed(const std::exception& failure) {
     if (ended()) return;
-    ended() = true;
+    // What the command wrote is taken back; the program goes on with the data as they
+    // were. Only the user's own Exit ends it.
     if (gDB) gDB->Rollback();
     UnloadStart();
+    // A failure while the message of one is up (a repaint behind the box failing the
+    // same way) is not shown over it again.
+    static bool showing = false;
+    if (showing) return;
+    showing = true;
     forms::MsgBox(QString::fromUtf8(failure.what()), forms::vbCritical, kProductName);
-    CloseDatabase();
-    EndProgram(1);
+    showing = false;
 }
 
 namespace {

@@ -88,9 +88,9 @@ int RunProgram(QApplication& app);
 bool StartProgram();
 
 // What every command that fails ends in (the application object hands it every
-// failure that escapes an event handler): the open transaction is rolled back, the
-// failure's message is shown, the database is closed and the program ends. Once the
-// program is ending, later failures are let be.
+// failure that escapes an event handler): the open transaction is rolled back and the
+// failure's message is shown; the program goes on. Once the program is ending, later
+// failures are let be.
 void CommandFailed(const std::exception& failure);
 
 // Ends the program (leaves the event loop); tests see it through ProgramEnded().

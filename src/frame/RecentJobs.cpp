@@ -96,8 +96,15 @@ void OpenRecentJob(int position) {
         if (answer == forms::vbYes && m) m->mnuFileList_Click();
         return;
     }
+    const int shown = gKey;
     gKey = key;
-    LoadJob();
+    try {
+        LoadJob();
+    } catch (...) {
+        // The job shown before stays open: its tables were not given up.
+        gKey = shown;
+        throw;
+    }
     if (m) m->OutputStatusbar();
     Announce(Cause::JobShown);
     SaveRecentFile();

@@ -221,11 +221,9 @@ void frmList::ShowModal(QWidget* owner) {
 }
 
 void frmList::InstallCommands() {
-    frmMain::SetCommand(QStringLiteral("mnuFileRem"),
-                        std::function<void()>([] { frmOpis::EditOpenJob(nullptr); }));
-    frmMain::SetCommand(QStringLiteral("frmFilter"), std::function<void()>([] {
-                            frmFilter::ShowModal(forms::existing<frmMain>());
-                        }));
+    shell::WindowProcedures& p = shell::Procedures();
+    p.frmOpis.EditOpenJob = [] { frmOpis::EditOpenJob(nullptr); };
+    p.frmFilter.ShowModal = [] { frmFilter::ShowModal(forms::existing<frmMain>()); };
 }
 
 void frmList::SetMergeHandler(MergeHandler handler) { mergeHandler() = std::move(handler); }
@@ -419,10 +417,18 @@ void frmList::OutStatusBar() {
 // --- Commands ------------------------------------------------------------------
 
 void frmList::cmdOpen_Click() {
+    const frame::JobHeader saved = frame::JobHeader::FromState();
+    const int savedKey = gKey;
     if (!ReadData()) return;
-    // A failure here ends the program with its message: the job is half opened by then
-    // and the program must not go on with it.
-    frame::OpenJob(gKey);
+    // A job that cannot be opened leaves the one shown before open, header and all; the
+    // failure goes on to its message.
+    try {
+        frame::OpenJob(gKey);
+    } catch (...) {
+        gKey = savedKey;
+        saved.ToState();
+        throw;
+    }
     frame::SaveRecentFile();
     if (!gMainLoaded) frmMain::Show();
     close();
@@ -440,8 +446,15 @@ void frmList::cmdNew_Click() {
         saved.ToState();
         return;
     }
-    // As for Open, a failure ends the program rather than leave a job half opened.
-    frame::OpenJob(frame::CreateJob());
+    // As for Open: the new job stays in the list, the one shown before stays open.
+    const int savedKey = gKey;
+    try {
+        frame::OpenJob(frame::CreateJob());
+    } catch (...) {
+        gKey = savedKey;
+        saved.ToState();
+        throw;
+    }
     if (!gMainLoaded) frmMain::Show();
     close();
 }

@@ -34,9 +34,8 @@ public:
     static frmList* ShowModeless();
     static void ShowModal(QWidget* owner);
 
-    // Installs the main window's commands served here, once at start-up:
-    // "mnuFileRem" (the open job's header, frmOpis::EditOpenJob) and "frmFilter" (the
-    // filter dialog, modal).
+    // Installs the main window's procedures served here, once at start-up: the open
+    // job's header (frmOpis::EditOpenJob) and the filter dialog (modal).
     static void InstallCommands();
 
     // Rebuilds the list and the tree from the four filters and the sort expression. The

@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
+#include <exception>
 
 #include "frame/Commands.h"
 #include "frame/Program.h"
@@ -93,13 +95,9 @@ bool frmMain::available(QAction* action) const {
     const auto it = commands_.constFind(action);
     if (it == commands_.constEnd()) return true;
     if (it->mirror && !available(it->mirror)) return false;
-    for (const QString& n : it->needs) {
-        bool any = false;
-        for (const QString& alternative : n.split(u'|'))
-            if (HasCommand(alternative)) any = true;
-        if (!any) return false;
-    }
-    return true;
+    const auto installed = [](const shell::ProcedureBase* p) { return p->Installed(); };
+    if (it->eitherNeed) return std::any_of(it->needs.begin(), it->needs.end(), installed);
+    return std::all_of(it->needs.begin(), it->needs.end(), installed);
 }
 
 bool frmMain::Wanted(QAction* action) const {
@@ -173,18 +171,20 @@ void frmMain::syncCurrentChild() {
         RefreshWindowList();
         return;
     }
-    const QString oldName = currentName_;
+    const bool hadChild = hasCurrent_;
+    const bool* oldFlag = currentFlag_;
     QPointer<QWidget> oldChild = currentChild_;
     currentSub_ = now;
     currentChild_ = now ? now->widget() : nullptr;
-    currentName_ = currentChild_ ? currentChild_->objectName() : QString();
-    if (!oldName.isNull()) {
-        frame::SwitchChildGroups(frame::GroupsOfWindow(oldName), false);
+    hasCurrent_ = currentChild_ != nullptr;
+    currentFlag_ = currentChild_ ? forms::openFlagOf(currentChild_) : nullptr;
+    if (hadChild) {
+        frame::SwitchChildGroups(frame::GroupsOfWindow(oldFlag), false);
         emit ChildDeactivated(oldChild.data());
         emit shell::ChildEvents::instance().ChildDeactivated(oldChild.data());
     }
     if (currentChild_) {
-        frame::SwitchChildGroups(frame::GroupsOfWindow(currentName_), true);
+        frame::SwitchChildGroups(frame::GroupsOfWindow(currentFlag_), true);
         emit ChildActivated(currentChild_.data());
         emit shell::ChildEvents::instance().ChildActivated(currentChild_.data());
     }
@@ -196,14 +196,25 @@ void frmMain::syncCurrentChild() {
 void frmMain::OutProductName() { setWindowTitle(frame::ProductTitle()); }
 
 void frmMain::SetDirection(int direction) {
+    // The direction's tables first: a table that cannot be read leaves the direction
+    // shown before in place, with its menu mark (the menu checked the item chosen
+    // itself) and its picture.
+    const int shown = gDirection;
     gDirection = direction;
+    std::exception_ptr failure;
+    try {
+        frame::OpenDirectionTables();
+    } catch (...) {
+        gDirection = shown;
+        failure = std::current_exception();
+    }
     for (int i = 1; i <= 6; ++i) mnuViewDirect[i]->setChecked(i == gDirection);
+    if (failure) std::rethrow_exception(failure);
     if (QAction* b = Button(QStringLiteral("Direction"))) {
         b->setProperty("Image", gDirection + 34);
         b->setIcon(DirectionImage(gDirection));
     }
     Toolbar->update();
-    frame::OpenDirectionTables();
     frame::Announce(frame::Cause::JobShown);
 }
 

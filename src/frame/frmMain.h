@@ -17,60 +17,34 @@
 //
 // Commands that open the windows of other modules
 // ------------------------------------------------
-// The frame knows no table, view or service window. A module installs, once, the
-// procedure that a command runs (shell::SetCommand), under the name of the window it
-// opens or of the procedure the command calls:
+// The frame knows no table, view or service window. A menu item or toolbar button runs
+// a typed procedure of shell::Procedures() (shell/CommandRegistry.h), which the folder
+// that owns the window installs once at start-up:
 //
-//     shell::SetCommand("frmTableVectors", [] { shell::ShowChild<frmTableVectors>(); });
-//     shell::SetCommand("BuildPrintForm", [](int preview) { BuildPrintForm(preview != 0); });
+//     shell::Procedures().frmTableVectors.Show = [] { shell::ShowChild<frmTableVectors>(); };
+//     shell::Procedures().frmTableChuv.AddData();  // what mnuTCAdd runs
 //
 // A menu item or toolbar button whose procedure is not installed stays disabled,
 // whatever else would enable it. Installing works before or after the main window
-// exists. The names and what each procedure must do:
-//
-//   frmTableVectors, frmTableMode, frmTableGruz, frmTableSpeed, frmTableLowFreq,
-//   frmTableHighFreq, frmDiagram, frmViewLine, frmViewGraphik, frmViewPicture,
-//   frmViewVector, frmViewMode, frmViewGruz, frmServisVectorAdd,
-//   frmServisVectorMinus, frmServisVectorSub, frmServisTranslation, frmBearning,
-//   frmZakazPrirar              the open window comes to the front, else it is shown
-//                               (shell::ShowChild / shell::ShowOwned do exactly that)
-//   frmTablePrirar, frmTablePrirarMax, frmTableCorelation
-//                               open: to the front and InitGrid; else shown. The
-//                               variant is already checked in the menu when it runs
-//   frmTableChuv (arg)          open: to the front, and InitGrid when arg is 1 (the
-//                               variant changed); else shown
-//   frmExport, frmFilter, frmDiagramScale, frmSetup, frmAbout, frmEditDirection
-//                               shown modal; returns when it closes
-//   frmFullView                 shown modeless without owner
-//   frmEdit                     a new reference-book editor on gSource/gSourceCaption
-//   frmHelp (arg)               1: show the assistant, 0: unload it
-//   mnuFileRem                  edit the open job's header
-//   mnuEditCopy                 copy the active child window to the clipboard
-//   BuildPrintForm (arg)        1: preview, 0: print the active child window
-//   PasteData, PastePicture     paste into the active table / the unit picture
-//   OpenPicture, CutPicture     the unit picture's File > Open and Edit > Cut
-//   ShowEditDataChuv            the manual sensitivity entry window
-//   DrawDiagram, DrawShaftLine  redraw the open diagram / shaft-line window
-//   frmViewGraphik.AddData      rebuild the open chart from the chosen source
-//   frmViewMode.ReviewMode (arg) 0 every regime off, 1 every one on
-//   frmTableChuv.AddData, frmTableChuv.EditData, frmTableChuv.DeleteData
+// exists; the header says what each procedure must do.
 //
 // The drawing windows copy their own pictures (shell::ChildWindow), and the windows of
-// one folder reach those of another through shell::Links, not through these names.
+// one folder reach those of another through shell::Links.
 //
 // A module's installing function has to be called once at start-up (a static
 // library drops an object file that nothing calls into). The assistant clears
 // mnuHelpHelper's mark itself when it is closed by its own image.
 //
 // Command enabling follows the MDI area's current child window: the frame switches
-// the groups of each child (by its objectName) when it becomes current and when it
-// stops being current (frame::GroupsOfWindow), and then emits ChildActivated /
-// ChildDeactivated, its own and shell::ChildEvents', for what a window switches itself (the sensitivity table turns
-// the Filter on in its extended view; it goes off when the table stops being
-// current). Windows therefore do not call EnableCommands from Qt's own activation
-// events, which also fire when a tool window takes the focus. A child window is put
-// in the MDI area with AddChild (shell::ShowChild does it), and should call
-// LoadFormPosition after that, so that its frame gets the stored rectangle.
+// the groups of each child (by its open flag, which the window registry knows) when it
+// becomes current and when it stops being current (frame::GroupsOfWindow), and then
+// emits ChildActivated / ChildDeactivated, its own and shell::ChildEvents', for what a
+// window switches itself (the sensitivity table turns the Filter on in its extended
+// view; it goes off when the table stops being current). Windows therefore do not call
+// EnableCommands from Qt's own activation events, which also fire when a tool window
+// takes the focus. A child window is put in the MDI area with AddChild
+// (shell::ShowChild does it), and should call LoadFormPosition after that, so that its
+// frame gets the stored rectangle.
 
 #include <QHash>
 #include <QKeySequence>
@@ -103,19 +77,6 @@ public:
 
     // Shows the main window (loading it when it is not open).
     static frmMain* Show();
-
-    // --- Commands installed by other modules (see above; shell's registry) ---
-    using Command = shell::Command;
-    static void SetCommand(const QString& name, Command procedure) {
-        shell::SetCommand(name, std::move(procedure));
-    }
-    static void SetCommand(const QString& name, std::function<void()> procedure) {
-        shell::SetCommand(name, std::move(procedure));
-    }
-    static void ClearCommand(const QString& name) { shell::ClearCommand(name); }
-    static bool HasCommand(const QString& name) { return shell::HasCommand(name); }
-    // Runs the installed procedure; false when none is installed.
-    static bool RunCommand(const QString& name, int arg = 0) { return shell::RunCommand(name, arg); }
 
     // Puts a window into the MDI area as a child window (not yet shown).
     QMdiSubWindow* AddChild(QWidget* window) override;
@@ -256,11 +217,13 @@ protected:
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
+    using Needs = QList<const shell::ProcedureBase*>;
     struct CommandState {
         bool wanted = true;
-        QStringList needs;          // installed procedures it runs ("A|B": either)
+        Needs needs;                // the procedures it runs, installed
         QMenu* menu = nullptr;      // the menu holding the item
         QAction* mirror = nullptr;  // a toolbar button's menu item (its needs)
+        bool eitherNeed = false;    // one of the needs is enough
     };
 
     void buildMenus();
@@ -275,7 +238,7 @@ private:
     void buildToolbar();
     void buildStatusbar();
     QAction* item(QMenu* menu, const QString& name, const QString& caption,
-                  const QKeySequence& shortcut = {}, const QStringList& needs = {});
+                  const QKeySequence& shortcut = {}, const Needs& needs = {});
     QAction* button(const QString& key, const QString& tip, QAction* command);
     QAction* separator(const QString& key);
     QAction* dropDown(const QString& key, const QString& tip, QMenu* items);
@@ -298,6 +261,7 @@ private:
     std::array<QAction*, 7> groupItems_{};
     QPointer<QMdiSubWindow> currentSub_;
     QPointer<QWidget> currentChild_;
-    QString currentName_;
+    bool hasCurrent_ = false;            // a current child, even one gone since
+    const bool* currentFlag_ = nullptr;  // its open flag
     QList<QAction*> windowList_;
 };

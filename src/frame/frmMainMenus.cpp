@@ -33,10 +33,13 @@ QMenu* addMenu(QWidget* parent, const QString& name, const QString& caption) {
 
 QKeySequence ctrl(Qt::Key key) { return QKeySequence(Qt::CTRL | key); }
 
+// The procedures the items run, installed by the folders that own their windows.
+shell::WindowProcedures& P() { return shell::Procedures(); }
+
 }  // namespace
 
 QAction* frmMain::item(QMenu* menu, const QString& name, const QString& caption,
-                       const QKeySequence& shortcut, const QStringList& needs) {
+                       const QKeySequence& shortcut, const Needs& needs) {
     auto* a = new QAction(caption, this);
     a->setObjectName(name);
     if (!shortcut.isEmpty()) a->setShortcut(shortcut);
@@ -67,25 +70,26 @@ void frmMain::buildFileMenu() {
     mnuFileList = item(mnuFile, "mnuFileList", "&Список работ", ctrl(Qt::Key_L));
     connect(mnuFileList, &QAction::triggered, this, [this] { mnuFileList_Click(); });
     mnuFile->addSeparator();
-    mnuFileRem = item(mnuFile, "mnuFileRem", "Описание работы", ctrl(Qt::Key_I), {"mnuFileRem"});
-    connect(mnuFileRem, &QAction::triggered, this, [] { RunCommand("mnuFileRem"); });
+    mnuFileRem =
+        item(mnuFile, "mnuFileRem", "Описание работы", ctrl(Qt::Key_I), {&P().frmOpis.EditOpenJob});
+    connect(mnuFileRem, &QAction::triggered, this, [] { P().frmOpis.EditOpenJob(); });
     mnuFile->addSeparator();
-    mnuFileOpen = item(mnuFile, "mnuFileOpen", "Открыть", {}, {"OpenPicture"});
-    connect(mnuFileOpen, &QAction::triggered, this, [] { RunCommand("OpenPicture"); });
+    mnuFileOpen = item(mnuFile, "mnuFileOpen", "Открыть", {}, {&P().frmViewPicture.OpenPicture});
+    connect(mnuFileOpen, &QAction::triggered, this, [] { P().frmViewPicture.OpenPicture(); });
     mnuFile->addSeparator();
-    mnuFileExport = item(mnuFile, "mnuFileExport", "Экспорт", {}, {"frmExport"});
-    connect(mnuFileExport, &QAction::triggered, this, [] { RunCommand("frmExport"); });
+    mnuFileExport = item(mnuFile, "mnuFileExport", "Экспорт", {}, {&P().frmExport.ShowModal});
+    connect(mnuFileExport, &QAction::triggered, this, [] { P().frmExport.ShowModal(); });
     mnuFile->addSeparator();
     mnuFilePrintView =
-        item(mnuFile, "mnuFilePrintView", "Предварительный просмотр", {}, {"BuildPrintForm"});
-    connect(mnuFilePrintView, &QAction::triggered, this, [] { RunCommand("BuildPrintForm", 1); });
-    mnuFilePrint = item(mnuFile, "mnuFilePrint", "&Печать", ctrl(Qt::Key_P), {"BuildPrintForm"});
-    connect(mnuFilePrint, &QAction::triggered, this, [] { RunCommand("BuildPrintForm", 0); });
+        item(mnuFile, "mnuFilePrintView", "Предварительный просмотр", {}, {&P().BuildPrintForm});
+    connect(mnuFilePrintView, &QAction::triggered, this, [] { P().BuildPrintForm(true); });
+    mnuFilePrint = item(mnuFile, "mnuFilePrint", "&Печать", ctrl(Qt::Key_P), {&P().BuildPrintForm});
+    connect(mnuFilePrint, &QAction::triggered, this, [] { P().BuildPrintForm(false); });
     mnuFilePrinter = item(mnuFile, "mnuFilePrinter", "П&ринтер");
     connect(mnuFilePrinter, &QAction::triggered, this, [this] { mnuFilePrinter_Click(); });
     mnuFile->addSeparator();
-    mnuFileFilter = item(mnuFile, "mnuFileFilter", "Фильтр", {}, {"frmFilter"});
-    connect(mnuFileFilter, &QAction::triggered, this, [] { RunCommand("frmFilter"); });
+    mnuFileFilter = item(mnuFile, "mnuFileFilter", "Фильтр", {}, {&P().frmFilter.ShowModal});
+    connect(mnuFileFilter, &QAction::triggered, this, [] { P().frmFilter.ShowModal(); });
     mnuFileLineRecent = mnuFile->addSeparator();
     mnuFileLineRecent->setObjectName("mnuFileLineRecent");
     mnuFileLineRecent->setVisible(false);
@@ -104,15 +108,17 @@ void frmMain::buildFileMenu() {
 
 void frmMain::buildEditMenu() {
     mnuEdit = addMenu(this, "mnuEdit", "Правка");
-    mnuEditCut = item(mnuEdit, "mnuEditCut", "Вырезать", {}, {"CutPicture"});
-    connect(mnuEditCut, &QAction::triggered, this, [] { RunCommand("CutPicture"); });
-    mnuEditCopy = item(mnuEdit, "mnuEditCopy", "Копировать", {}, {"mnuEditCopy"});
-    connect(mnuEditCopy, &QAction::triggered, this, [] { RunCommand("mnuEditCopy"); });
-    mnuEditPaste = item(mnuEdit, "mnuEditPaste", "Вставить", {}, {"PasteData|PastePicture"});
+    mnuEditCut = item(mnuEdit, "mnuEditCut", "Вырезать", {}, {&P().frmViewPicture.CutPicture});
+    connect(mnuEditCut, &QAction::triggered, this, [] { P().frmViewPicture.CutPicture(); });
+    mnuEditCopy = item(mnuEdit, "mnuEditCopy", "Копировать", {}, {&P().mnuEditCopy_Click});
+    connect(mnuEditCopy, &QAction::triggered, this, [] { P().mnuEditCopy_Click(); });
+    mnuEditPaste = item(mnuEdit, "mnuEditPaste", "Вставить", {},
+                        {&P().PasteData, &P().frmViewPicture.PastePicture});
+    commands_[mnuEditPaste].eitherNeed = true;
     connect(mnuEditPaste, &QAction::triggered, this, [this] { mnuEditPaste_Click(); });
     mnuEdit->addSeparator();
-    mnuEditDirection =
-        item(mnuEdit, "mnuEditDirection", "Изменить направление", {}, {"frmEditDirection"});
+    mnuEditDirection = item(mnuEdit, "mnuEditDirection", "Изменить направление", {},
+                            {&P().frmEditDirection.ShowModal});
     connect(mnuEditDirection, &QAction::triggered, this, [this] { mnuEditDirection_Click(); });
     for (QAction* a : {mnuEditCut, mnuEditCopy, mnuEditPaste}) SetWanted(a, false);
 }
@@ -142,12 +148,13 @@ void frmMain::buildDiagramMenu() {
     mnuDiagramPrirar->setChecked(true);
     mnuDiagramMode->setChecked(true);
     mnuDiagram->addSeparator();
-    mnuDiagramScale = item(mnuDiagram, "mnuDiagramScale", "Границы", {}, {"frmDiagramScale"});
-    connect(mnuDiagramScale, &QAction::triggered, this, [] { RunCommand("frmDiagramScale"); });
+    mnuDiagramScale =
+        item(mnuDiagram, "mnuDiagramScale", "Границы", {}, {&P().frmDiagramScale.ShowModal});
+    connect(mnuDiagramScale, &QAction::triggered, this, [] { P().frmDiagramScale.ShowModal(); });
     mnuDiagram->addSeparator();
     mnuDiagramFullScreen =
-        item(mnuDiagram, "mnuDiagramFullScreen", "На весь экран", {}, {"frmFullView"});
-    connect(mnuDiagramFullScreen, &QAction::triggered, this, [] { RunCommand("frmFullView"); });
+        item(mnuDiagram, "mnuDiagramFullScreen", "На весь экран", {}, {&P().frmFullView.Show});
+    connect(mnuDiagramFullScreen, &QAction::triggered, this, [] { P().frmFullView.Show(); });
 }
 
 void frmMain::buildViewMenu() {
@@ -179,25 +186,25 @@ void frmMain::buildViewMenu() {
     mnuView->addSeparator();
 
     auto window = [this](QMenu* menu, const char* name, const QString& caption,
-                         const char* command) {
-        QAction* a = item(menu, name, caption, {}, {command});
-        connect(a, &QAction::triggered, this,
-                [c = QString::fromLatin1(command)] { RunCommand(c); });
+                         shell::Procedure<>& show) {
+        QAction* a = item(menu, name, caption, {}, {&show});
+        connect(a, &QAction::triggered, this, [&show] { show(); });
         return a;
     };
     mnuViewTableVectors =
-        window(mnuView, "mnuViewTableVectors", "Таблица &векторов", "frmTableVectors");
-    mnuViewTableMode = window(mnuView, "mnuViewTableMode", "Таблица &режимов", "frmTableMode");
+        window(mnuView, "mnuViewTableVectors", "Таблица &векторов", P().frmTableVectors.Show);
+    mnuViewTableMode =
+        window(mnuView, "mnuViewTableMode", "Таблица &режимов", P().frmTableMode.Show);
 
     mnuViewTablePrirar = addMenu(this, "mnuViewTablePrirar", "Таблица &приращений");
     mnuView->addMenu(mnuViewTablePrirar);
     commands_.insert(mnuViewTablePrirar->menuAction(), CommandState{true, {}, mnuView, nullptr});
-    mnuViewTablePrirarSmall =
-        item(mnuViewTablePrirar, "mnuViewTablePrirarSmall", "Основная", {}, {"frmTablePrirar"});
-    mnuViewTablePrirarLarge =
-        item(mnuViewTablePrirar, "mnuViewTablePrirarLarge", "Расширенная", {}, {"frmTablePrirar"});
+    mnuViewTablePrirarSmall = item(mnuViewTablePrirar, "mnuViewTablePrirarSmall", "Основная", {},
+                                   {&P().frmTablePrirar.Show});
+    mnuViewTablePrirarLarge = item(mnuViewTablePrirar, "mnuViewTablePrirarLarge", "Расширенная", {},
+                                   {&P().frmTablePrirar.Show});
     mnuViewTablePrirarZakaz = item(mnuViewTablePrirar, "mnuViewTablePrirarZakaz", "Выборочная", {},
-                                   {"frmZakazPrirar", "frmTablePrirar"});
+                                   {&P().frmZakazPrirar.Show, &P().frmTablePrirar.Show});
     const std::array<QAction*, 3> prirar = {mnuViewTablePrirarSmall, mnuViewTablePrirarLarge,
                                             mnuViewTablePrirarZakaz};
     for (int v = 0; v < 3; ++v) {
@@ -207,19 +214,20 @@ void frmMain::buildViewMenu() {
     mnuViewTablePrirarSmall->setChecked(true);
     for (QAction* a : prirar) connect(a, &QAction::toggled, this, [this] { syncMenuChoices(); });
     mnuViewTablePrirarMax = item(mnuViewTablePrirar, "mnuViewTablePrirarMax", "Максимальная", {},
-                                 {"frmTablePrirarMax"});
+                                 {&P().frmTablePrirarMax.Show});
     connect(mnuViewTablePrirarMax, &QAction::triggered, this,
             [this] { mnuViewTablePrirarMax_Click(); });
 
-    mnuViewTableGruz = window(mnuView, "mnuViewTableGruz", "Таблица &грузов", "frmTableGruz");
+    mnuViewTableGruz =
+        window(mnuView, "mnuViewTableGruz", "Таблица &грузов", P().frmTableGruz.Show);
 
     mnuViewTableChuv = addMenu(this, "mnuViewTableChuv", "Таблица &чувствительностей");
     mnuView->addMenu(mnuViewTableChuv);
     commands_.insert(mnuViewTableChuv->menuAction(), CommandState{true, {}, mnuView, nullptr});
     mnuViewTableChuvSpec =
-        item(mnuViewTableChuv, "mnuViewTableChuvSpec", "Основная", {}, {"frmTableChuv"});
+        item(mnuViewTableChuv, "mnuViewTableChuvSpec", "Основная", {}, {&P().frmTableChuv.Show});
     mnuViewTableChuvAll =
-        item(mnuViewTableChuv, "mnuViewTableChuvAll", "Расширенная", {}, {"frmTableChuv"});
+        item(mnuViewTableChuv, "mnuViewTableChuvAll", "Расширенная", {}, {&P().frmTableChuv.Show});
     mnuViewTableChuvSpec->setCheckable(true);
     mnuViewTableChuvAll->setCheckable(true);
     mnuViewTableChuvSpec->setChecked(true);
@@ -229,11 +237,11 @@ void frmMain::buildViewMenu() {
 
     // These items, and those of the drawing windows below, are named as their windows are.
     mnuViewTableSpeed =
-        window(mnuView, "mnuViewTableSpeed", state::kTableSpeed.caption, "frmTableSpeed");
-    mnuViewTableLowFreq =
-        window(mnuView, "mnuViewTableLowFreq", state::kTableLowFreq.caption, "frmTableLowFreq");
-    mnuViewTableHighFreq =
-        window(mnuView, "mnuViewTableHighFreq", state::kTableHighFreq.caption, "frmTableHighFreq");
+        window(mnuView, "mnuViewTableSpeed", state::kTableSpeed.caption, P().frmTableSpeed.Show);
+    mnuViewTableLowFreq = window(mnuView, "mnuViewTableLowFreq", state::kTableLowFreq.caption,
+                                 P().frmTableLowFreq.Show);
+    mnuViewTableHighFreq = window(mnuView, "mnuViewTableHighFreq", state::kTableHighFreq.caption,
+                                  P().frmTableHighFreq.Show);
     mnuView->addSeparator();
 
     mnuViewTableCorel = addMenu(this, "mnuViewTableCorel", "Коэффициенты корреляции");
@@ -244,7 +252,7 @@ void frmMain::buildViewMenu() {
                                         "ВЧ составляющих", "Скорости"};
     for (int i = 0; i <= 4; ++i) {
         QAction* a = item(mnuViewTableCorel, "mnuViewTableCorelation" + QString::number(i),
-                          corel[i], {}, {"frmTableCorelation"});
+                          corel[i], {}, {&P().frmTableCorelation.Show});
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i] { mnuViewTableCorelation_Click(i); });
         mnuViewTableCorelation[i] = a;
@@ -254,43 +262,44 @@ void frmMain::buildViewMenu() {
         connect(mnuViewTableCorelation[i], &QAction::toggled, this, [this] { syncMenuChoices(); });
     mnuView->addSeparator();
 
-    mnuViewDiagram = window(mnuView, "mnuViewDiagram", "&Векторная диаграмма", "frmDiagram");
-    mnuViewLine = window(mnuView, "mnuViewLine", state::kViewLine.caption, "frmViewLine");
+    mnuViewDiagram = window(mnuView, "mnuViewDiagram", "&Векторная диаграмма", P().frmDiagram.Show);
+    mnuViewLine = window(mnuView, "mnuViewLine", state::kViewLine.caption, P().frmViewLine.Show);
     mnuViewGraphik =
-        window(mnuView, "mnuViewGraphik", state::kViewGraphik.caption, "frmViewGraphik");
+        window(mnuView, "mnuViewGraphik", state::kViewGraphik.caption, P().frmViewGraphik.Show);
     mnuViewPicture =
-        window(mnuView, "mnuViewPicture", state::kViewPicture.caption, "frmViewPicture");
+        window(mnuView, "mnuViewPicture", state::kViewPicture.caption, P().frmViewPicture.Show);
     mnuView->addSeparator();
     mnuViewColorVector =
-        window(mnuView, "mnuViewColorVector", "Представление векторов", "frmViewVector");
-    mnuViewMode = window(mnuView, "mnuViewMode", "Представление режимов", "frmViewMode");
+        window(mnuView, "mnuViewColorVector", "Представление векторов", P().frmViewVector.Show);
+    mnuViewMode = window(mnuView, "mnuViewMode", "Представление режимов", P().frmViewMode.Show);
     mnuView->addSeparator();
-    mnuViewPrognoz = window(mnuView, "mnuViewPrognoz", "Балансировка", "frmViewGruz");
+    mnuViewPrognoz = window(mnuView, "mnuViewPrognoz", "Балансировка", P().frmViewGruz.Show);
 }
 
 void frmMain::buildServisMenu() {
     mnuServis = addMenu(this, "mnuServis", "Сервис");
     auto window = [this](QMenu* menu, const char* name, const QString& caption,
-                         const char* command) {
-        QAction* a = item(menu, name, caption, {}, {command});
-        connect(a, &QAction::triggered, this,
-                [c = QString::fromLatin1(command)] { RunCommand(c); });
+                         shell::Procedure<>& show) {
+        QAction* a = item(menu, name, caption, {}, {&show});
+        connect(a, &QAction::triggered, this, [&show] { show(); });
         return a;
     };
-    mnuServisAdd = window(mnuServis, "mnuServisAdd", "Сложение векторов", "frmServisVectorAdd");
+    mnuServisAdd =
+        window(mnuServis, "mnuServisAdd", "Сложение векторов", P().frmServisVectorAdd.Show);
     mnuServisMinus =
-        window(mnuServis, "mnuServisMinus", "Разница векторов", "frmServisVectorMinus");
-    mnuServisSub = window(mnuServis, "mnuServisSub", "Разложение вектора", "frmServisVectorSub");
+        window(mnuServis, "mnuServisMinus", "Разница векторов", P().frmServisVectorMinus.Show);
+    mnuServisSub =
+        window(mnuServis, "mnuServisSub", "Разложение вектора", P().frmServisVectorSub.Show);
     mnuServis->addSeparator();
     mnuServisEditDataChuv =
-        item(mnuServis, "mnuServisEditDataChuv", "Ручной ввод КБЧ", {}, {"ShowEditDataChuv"});
+        item(mnuServis, "mnuServisEditDataChuv", "Ручной ввод КБЧ", {}, {&P().ShowEditDataChuv});
     connect(mnuServisEditDataChuv, &QAction::triggered, this, [] {
         gChuvEdit = false;
         frame::ShowEditDataChuv();
     });
     mnuServis->addSeparator();
     mnuServisTranslation =
-        window(mnuServis, "mnuServisTranslation", "Конвертор", "frmServisTranslation");
+        window(mnuServis, "mnuServisTranslation", "Конвертор", P().frmServisTranslation.Show);
     mnuServis->addSeparator();
     mnuServisCalc = item(mnuServis, "mnuServisCalc", "Калькулятор");
     connect(mnuServisCalc, &QAction::triggered, this, [this] { mnuServisCalc_Click(); });
@@ -310,16 +319,18 @@ void frmMain::buildServisMenu() {
                           {&mnuServisSprType, "mnuServisSprType", "Типы агрегатов", "Type"},
                           {&mnuServisSprMen, "mnuServisSprMen", "Специалисты", "Men"}};
     for (const Book& b : books) {
-        QAction* a = item(mnuServisSpr, b.name, b.caption, {}, {"frmEdit"});
+        QAction* a = item(mnuServisSpr, b.name, b.caption, {}, {&P().frmEdit.ShowNew});
         connect(a, &QAction::triggered, this,
                 [this, caption = QString::fromUtf8(b.caption),
                  table = QString::fromLatin1(b.table)] { mnuServisSpr_Click(caption, table); });
         *b.member = a;
     }
     mnuServis->addSeparator();
-    mnuServisBearning = window(mnuServis, "mnuServisBearning", "БД подшипников", "frmBearning");
+    mnuServisBearning =
+        window(mnuServis, "mnuServisBearning", "БД подшипников", P().frmBearning.Show);
     mnuServis->addSeparator();
-    mnuSetup = window(mnuServis, "mnuSetup", "&Настройка", "frmSetup");
+    mnuSetup = item(mnuServis, "mnuSetup", "&Настройка", {}, {&P().frmSetup.ShowModal});
+    connect(mnuSetup, &QAction::triggered, this, [] { P().frmSetup.ShowModal(); });
 }
 
 void frmMain::buildWindowMenu() {
@@ -340,13 +351,14 @@ void frmMain::buildHelpMenu() {
     mnuHelpSpravka = item(mnuHelp, "mnuHelpSpravka", "&Справка", QKeySequence(Qt::Key_F1));
     mnuHelpSpravka->setIcon(ButtonImage(QStringLiteral("Help")));
     connect(mnuHelpSpravka, &QAction::triggered, this, [this] { mnuHelpSpravka_Click(); });
-    mnuHelpHelper = item(mnuHelp, "mnuHelpHelper", "Помощник", {}, {"frmHelp"});
+    mnuHelpHelper = item(mnuHelp, "mnuHelpHelper", "Помощник", {},
+                         {&P().frmHelp.ShowHelper, &P().frmHelp.UnloadHelper});
     mnuHelpHelper->setCheckable(true);
     mnuHelpHelper->setChecked(true);
     connect(mnuHelpHelper, &QAction::triggered, this, [this](bool on) { SetHelper(on); });
     mnuHelp->addSeparator();
-    mnuHelpAbout = item(mnuHelp, "mnuHelpAbout", "&О программе", {}, {"frmAbout"});
-    connect(mnuHelpAbout, &QAction::triggered, this, [] { RunCommand("frmAbout"); });
+    mnuHelpAbout = item(mnuHelp, "mnuHelpAbout", "&О программе", {}, {&P().frmAbout.ShowModal});
+    connect(mnuHelpAbout, &QAction::triggered, this, [] { P().frmAbout.ShowModal(); });
 }
 
 void frmMain::buildPopups() {
@@ -384,12 +396,12 @@ void frmMain::buildPopups() {
     }
 
     mnuTC = addMenu(this, "mnuTC", state::kTableChuv.caption);
-    mnuTCAdd = item(mnuTC, "mnuTCAdd", "Добавить", {}, {"frmTableChuv.AddData"});
-    mnuTCEdit = item(mnuTC, "mnuTCEdit", "Изменить", {}, {"frmTableChuv.EditData"});
-    mnuTCDel = item(mnuTC, "mnuTCDel", "Удалить", {}, {"frmTableChuv.DeleteData"});
-    connect(mnuTCAdd, &QAction::triggered, this, [] { RunCommand("frmTableChuv.AddData"); });
-    connect(mnuTCEdit, &QAction::triggered, this, [] { RunCommand("frmTableChuv.EditData"); });
-    connect(mnuTCDel, &QAction::triggered, this, [] { RunCommand("frmTableChuv.DeleteData"); });
+    mnuTCAdd = item(mnuTC, "mnuTCAdd", "Добавить", {}, {&P().frmTableChuv.AddData});
+    mnuTCEdit = item(mnuTC, "mnuTCEdit", "Изменить", {}, {&P().frmTableChuv.EditData});
+    mnuTCDel = item(mnuTC, "mnuTCDel", "Удалить", {}, {&P().frmTableChuv.DeleteData});
+    connect(mnuTCAdd, &QAction::triggered, this, [] { P().frmTableChuv.AddData(); });
+    connect(mnuTCEdit, &QAction::triggered, this, [] { P().frmTableChuv.EditData(); });
+    connect(mnuTCDel, &QAction::triggered, this, [] { P().frmTableChuv.DeleteData(); });
 
     mnuLine = addMenu(this, "mnuLine", state::kViewLine.caption);
     mnuLineDirect = addMenu(this, "mnuLineDirect", "Направление");
@@ -397,7 +409,7 @@ void frmMain::buildPopups() {
     static const char* const layout[] = {"Вертикальное", "Горизонтальное"};
     for (int i = 0; i <= 1; ++i) {
         QAction* a = item(mnuLineDirect, "mnuLineDirection" + QString::number(i), layout[i], {},
-                          {"DrawShaftLine"});
+                          {&P().DrawShaftLine});
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i] { mnuLineDirection_Click(i); });
         mnuLineDirection[i] = a;
@@ -407,7 +419,7 @@ void frmMain::buildPopups() {
     for (int i = 0; i <= 8; ++i) {
         QAction* a =
             item(mnuLinePZm, "mnuLinePZ" + QString::number(i),
-                 i == 0 ? QStringLiteral("Нет") : QString::number(i), {}, {"DrawShaftLine"});
+                 i == 0 ? QStringLiteral("Нет") : QString::number(i), {}, {&P().DrawShaftLine});
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i] { mnuLinePZ_Click(i); });
         mnuLinePZ[i] = a;
@@ -420,7 +432,7 @@ void frmMain::buildPopups() {
     static const char* const review[] = {"Выключить все", "Включить все"};
     for (int i = 0; i <= 1; ++i) {
         mnuReviewMode[i] = item(mnuReviewModes, "mnuReviewMode" + QString::number(i), review[i], {},
-                                {"frmViewMode.ReviewMode"});
+                                {&P().frmViewMode.ReviewMode});
         connect(mnuReviewMode[i], &QAction::triggered, this, [this, i] { mnuReviewMode_Click(i); });
     }
 
@@ -428,7 +440,7 @@ void frmMain::buildPopups() {
     // The chart's sources, named as their tables.
     for (int i = 1; i <= 4; ++i) {
         QAction* a = item(mnuGraphiks, "mnuGraphik" + QString::number(i),
-                          state::ChartSource(i).caption, {}, {"frmViewGraphik.AddData"});
+                          state::ChartSource(i).caption, {}, {&P().frmViewGraphik.AddData});
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i] { mnuGraphik_Click(i); });
         mnuGraphik[i] = a;
@@ -457,8 +469,8 @@ void frmMain::mnuFilePrinter_Click() {
 }
 
 void frmMain::mnuEditPaste_Click() {
-    if (gViewPictureLoaded) RunCommand("PastePicture");
-    RunCommand("PasteData");
+    if (gViewPictureLoaded) P().frmViewPicture.PastePicture();
+    P().PasteData();
 }
 
 void frmMain::mnuViewDirect_Click(int direction) {
@@ -473,7 +485,7 @@ void frmMain::mnuViewDirect_Click(int direction) {
 void frmMain::mnuEditDirection_Click() {
     if (ForecastRunning()) return;
     if (rsVectors && rsVectors->RecordCount() > 0) {
-        RunCommand("frmEditDirection");
+        P().frmEditDirection.ShowModal();
         return;
     }
     forms::MsgBox(QStringLiteral("Нет данных"), forms::vbExclamation | forms::vbOKOnly,
@@ -484,11 +496,11 @@ void frmMain::mnuViewTablePrirar_Click(int variant) {
     const std::array<QAction*, 3> items = {mnuViewTablePrirarSmall, mnuViewTablePrirarLarge,
                                            mnuViewTablePrirarZakaz};
     for (int v = 0; v < 3; ++v) items[v]->setChecked(v == variant);
-    if (variant == 2) RunCommand("frmZakazPrirar");
-    RunCommand("frmTablePrirar");
+    if (variant == 2) P().frmZakazPrirar.Show();
+    P().frmTablePrirar.Show();
 }
 
-void frmMain::mnuViewTablePrirarMax_Click() { RunCommand("frmTablePrirarMax"); }
+void frmMain::mnuViewTablePrirarMax_Click() { P().frmTablePrirarMax.Show(); }
 
 void frmMain::mnuViewTableChuv_Click(int variant) {
     QAction* chosen = variant == 0 ? mnuViewTableChuvSpec : mnuViewTableChuvAll;
@@ -496,12 +508,12 @@ void frmMain::mnuViewTableChuv_Click(int variant) {
     const bool changed = other->isChecked();
     chosen->setChecked(true);
     other->setChecked(false);
-    RunCommand("frmTableChuv", changed ? 1 : 0);
+    P().frmTableChuv.Show(changed);
 }
 
 void frmMain::mnuViewTableCorelation_Click(int index) {
     for (int i = 0; i <= 4; ++i) mnuViewTableCorelation[i]->setChecked(i == index);
-    RunCommand("frmTableCorelation");
+    P().frmTableCorelation.Show();
 }
 
 void frmMain::mnuServisCalc_Click() {
@@ -526,7 +538,7 @@ void frmMain::mnuServisCalc_Click() {
 void frmMain::mnuServisSpr_Click(const QString& caption, const QString& table) {
     gSourceCaption = caption;
     gSource = table;
-    RunCommand("frmEdit");
+    P().frmEdit.ShowNew();
 }
 
 void frmMain::mnuWindowArrange_Click(int index) { shell::ArrangeWindows(MDIArea, index); }
@@ -536,7 +548,7 @@ void frmMain::mnuHelpSpravka_Click() { forms::ShowHelp(helpFile); }
 void frmMain::mnuGraphik_Click(int index) {
     settings::SaveSetting(settings::kConfig, "Graphik", QString::number(index));
     for (int i = 1; i <= 4; ++i) mnuGraphik[i]->setChecked(i == index);
-    RunCommand("frmViewGraphik.AddData");
+    P().frmViewGraphik.AddData();
 }
 
 namespace {
@@ -555,16 +567,16 @@ void writeTypeField(const char* field, int value) {
 void frmMain::mnuLineDirection_Click(int index) {
     for (int i = 0; i <= 1; ++i) mnuLineDirection[i]->setChecked(i == index);
     writeTypeField("Direction", index);
-    RunCommand("DrawShaftLine");
+    P().DrawShaftLine();
 }
 
 void frmMain::mnuLinePZ_Click(int index) {
     for (int i = 0; i <= 8; ++i) mnuLinePZ[i]->setChecked(i == index);
     writeTypeField("PZ", index);
-    RunCommand("DrawShaftLine");
+    P().DrawShaftLine();
 }
 
-void frmMain::mnuReviewMode_Click(int index) { RunCommand("frmViewMode.ReviewMode", index); }
+void frmMain::mnuReviewMode_Click(int index) { P().frmViewMode.ReviewMode(index); }
 
 void frmMain::RefreshWindowList() {
     for (QAction* a : windowList_) {

@@ -41,8 +41,16 @@ public:
     }
     QSize minimumSizeHint() const override {
         QSize s = QLabel::minimumSizeHint();
+        if (whole_) return sizeHint();
         s.setWidth(std::min(s.width(), fontMetrics().averageCharWidth() * 4 + 2 * frameWidth()));
         return s;
+    }
+
+    // A short text that is never cut, however narrow the window (the date): the other
+    // panels give way to it.
+    void setKeptWhole(bool whole) {
+        whole_ = whole;
+        updateGeometry();
     }
 
 protected:
@@ -65,6 +73,9 @@ protected:
         }
         return QLabel::event(e);
     }
+
+private:
+    bool whole_ = false;
 };
 
 }  // namespace
@@ -315,6 +326,7 @@ void frmMain::buildStatusbar() {
         l->setTextFormat(Qt::PlainText);
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         l->setMargin(1);
+        l->setKeptWhole(i == 0);
         l->installEventFilter(this);
         StatusBar->addWidget(l, i == 6 ? 1 : 0);
     }
@@ -352,7 +364,7 @@ void frmMain::SetDiagramLayer(DiagramLayer layer, bool on) {
     *variable[layer] = on;
     items[layer]->setChecked(on);
     if (QAction* b = Button(keys[layer])) b->setChecked(on);
-    if (gDiagramLoaded) RunCommand("DrawDiagram");
+    if (gDiagramLoaded) shell::Procedures().DrawDiagram();
 }
 
 void frmMain::SetToolbarVisible(bool on) {
@@ -381,9 +393,9 @@ void frmMain::SetStatusPanel(int index, bool on) {
 void frmMain::SetHelper(bool on) {
     mnuHelpHelper->setChecked(on);
     if (on)
-        RunCommand("frmHelp", 1);
+        shell::Procedures().frmHelp.ShowHelper();
     else if (gHelpLoaded)
-        RunCommand("frmHelp", 0);
+        shell::Procedures().frmHelp.UnloadHelper();
 }
 
 void frmMain::PrinterInfo() {
@@ -410,7 +422,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* e) {
     if (onStatusBar && e->type() == QEvent::MouseButtonRelease) {
         auto* m = static_cast<QMouseEvent*>(e);
         if (m->button() == Qt::LeftButton && mnuFileRem->isEnabled()) {
-            RunCommand("mnuFileRem");
+            shell::Procedures().frmOpis.EditOpenJob();
             return true;
         }
     }

@@ -11,6 +11,7 @@
 #include "forms/MsgBox.h"
 #include "state/JobOps.h"
 #include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
 
 namespace {
 
@@ -25,16 +26,6 @@ QComboBox* nameCombo(QWidget* parent, const char* name) {
     return c;
 }
 
-// Tab leaves the date for the next field, as in every other field of the dialog;
-// the arrow keys still move between day, month and year.
-class DateField : public QDateEdit {
-public:
-    using QDateEdit::QDateEdit;
-
-protected:
-    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
-};
-
 }  // namespace
 
 frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
@@ -46,10 +37,8 @@ frmOpis::frmOpis(QWidget* owner) : Form(nullptr, owner) {
     dbcAgregat = nameCombo(this, "dbcAgregat");
     dbcType = nameCombo(this, "dbcType");
     dbcMen = nameCombo(this, "dbcMen");
-    dtpRemDate = new DateField(this);
+    dtpRemDate = new forms::DateField(this);
     dtpRemDate->setObjectName(QStringLiteral("dtpRemDate"));
-    dtpRemDate->setCalendarPopup(true);
-    dtpRemDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     txtRem = new QLineEdit(this);
     txtRem->setObjectName(QStringLiteral("txtRem"));
     txtRem->installEventFilter(this);
@@ -118,8 +107,8 @@ bool frmOpis::EditOpenJob(QWidget* owner) {
     }
     if (frmMain* m = forms::existing<frmMain>()) m->OutputStatusbar();
     // Both drawings depend on the unit type.
-    if (gViewLineLoaded) frmMain::RunCommand(QStringLiteral("DrawShaftLine"));
-    if (gDiagramLoaded) frmMain::RunCommand(QStringLiteral("DrawDiagram"));
+    if (gViewLineLoaded) shell::Procedures().DrawShaftLine();
+    if (gDiagramLoaded) shell::Procedures().DrawDiagram();
     return true;
 }
 
@@ -179,9 +168,29 @@ bool frmOpis::cutLongTexts() {
     return true;
 }
 
+// A date the calendar does not have is refused, never turned into another one.
+bool frmOpis::takeDate() {
+    const QDate date = dtpRemDate->date();
+    if (!date.isValid()) {
+        const QString shown = dtpRemDate->displayText().remove(u'_');
+        forms::MsgBox(
+            dtpRemDate->isBlank()
+                ? QStringLiteral("Введите дату работы в виде ДД.ММ.ГГГГ, например 15.03.2025.")
+                : QStringLiteral(
+                      "Даты %1 нет в календаре.\r\nВведите дату работы в виде ДД.ММ.ГГГГ, "
+                      "например 15.03.2025.")
+                      .arg(shown),
+            forms::vbExclamation, QStringLiteral("Дата"));
+        dtpRemDate->setFocus(Qt::OtherFocusReason);
+        dtpRemDate->selectAll();
+        return false;
+    }
+    gDate = QDateTime(date, QTime(0, 0));
+    return true;
+}
+
 void frmOpis::cmdOK_Click() {
-    if (!takeRequired()) return;
-    gDate = QDateTime(dtpRemDate->date(), QTime(0, 0));
+    if (!takeRequired() || !takeDate()) return;
     if (!cutLongTexts()) return;
     try {
         for (const auto& [table, name] : {std::pair{QStringLiteral("Men"), gMenName},

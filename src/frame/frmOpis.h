@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "forms/DateField.h"
 #include "forms/WindowRegistry.h"
 #include "state/State.h"
 
@@ -31,7 +31,7 @@ public:
     QComboBox* dbcAgregat;
     QComboBox* dbcType;
     QComboBox* dbcMen;
-    QDateEdit* dtpRemDate;
+    forms::DateField* dtpRemDate;
     QLineEdit* txtRem;
     QPushButton* cmdOK;
     QPushButton* cmdCancel;
@@ -45,6 +45,7 @@ protected:
 private:
     void cmdOK_Click();
     bool takeRequired();
+    bool takeDate();
     bool cutLongTexts();
     static void fillNames(QComboBox* combo, const QString& table);
 };

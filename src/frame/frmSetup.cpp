@@ -7,11 +7,18 @@
 
 #include "dao/Vb.h"
 #include "forms/DataGrid.h"
+#include "forms/DialogButtons.h"
+#include "shell/CommandRegistry.h"
 #include "shell/WindowUtils.h"
 #include "frame/frmMain.h"
 #include "state/Follow.h"
 #include "state/Settings.h"
 #include "state/State.h"
+#include "tables/frmTableHighFreq.h"
+#include "tables/frmTableLowFreq.h"
+#include "tables/frmTableMode.h"
+#include "tables/frmTableSpeed.h"
+#include "tables/frmTableVectors.h"
 
 namespace {
 
@@ -50,17 +57,20 @@ const std::array<Threshold, 6> kThresholds = {{
     {u"Виброскорость", "VarSp", &gVarSp},
 }};
 
-// The tables whose run-number column follows automatic numbering, in this order.
-const char* const kNumberedTables[] = {"frmTableVectors", "frmTableSpeed", "frmTableLowFreq",
-                                       "frmTableHighFreq", "frmTableMode"};
+template <class W>
+void lockRunNumber(bool locked) {
+    W* w = forms::existing<W>();
+    forms::DataGrid* grid = w ? w->dbGrid : nullptr;
+    if (grid && grid->Columns().Count() > 0) grid->Columns()[0].setLocked(locked);
+}
 
+// The tables whose run-number column follows automatic numbering, in this order.
 void lockRunNumbers(bool locked) {
-    for (const char* name : kNumberedTables)
-        for (const QPointer<QWidget>& w : forms::openForms()) {
-            if (!w || w->objectName() != QLatin1String(name)) continue;
-            auto* grid = w->findChild<forms::DataGrid*>(QStringLiteral("dbGrid"));
-            if (grid && grid->Columns().Count() > 0) grid->Columns()[0].setLocked(locked);
-        }
+    lockRunNumber<frmTableVectors>(locked);
+    lockRunNumber<frmTableSpeed>(locked);
+    lockRunNumber<frmTableLowFreq>(locked);
+    lockRunNumber<frmTableHighFreq>(locked);
+    lockRunNumber<frmTableMode>(locked);
 }
 
 QCheckBox* addCheck(QWidget* page, QVBoxLayout* column, const QString& name, int index,
@@ -128,6 +138,7 @@ frmSetup::frmSetup(QWidget* owner) : Form(nullptr, owner) {
     for (int i = 0; i < 6; ++i)
         connect(txtKK[i], &QLineEdit::textChanged, this, [this, i] { txtKK_Change(i); });
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    forms::MakeFixedDialog(this);
 }
 
 void frmSetup::ShowModal(QWidget* owner) {
@@ -147,7 +158,7 @@ void frmSetup::chkPrint_Click(int index) {
     *kPrintOptions[index].value = on;
     settings::SaveBool(settings::kConfig, QLatin1String(kPrintOptions[index].key), on);
     // The spokes are the one print option the screen shows as well.
-    if (index == 4 && gDiagramLoaded) frmMain::RunCommand(QStringLiteral("DrawDiagram"));
+    if (index == 4 && gDiagramLoaded) shell::Procedures().DrawDiagram();
 }
 
 void frmSetup::txtKK_Change(int index) {

@@ -12,9 +12,11 @@
 #include "forms/MsgBox.h"
 #include "forms/Printer.h"
 #include "forms/Surface.h"
+#include "forms/TextLines.h"
 #include "print/PageLegends.h"
 #include "state/State.h"
 #include "views/Diagram.h"
+#include "views/DrawFactors.h"
 #include "views/Graphik.h"
 #include "views/ShaftLine.h"
 #include "views/frmViewLine.h"
@@ -37,28 +39,35 @@ struct PrintingDirect {
     PrintingDirect& operator=(const PrintingDirect&) = delete;
 };
 
-void tellFailure() {
-    forms::MsgBox(QStringLiteral("Печать не выполнена: принтер недоступен."), forms::vbExclamation,
-                  QStringLiteral("Печать"));
+// One printer document drawn by `draw`; false when the printer refused it, the drawing
+// failed part way or the PDF file could not be written whole (each told to the user).
+bool printDocument(const std::function<void(forms::PrinterSurface&)>& draw) {
+    if (forms::hasPrinter() && !forms::BeginPrintJob()) return false;
+    forms::PrintJob job;
+    QPagedPaintDevice* device = job.Begin();
+    bool drawn = false;
+    if (device) {
+        try {
+            forms::PrinterSurface printer(device);
+            draw(printer);
+            printer.EndDoc();
+            drawn = !printer.Failed();
+        } catch (const std::exception&) {
+            drawn = false;
+        }
+    }
+    if (device && job.End(drawn)) return true;
+    forms::MsgBox(job.Message(), forms::vbExclamation, QStringLiteral("Печать"));
+    return false;
 }
 
-// One printer document drawn by `draw`; false when the printer refused it or the
-// drawing failed part way (the document is ended either way).
-bool printDocument(bool direct, const std::function<void(forms::PrinterSurface&)>& draw) {
-    if (forms::hasPrinter() && !forms::BeginPrintJob()) return false;
-    bool failed = false;
-    try {
-        std::optional<PrintingDirect> flag;
-        if (direct) flag.emplace();
-        forms::PrinterSurface printer;
-        draw(printer);
-        printer.EndDoc();
-        failed = printer.Failed();
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (failed) tellFailure();
-    return !failed;
+// The page's size in twips, whatever unit the target is in.
+QSizeF pageTwips(forms::Surface& t) {
+    const int mode = t.ScaleMode;
+    t.ScaleMode = forms::vbTwips;
+    const QSizeF size(t.ScaleWidth(), t.ScaleHeight());
+    t.ScaleMode = mode;
+    return size;
 }
 
 QImage chartPicture(QSize size, double ratio) {
@@ -69,27 +78,39 @@ QImage chartPicture(QSize size, double ratio) {
     picture.fill(Qt::white);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    views::RenderChart(p, QRectF(QPointF(0, 0), QSizeF(size)), true);
+    views::RenderChart(p, QRectF(QPointF(0, 0), QSizeF(size)), false);
     return picture;
 }
 
 }  // namespace
 
-void PrintDiagram() {
-    // In automatic mode the paper takes the scale its page has on the preview's sheet:
-    // fitted there and again on the printer, the fonts' measures would part them by a
+void DrawDiagramPages(forms::Surface& Target) {
+    // In automatic mode the paper takes the scale its page has on a sheet of the screen:
+    // fitted on the printer's own pixels, the fonts' measures would part them by a
     // thousandth or two.
     const int mode = gMasMode;
     if (mode == 0) {
-        const forms::PrinterSurface page;
-        gMasValue = SheetScale(page.PageWidthTwips(), page.PageHeightTwips());
+        const QSizeF page = pageTwips(Target);
+        gMasValue = SheetScale(page.width(), page.height());
         gMasMode = 1;
     }
-    printDocument(true, [](forms::PrinterSurface& printer) {
-        views::DrawDiagram(printer);
-        PrintDiagramLegend(printer);
-    });
-    gMasMode = mode;
+    struct Restore {
+        int mode;
+        ~Restore() { gMasMode = mode; }
+    } restore{mode};
+    PrintingDirect flag;
+    views::DrawDiagram(Target);
+    PrintDiagramLegend(Target);
+}
+
+void DrawShaftLinePages(forms::Surface& Target, int theta) {
+    PrintingDirect flag;
+    views::DrawShaftLine(Target, theta);
+    PrintShaftLineHeading(Target);
+}
+
+void PrintDiagram() {
+    printDocument([](forms::PrinterSurface& printer) { DrawDiagramPages(printer); });
 }
 
 double SheetScale(double pageWidthTwips, double pageHeightTwips) {
@@ -108,16 +129,11 @@ double SheetScale(double pageWidthTwips, double pageHeightTwips) {
 
 void PrintShaftLine() {
     const int theta = ShaftLineTheta();
-    printDocument(true, [theta](forms::PrinterSurface& printer) {
-        views::DrawShaftLine(printer, theta);
-        PrintShaftLineHeading(printer);
-    });
+    printDocument([theta](forms::PrinterSurface& printer) { DrawShaftLinePages(printer, theta); });
 }
 
 void PrintGraphik() {
-    printDocument(false, [](forms::PrinterSurface& printer) {
-        DrawGraphikPage(printer, printer.PageWidthTwips(), printer.PageHeightTwips(), 1, 6);
-    });
+    printDocument([](forms::PrinterSurface& printer) { DrawGraphikPages(printer); });
 }
 
 void PrintPicture() {}
@@ -127,60 +143,80 @@ int ShaftLineTheta() {
     return line ? line->HScroll->value() : 0;
 }
 
-void DrawGraphikPage(forms::Surface& Target, double pageWidthTwips, double pageHeightTwips, double k,
-                     int m) {
-    const double f = k * m;              // target pixels per screen pixel
-    const double perTwip = f / 15.0;     // target pixels per twip
-    const long W = whole(pageWidthTwips * 0.9);
-    long H = whole(pageHeightTwips * 0.9);
+void DrawGraphikPages(forms::Surface& Target) {
+    const QSizeF page = pageTwips(Target);
     Target.ScaleMode = forms::vbPixels;
-
-    // The regimes shown take at most a third of the page below the chart, in columns;
-    // on a printer the rest follows on pages of their own.
-    const QStringList regimes = ShownRegimes();
-    int listed = 0;
-    int step = 0, gap = 0;
+    const double f = Target.Density();             // target pixels per screen pixel
+    const double perTwip = Target.Dpi() / 1440.0;  // target pixels per twip
+    const long W = whole(page.width() * 0.9);
+    const long H = whole(page.height() * 0.9);
     const int widthPx = static_cast<int>(whole(W * perTwip));
-    if (!regimes.isEmpty()) {
-        Target.FontName = QStringLiteral("Arial");
-        Target.FontSize = 10 * k;
-        Target.FontBold = Target.FontItalic = Target.FontUnderline = Target.FontStrikethru = false;
-        Target.ForeColor = forms::vbBlack;
-        step = static_cast<int>(std::ceil(Target.TextHeight(QStringLiteral("Ag"))));
-        gap = static_cast<int>(whole(10 * f));
-        double widest = 0;
-        for (const QString& text : regimes) widest = std::max(widest, Target.TextWidth(text));
-        const int columns = std::max(1, widthPx / std::max(1, static_cast<int>(std::ceil(widest)) + gap));
-        const int rowsHeld = std::max(1, static_cast<int>(H * perTwip / 3 / step));
-        const int rows = std::min(rowsHeld, static_cast<int>((regimes.size() + columns - 1) / columns));
-        // The chart is painted W / 300 twips down from the top: the list starts below it.
-        H = whole(H - static_cast<double>(rows) * step / perTwip - W / 300.0 - 15.0);
-        const int top = static_cast<int>(whole((H + W / 300.0 + 15.0) * perTwip));
-        listed = FlowLines(Target, regimes, 0, QRect(0, top, widthPx, (rows - 1) * step + 1), step, gap, true);
-    }
+    const int bottomPx = static_cast<int>(whole(H * perTwip));
+    // The chart is painted W / 300 twips down from the top, as the chart's own picture was.
+    const double at = static_cast<double>(whole(W / 15.0)) / 20 * perTwip;
+    const ListType type{10};
+    SetListType(Target, type);
+    const int step = static_cast<int>(std::ceil(Target.TextHeight(QStringLiteral("Ag"))));
+    const int gap = static_cast<int>(whole(10 * f));
 
-    // The chart as the screen would show it at 90 % of the page, painted at its own size.
-    const long w = whole(W / 15.0), h = whole(H / 15.0);
+    // Under the chart, its points (the chart's own legend would cut long names), then
+    // the regimes shown, in columns, ending 90 % of the page down. The chart keeps at
+    // least a third of the page; what the list needs beyond that goes on over pages of
+    // its own.
+    const views::ChartData data = views::CollectChartData(views::GraphikSource());
+    const int sample = static_cast<int>(whole(67 * f)), beside = static_cast<int>(whole(70 * f));
+    double widest = 0;
+    for (const views::ChartSeries& s : data.series)
+        widest = std::max(widest, Target.TextWidth(s.name));
+    const int column = std::min(widthPx, beside + static_cast<int>(std::ceil(widest)) + 2 * gap);
+    const int columns = std::max(1, widthPx / std::max(1, column));
+    const int legendRows =
+        data.hasRows ? (static_cast<int>(data.series.size()) + columns - 1) / columns : 0;
+    const int legendHeight = legendRows * step;
+
+    const QStringList regimes = ShownRegimes();
+    int listed = 0, listTop = bottomPx + step;
+    if (!regimes.isEmpty()) {
+        // The list's length: from its first line's top to its last line's.
+        const int needed = FlowHeight(Target, regimes, 0, widthPx, gap, step);
+        const double chartAtLeast = page.height() * perTwip / 3;
+        const int room =
+            std::max(0, static_cast<int>(bottomPx - 2 * step - legendHeight - at - chartAtLeast));
+        const int length = needed >= 0 ? std::min(needed, room) : room;
+        listTop = bottomPx - step - length;
+        listed =
+            FlowLines(Target, regimes, 0, QRect(0, listTop, widthPx, length + 1), step, gap, true);
+    }
+    const int legendTop = listTop - step / 2 - legendHeight;
+    for (size_t k = 0; k < data.series.size() && legendRows > 0; ++k) {
+        const views::ChartSeries& s = data.series[k];
+        const int x = static_cast<int>(k) / legendRows * column;
+        const int y = legendTop + static_cast<int>(k) % legendRows * step;
+        Target.ForeColor = s.red + s.green * 256 + s.blue * 65536;
+        Target.DrawStyle = views::DrawStyleOf(s.style);
+        Target.DrawWidth = s.width * 5;
+        Target.MoveTo(x, y + step / 2);
+        Target.LineTo(x + sample, y + step / 2);
+        Target.TextOut(x + beside, y,
+                       forms::ElideText(s.name, column - beside - gap, [&](const QString& text) {
+                           return Target.TextWidth(text);
+                       }));
+    }
+    Target.DrawStyle = forms::vbSolid;
+    Target.DrawWidth = 1;
+
+    // The chart as the screen would show it in the room above, painted at its own size.
+    const long w = whole(W / 15.0);
+    const long h = whole((legendTop - step / 2 - at) / f);
     if (w > 0 && h > 0) {
-        const double at = static_cast<double>(w) / 20 * perTwip;
-        QImage chart = chartPicture(QSize(static_cast<int>(w), static_cast<int>(h)), std::clamp(f, 1.0, kChartDetail));
-        // A sheet smaller than the screen's gets the chart smoothed down, its texts readable.
-        if (f < 1)
-            chart = chart.scaled(QSize(static_cast<int>(whole(w * f)), static_cast<int>(whole(h * f))),
-                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage chart = chartPicture(QSize(static_cast<int>(w), static_cast<int>(h)),
+                                          std::clamp(f, 1.0, kChartDetail));
         Target.PaintPicture(chart, at, at, static_cast<double>(w) * f, static_cast<double>(h) * f);
     }
-    OutProductVersion(Target, k, 30, 30);
-    auto* printer = dynamic_cast<forms::PrinterSurface*>(&Target);
-    const int pageHeightPx = static_cast<int>(whole(pageHeightTwips * perTwip));
-    while (printer && listed < regimes.size()) {
-        printer->NewPage();
-        Target.ForeColor = forms::vbBlack;
-        const int placed = FlowLines(Target, regimes, listed,
-                                     QRect(0, step, widthPx, pageHeightPx - 3 * step), step, gap, true);
-        if (placed == 0) break;
-        listed += placed;
-    }
+    // The page of the paper, also where it is the preview's picture of it.
+    OutProductVersion(Target, 1, 30, 30);
+    ContinueOnPages(Target, QStringLiteral("График: список режимов (продолжение)"), regimes, listed,
+                    type, step, gap, static_cast<int>(whole(27 * f)), 1);
 }
 
 }  // namespace print

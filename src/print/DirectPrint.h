@@ -5,8 +5,12 @@
 // drawing routines in the printer's pixels with their page decorations, the chart as a
 // page of its own. The unit picture prints nothing.
 //
-// gPrintDirect is True only while the diagram or the shaft line draws on the printer,
-// on every path out. A printer that refuses the document is told to the user.
+// gPrintDirect is True only while the diagram or the shaft line draws their paper
+// pages, on every path out. A printer that refuses the document, or a PDF file that
+// could not be written whole, is told to the user; a PDF file is never left broken.
+//
+// The print preview draws the same pages (Draw…Pages) onto pictures of the paper, so
+// its sheets are the paper at every zoom, page for page.
 
 namespace forms {
 class Surface;
@@ -26,12 +30,13 @@ double SheetScale(double pageWidthTwips, double pageHeightTwips);
 // The projection angle of the shaft line as its window shows it (0 without the window).
 int ShaftLineTheta();
 
-// The chart page on `Target`, whose pixels are k × m times those of a 96-dpi screen
-// (k the preview's zoom, m 6 on the printer), for a page of the size given in twips:
-// the list of the regimes shown at the left edge ending 90 % of the page down, the
-// chart above it at the size it has on the screen for 90 % of the page, and the stamp.
-// The preview draws its chart sheet with it, so the sheet is what the paper shows.
-void DrawGraphikPage(forms::Surface& Target, double pageWidthTwips, double pageHeightTwips, double k,
-                     int m);
+// The pages of each view as paper has them, on the printer or on the preview's
+// pictures of the paper (forms::PagePictures); the page is the printer's.
+void DrawDiagramPages(forms::Surface& Target);
+void DrawShaftLinePages(forms::Surface& Target, int theta);
+// The chart with the list of the regimes shown below it, ending 90 % of the page down:
+// the chart is shortened by the list's height; only a list that would leave the chart
+// less than a third of the page goes on, on pages of its own under a heading.
+void DrawGraphikPages(forms::Surface& Target);
 
 }  // namespace print

@@ -26,10 +26,29 @@ QStringList ShownRegimes();
 void PrintShaftLineHeading(forms::Surface& Target);
 
 // Lines from `first` on, in columns as wide as the widest and `gap` apart, `step`
-// apart down a column, inside `area` (the tops of the lines stay inside it); a list
-// that fits one column ends at the area's bottom unless `fromTop`. Returns how many
-// were placed.
+// apart down a column, inside `area` (the tops of the lines stay inside it); a line too
+// wide for a column goes on in a second and third, set closer, under the text after its
+// " - ". A list that fits is balanced over the columns and ends at the area's bottom
+// unless `fromTop`; one that does not takes what fits, in order. Returns how many were
+// placed.
 int FlowLines(forms::Surface& t, const QStringList& lines, int first, const QRect& area, int step,
               int gap, bool fromTop = false);
+// How far down the last line's top of the lines from `first` on stands when they are
+// laid out in columns over `width`, `step` apart; -1 when a line does not fit at all.
+int FlowHeight(const forms::Surface& t, const QStringList& lines, int first, int width, int gap,
+               int step);
+
+// The type a list of a page is printed in, black: Arial of `size` points.
+struct ListType {
+    double size = 8;
+    bool bold = false;
+};
+void SetListType(forms::Surface& t, const ListType& type);
+
+// The lines from `first` on, that did not fit their page, over pages of their own: each
+// with the stamp (its size times `k`) and `heading` (bold) at the top, the lines below it
+// in `type`, in columns, `margin` pixels from the page's edges.
+void ContinueOnPages(forms::Surface& t, const QString& heading, const QStringList& lines, int first,
+                     const ListType& type, int step, int gap, int margin, double k);
 
 }  // namespace print

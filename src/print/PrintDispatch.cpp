@@ -140,9 +140,6 @@ void BuildPrintForm(bool Preview) {
         PrintReport(design, data);
 }
 
-void RegisterCommands() {
-    shell::SetCommand(QStringLiteral("BuildPrintForm"),
-                        [](int preview) { BuildPrintForm(preview != 0); });
-}
+void RegisterCommands() { shell::Procedures().BuildPrintForm = &BuildPrintForm; }
 
 }  // namespace print

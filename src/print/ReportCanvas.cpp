@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPen>
+#include <algorithm>
 
 namespace print {
 
@@ -37,13 +38,36 @@ void PainterCanvas::setFont(const ReportFont& font) {
     font_ = twipsFont(font);
     metrics_ = QFontMetricsF(font_);
     painter_.setFont(font_);
+    auto it = std::find_if(widths_.begin(), widths_.end(),
+                           [&](const auto& w) { return w.first == font; });
+    if (it == widths_.end()) {
+        widths_.emplace_back(font, QHash<QString, double>());
+        it = std::prev(widths_.end());
+    }
+    currentWidths_ = &it->second;
 }
 
-double PainterCanvas::textWidth(const QString& text) const { return metrics_.horizontalAdvance(text); }
+double PainterCanvas::textWidth(const QString& text) const {
+    if (!currentWidths_) return metrics_.horizontalAdvance(text);
+    auto it = currentWidths_->constFind(text);
+    if (it != currentWidths_->constEnd()) return *it;
+    if (currentWidths_->size() > 20000) currentWidths_->clear();
+    // Letters of the Latin, Greek and Cyrillic alphabets, digits and signs stand side by
+    // side: their advances added up are the text's width, at most the kerning wider,
+    // without shaping the whole text as drawing it will.
+    const bool simple =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x0530; });
+    double width = 0;
+    if (simple)
+        for (const QChar c : text) width += metrics_.horizontalAdvance(c);
+    else
+        width = metrics_.horizontalAdvance(text);
+    return *currentWidths_->insert(text, width);
+}
 
 void PainterCanvas::fillRect(const QRect& r, const QColor& color) { painter_.fillRect(r, color); }
 
-void PainterCanvas::frameRect(const QRect& r) {
+void PainterCanvas::framePen() {
     if (pen_ != Pen::Frame) {
         QPen pen(Qt::black);
         pen.setWidthF(lineTwips_);
@@ -53,7 +77,17 @@ void PainterCanvas::frameRect(const QRect& r) {
         painter_.setBrush(Qt::NoBrush);
         pen_ = Pen::Frame;
     }
+}
+
+void PainterCanvas::frameRect(const QRect& r) {
+    framePen();
     painter_.drawRect(r);
+}
+
+void PainterCanvas::frameRects(const std::vector<QRect>& rects) {
+    if (rects.empty()) return;
+    framePen();
+    painter_.drawRects(rects.data(), static_cast<int>(rects.size()));
 }
 
 void PainterCanvas::text(double x, double y, const QString& text, const QColor& color) {

@@ -7,8 +7,10 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QRect>
 #include <QString>
+#include <vector>
 
 #include "print/ReportDesign.h"
 
@@ -23,6 +25,10 @@ public:
     virtual double textWidth(const QString& text) const = 0;
     virtual void fillRect(const QRect& r, const QColor& color) = 0;
     virtual void frameRect(const QRect& r) = 0;
+    // The outlines of a band's cells, all at once.
+    virtual void frameRects(const std::vector<QRect>& rects) {
+        for (const QRect& r : rects) frameRect(r);
+    }
     virtual void text(double x, double y, const QString& text, const QColor& color) = 0;
 };
 
@@ -42,13 +48,20 @@ public:
     double textWidth(const QString& text) const override;
     void fillRect(const QRect& r, const QColor& color) override;
     void frameRect(const QRect& r) override;
+    void frameRects(const std::vector<QRect>& rects) override;
     void text(double x, double y, const QString& text, const QColor& color) override;
 
 private:
+    void framePen();
+
     QPainter& painter_;
     QFont font_;
     QFontMetricsF metrics_;
     ReportFont current_;
+    // The widths measured so far, by font: a report measures the same captions on every
+    // page and the same values again to align them.
+    std::vector<std::pair<ReportFont, QHash<QString, double>>> widths_;
+    QHash<QString, double>* currentWidths_ = nullptr;
     bool hasFont_ = false;
     double lineTwips_;
     // The pen last set, so a page of cells does not set it again for every cell.

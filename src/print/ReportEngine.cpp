@@ -43,9 +43,12 @@ void drawLines(const ReportControl& c, const ReportFont& font, const QStringList
     }
 }
 
-// A box's room for text once it is kept clear of its cell.
+// A box's room for text once it is kept clear of its cell's lines.
 double innerWidth(const ReportControl& c, const BandStyle& style) {
     return c.width - 2.0 * padding(style);
+}
+double innerHeight(const ReportControl& c, const BandStyle& style) {
+    return c.height - 2.0 * padding(style);
 }
 
 void drawCaption(const ReportControl& c, const QString& text, double x0, double y0,
@@ -54,15 +57,17 @@ void drawCaption(const ReportControl& c, const QString& text, double x0, double 
     const double w = innerWidth(c, style);
     // The page codes are numbers: never broken over lines.
     const bool wrap = !c.caption.contains(u'%');
-    const ReportFont font = FitFont(c.font, {text}, w, c.height, wrap, canvas);
-    drawLines(c, font, FitLines(text, font, w, c.height, wrap, canvas), x0, y0, style, canvas);
+    const double h = innerHeight(c, style);
+    const ReportFont font = FitFont(c.font, {text}, w, h, wrap, canvas);
+    drawLines(c, font, FitLines(text, font, w, h, wrap, canvas), x0, y0, style, canvas);
 }
 
-// Texts wrap in a box that holds several lines at the smallest size; numbers never do.
+// Texts wrap in a cell that holds several lines at the smallest size; numbers never do.
 bool wraps(const ReportControl& c, dao::FieldType type) {
     ReportFont smallest = c.font;
     smallest.points = kMinPoints;
-    return type == dao::FieldType::Text && c.height >= 2.0 * LineHeight(smallest);
+    return type == dao::FieldType::Text &&
+           c.height - 2.0 * kCellPadding >= 2.0 * LineHeight(smallest);
 }
 
 struct BandContext {
@@ -76,13 +81,18 @@ struct BandContext {
 
 void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
               const BandStyle& style, ReportCanvas& canvas) {
+    // The cells' outlines first, all with one pen, then what stands in them.
+    std::vector<QRect> cells;
+    for (const ReportControl& c : band.controls)
+        if (c.visible && c.kind == ControlKind::Shape)
+            cells.emplace_back(x0 + c.left, y0 + c.top, c.width, c.height);
+    canvas.frameRects(cells);
     for (size_t k = 0; k < band.controls.size(); ++k) {
         const ReportControl& c = band.controls[k];
         if (!c.visible) continue;
         const QRect box(x0 + c.left, y0 + c.top, c.width, c.height);
         switch (c.kind) {
             case ControlKind::Shape:
-                canvas.frameRect(box);
                 break;
             case ControlKind::Label:
                 if (ctx.packed && ctx.packed->contains(c.name)) break;
@@ -98,7 +108,8 @@ void drawBand(const ReportBand& band, int x0, int y0, const BandContext& ctx,
                 if (text.isEmpty()) break;
                 canvas.setFont(col.font);
                 drawLines(c, col.font,
-                          FitLines(text, col.font, innerWidth(c, style), c.height, col.wrap, canvas),
+                          FitLines(text, col.font, innerWidth(c, style), innerHeight(c, style),
+                                   col.wrap, canvas),
                           x0, y0, style, canvas);
                 break;
             }
@@ -119,8 +130,9 @@ int tableRight(const ReportDesign& d) {
 // text: the printing time and the long date, whose length changes with the month.
 void drawPacked(const ReportDesign& d, int x0, int y0, const BandContext& ctx,
                 ReportCanvas& canvas) {
-    int edge = tableRight(d);
-    if (edge <= 0) edge = d.control(d.packRight.back()).right();
+    // Against the table's right end, or the layout width where the table is narrower
+    // (no point shown): never over the title at the left.
+    const int edge = std::max(tableRight(d), d.control(d.packRight.back()).right());
     double right = x0 + edge;
     for (auto name = d.packRight.crbegin(); name != d.packRight.crend(); ++name) {
         if (!d.hasControl(*name)) continue;
@@ -169,7 +181,7 @@ ColumnFonts FitColumns(const ReportDesign& design, const ReportData& data, Repor
         if (c.visible) {
             // Only the widest values decide a single-line column; measuring each once.
             col.font = FitFont(c.font, col.wrap ? texts : widest(texts, c.font, canvas),
-                               innerWidth(c, style), c.height, col.wrap, canvas);
+                               innerWidth(c, style), innerHeight(c, style), col.wrap, canvas);
         }
         col.texts = std::vector<QString>(texts.begin(), texts.end());
     }
@@ -316,12 +328,12 @@ bool PrintPages(const ReportDesign& design, const ReportData& data, QPagedPaintD
 namespace print {
 
 bool PrintReport(const ReportDesign& design, const ReportData& data) {
-    QString error;
     // A cancelled choice of the PDF file is no failure to tell.
     if (forms::hasPrinter() && !forms::BeginPrintJob()) return false;
-    if (forms::hasPrinter() && PrintPages(design, data, forms::printer(), &error)) return true;
-    if (error.isEmpty()) error = QStringLiteral("Печать не выполнена: принтер недоступен.");
-    forms::MsgBox(error, forms::vbExclamation, QStringLiteral("Печать"));
+    forms::PrintJob job;
+    QPagedPaintDevice* device = forms::hasPrinter() ? job.Begin() : nullptr;
+    if (device && job.End(PrintPages(design, data, *device))) return true;
+    forms::MsgBox(job.Message(), forms::vbExclamation, QStringLiteral("Печать"));
     return false;
 }
 

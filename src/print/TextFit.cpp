@@ -3,28 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/TextLines.h"
 #include "print/ReportCanvas.h"
 
 namespace print {
 
 namespace {
-
-const QChar kEllipsis(0x2026);
-
-// Pieces a text may break after.
-QStringList pieces(const QString& text) {
-    QStringList out;
-    QString piece;
-    for (const QChar c : text) {
-        piece += c;
-        if (c == u' ' || c == u',' || c == u'/') {
-            out << piece;
-            piece.clear();
-        }
-    }
-    if (!piece.isEmpty()) out << piece;
-    return out;
-}
 
 int linesHeld(const ReportFont& font, double height) {
     return std::max(1, static_cast<int>(height / LineHeight(font)));
@@ -55,35 +39,11 @@ bool allFit(const QStringList& texts, const ReportFont& font, double width, doub
 double LineHeight(const ReportFont& font) { return font.points * 20.0 * 1.12; }
 
 QStringList BreakBetweenWords(const QString& text, double width, const ReportCanvas& canvas) {
-    QStringList lines;
-    QString line;
-    for (const QString& piece : pieces(text)) {
-        const QString joined = line + piece;
-        if (line.isEmpty() || canvas.textWidth(joined.trimmed()) <= width) {
-            line = joined;
-            continue;
-        }
-        if (!line.trimmed().isEmpty()) lines << line.trimmed();
-        line = piece;
-    }
-    if (!line.trimmed().isEmpty()) lines << line.trimmed();
-    return lines;
+    return forms::BreakText(text, width, [&](const QString& s) { return canvas.textWidth(s); });
 }
 
 QString Elide(const QString& text, double width, const ReportCanvas& canvas) {
-    if (canvas.textWidth(text) <= width) return text;
-    // The longest beginning that still fits with the ellipsis after it.
-    qsizetype lo = 0, hi = text.size();
-    while (lo < hi) {
-        const qsizetype mid = (lo + hi + 1) / 2;
-        if (canvas.textWidth(text.left(mid).trimmed() + kEllipsis) <= width)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    if (lo == 0)
-        return canvas.textWidth(QString(kEllipsis)) <= width ? QString(kEllipsis) : QString();
-    return text.left(lo).trimmed() + kEllipsis;
+    return forms::ElideText(text, width, [&](const QString& s) { return canvas.textWidth(s); });
 }
 
 ReportFont FitFont(const ReportFont& design, const QStringList& texts, double width, double height,
@@ -110,18 +70,8 @@ ReportFont FitFont(const ReportFont& design, const QStringList& texts, double wi
 
 QStringList FitLines(const QString& text, const ReportFont& font, double width, double height,
                      bool wrap, const ReportCanvas& canvas) {
-    if (canvas.textWidth(text) <= width) return {text};
-    const int held = wrap ? linesHeld(font, height) : 1;
-    if (held < 2) return {Elide(text, width, canvas)};
-    QStringList lines = BreakBetweenWords(text, width, canvas);
-    if (lines.size() > held) {
-        // The last line held takes the rest of the text, cut at the edge.
-        QStringList rest = lines.mid(held - 1);
-        lines = lines.mid(0, held - 1);
-        lines << rest.join(u' ');
-    }
-    for (QString& l : lines) l = Elide(l, width, canvas);
-    return lines;
+    return forms::WrapText(text, width, wrap ? linesHeld(font, height) : 1,
+                           [&](const QString& s) { return canvas.textWidth(s); });
 }
 
 }  // namespace print

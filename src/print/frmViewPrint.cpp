@@ -19,14 +19,10 @@
 #include "forms/Clipboard.h"
 #include "forms/Printer.h"
 #include "print/DirectPrint.h"
-#include "print/PageLegends.h"
 #include "print/frmMas.h"
 #include "shell/Icons.h"
 #include "state/State.h"
 #include "state/TableDescriptions.h"
-#include "views/Diagram.h"
-#include "views/DrawFactors.h"
-#include "views/ShaftLine.h"
 #include "views/UnitPicture.h"
 
 namespace {
@@ -93,6 +89,17 @@ QIcon buttonImage(int n) {
             sheet(QRectF(4.5, 1.5, 7, 13));
             break;
         case 9: sheet(QRectF(3.5, 1.5, 9, 13)); break;
+        case 11:
+        case 12: {
+            // Previous and next page: a sheet with an arrow.
+            sheet(QRectF(3.5, 1.5, 9, 13));
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(30, 90, 180));
+            const double s = n == 11 ? -1 : 1;
+            p.drawPolygon(
+                QPolygonF({QPointF(8 - 4 * s, 4), QPointF(8 + 4 * s, 8), QPointF(8 - 4 * s, 12)}));
+            break;
+        }
         default: sheet(QRectF(1.5, 3.5, 13, 9)); break;
     }
     return QIcon(pm);
@@ -116,8 +123,16 @@ void PreviewSheet::setSheetSize(QSize size) {
     surface_.Resize(size);
 }
 
-void PreviewSheet::setPicture(const QImage& picture) {
+void PreviewSheet::setPage(const QImage& page) {
+    resize(page.size());
+    surface_.Resize(page.size());
+    surface_.SetImage(page.convertToFormat(QImage::Format_RGB32));
+    update();
+}
+
+void PreviewSheet::setPicture(const QImage& picture, const views::MetafileDrawing& drawing) {
     picture_ = picture;
+    drawing_ = drawing;
     showsPicture_ = true;
     update();
 }
@@ -129,7 +144,7 @@ void PreviewSheet::paintEvent(QPaintEvent*) {
         return;
     }
     p.fillRect(rect(), Qt::white);
-    views::RenderUnitPicture(p, QRectF(rect()), picture_);
+    views::RenderUnitPicture(p, QRectF(rect()), picture_, drawing_);
 }
 
 void PreviewSheet::mousePressEvent(QMouseEvent* e) {
@@ -213,6 +228,19 @@ frmViewPrint::frmViewPrint(QWidget* owner) : Form(nullptr, owner) {
         else mnuMenu->addAction(items_.value(QLatin1String(name)));
     }
     Button("Normal")->setEnabled(false);
+    // Every page the paper gets, one at a time.
+    QAction* previous = Toolbar->addAction(buttonImage(11), QStringLiteral("Предыдущий лист"));
+    previous->setObjectName(QStringLiteral("PagePrevious"));
+    buttons_.insert(previous->objectName(), previous);
+    lblPage_ = new QLabel(Toolbar);
+    lblPage_->setObjectName(QStringLiteral("lblPage"));
+    lblPage_->setContentsMargins(6, 0, 6, 0);
+    Toolbar->addWidget(lblPage_);
+    QAction* next = Toolbar->addAction(buttonImage(12), QStringLiteral("Следующий лист"));
+    next->setObjectName(QStringLiteral("PageNext"));
+    buttons_.insert(next->objectName(), next);
+    connect(previous, &QAction::triggered, this, [this] { ShowPage(page_ - 1); });
+    connect(next, &QAction::triggered, this, [this] { ShowPage(page_ + 1); });
 
     pctBack = new QWidget(this);
     pctBack->setObjectName(QStringLiteral("pctBack"));
@@ -270,31 +298,18 @@ void frmViewPrint::ShowModal(QWidget* owner, const QString& note) {
     w->exec();  // deletes the window as it closes
 }
 
-QImage frmViewPrint::DiagramPagePicture() {
-    // The view draws as for this window while it is loaded, at 100 %; both are put back
-    // whatever happens on the way.
-    struct AsLoaded {
-        bool loaded = gViewPrintLoaded;
-        int zoom = gZoom;
-        AsLoaded() {
-            gViewPrintLoaded = true;
-            gZoom = 100;
-        }
-        ~AsLoaded() {
-            gViewPrintLoaded = loaded;
-            gZoom = zoom;
-        }
-    } asLoaded;
+QList<QImage> frmViewPrint::DiagramPagePictures() {
     const forms::PrinterSurface page;
     const QSize size(whole(page.PageWidthTwips() / kTwipsPerPixel), whole(page.PageHeightTwips() / kTwipsPerPixel));
-    forms::PictureSurface sheet(size);
-    forms::MakeSheet(sheet);
-    views::DrawDiagram(sheet);
-    print::PrintDiagramLegend(sheet);
-    QImage image = sheet.Image();
-    image.setDotsPerMeterX(qRound(96 / 0.0254));
-    image.setDotsPerMeterY(qRound(96 / 0.0254));
-    return image;
+    forms::PagePictures paper(size);
+    print::DrawDiagramPages(paper);
+    QList<QImage> pages;
+    for (QImage image : paper.Pages()) {
+        image.setDotsPerMeterX(qRound(96 / 0.0254));
+        image.setDotsPerMeterY(qRound(96 / 0.0254));
+        pages.append(image);
+    }
+    return pages;
 }
 
 void frmViewPrint::Form_Load() {
@@ -305,19 +320,14 @@ void frmViewPrint::Form_Load() {
                      whole(static_cast<double>(m_PageHeight) / kTwipsPerPixel));
     pctList->setSheetSize(page);
     OLE1->setSheetSize(page);
-    // The load draws as for the screen (the window is not open yet): in automatic mode
-    // the diagram leaves the scale of the sheet at 100 %.
-    if (gPrinted.sheet == Sheet::Diagram) {
-        views::DrawDiagram(pctList->surface());
-        pctList->show();
-    } else if (gPrinted.sheet == Sheet::ShaftLine) {
-        views::DrawShaftLine(pctList->surface(), print::ShaftLineTheta());
-        pctList->show();
-    } else if (gPrinted.sheet == Sheet::Graphik) {
-        CreateGraphik(pctList->surface());
+    // In automatic mode the diagram's pages leave the scale of the sheet at 100 %.
+    if (gPrinted.sheet == Sheet::Diagram || gPrinted.sheet == Sheet::ShaftLine ||
+        gPrinted.sheet == Sheet::Graphik) {
+        drawPages(page);
         pctList->show();
     } else if (gPrinted.sheet == Sheet::Picture) {
-        OLE1->setPicture(views::LoadUnitPicture(views::OpenJobType()).image());
+        const views::UnitPicture unit = views::LoadUnitPicture(views::OpenJobType());
+        OLE1->setPicture(unit.image(), unit.drawing());
         OLE1->show();
     }
     const bool diagram = gPrinted.sheet == Sheet::Diagram;
@@ -339,18 +349,32 @@ void frmViewPrint::PrinterScale() {
     m_PageHeight = whole(page.PageHeightTwips());
 }
 
-void frmViewPrint::CreateGraphik(forms::PictureSurface& pic) {
-    pic.Cls();
-    print::DrawGraphikPage(pic, m_PageWidth, m_PageHeight, views::ZoomFactor(), 1);
-    pic.Refresh();
+void frmViewPrint::drawPages(QSize size) {
+    forms::PagePictures paper(size);
+    if (gPrinted.sheet == Sheet::Diagram)
+        print::DrawDiagramPages(paper);
+    else if (gPrinted.sheet == Sheet::ShaftLine)
+        print::DrawShaftLinePages(paper, print::ShaftLineTheta());
+    else if (gPrinted.sheet == Sheet::Graphik)
+        print::DrawGraphikPages(paper);
+    pages_ = paper.Pages();
+    pageTexts_ = paper.PageTexts();
+    ShowPage(page_);
+}
+
+void frmViewPrint::ShowPage(int page) {
+    const int count = PageCount();
+    page_ = std::clamp(page, 0, std::max(0, count - 1));
+    if (count > 0) pctList->setPage(pages_[static_cast<size_t>(page_)]);
+    if (QAction* b = Button("PagePrevious")) b->setEnabled(page_ > 0);
+    if (QAction* b = Button("PageNext")) b->setEnabled(page_ + 1 < count);
+    if (lblPage_)
+        lblPage_->setText(QStringLiteral("Лист %1 из %2").arg(page_ + 1).arg(std::max(1, count)));
 }
 
 void frmViewPrint::RedrawDiagramPage() {
-    forms::PictureSurface& sheet = pctList->surface();
-    views::DrawDiagram(sheet);
+    drawPages(pctList->size());
     if (gMasMode == 0) gMasValue = m_Scale;
-    print::PrintDiagramLegend(sheet);
-    sheet.Refresh();
 }
 
 void frmViewPrint::RefreshPage() {
@@ -363,15 +387,10 @@ void frmViewPrint::RefreshPage() {
     pctList->setSheetSize(size);
     OLE1->setSheetSize(size);
 
-    if (gPrinted.sheet == Sheet::Diagram) {
+    if (gPrinted.sheet == Sheet::Diagram)
         RedrawDiagramPage();
-    } else if (gPrinted.sheet == Sheet::ShaftLine) {
-        views::DrawShaftLine(pctList->surface(), print::ShaftLineTheta());
-        print::PrintShaftLineHeading(pctList->surface());
-        pctList->surface().Refresh();
-    } else if (gPrinted.sheet == Sheet::Graphik) {
-        CreateGraphik(pctList->surface());
-    }
+    else if (gPrinted.sheet == Sheet::ShaftLine || gPrinted.sheet == Sheet::Graphik)
+        drawPages(size);
 
     const int innerW = pctBack->width(), innerH = pctBack->height();
     const int left = size.width() > innerW ? kMarginPixels : (innerW - size.width()) / 2;

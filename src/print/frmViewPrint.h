@@ -2,8 +2,10 @@
 
 // "Предварительный просмотр": one graphic view (vector diagram, shaft line, chart or
 // unit picture, chosen by gPrinted) as a sheet of the printer's page on a grey
-// back area, at a zoom in percent. The sheet is drawn by the same routines that draw
-// the page on paper, so what the sheet shows is what prints. The user zooms in steps
+// back area, at a zoom in percent. The sheet is the paper: the pages are drawn as they
+// are on the printer, by the same routines, and shown scaled to the zoom, so every
+// page that prints is here (turned by "Лист" in the toolbar), with its texts where the
+// paper has them. The user zooms in steps
 // or to the window's width or height, drags a sheet larger than the window, turns the
 // printer between portrait and landscape (for the whole program), copies the sheet,
 // prints the view and, on the diagram, opens the scale window.
@@ -16,11 +18,14 @@
 #include <QImage>
 #include <QPoint>
 #include <functional>
+#include <vector>
 
 #include "forms/Surface.h"
 #include "forms/WindowRegistry.h"
+#include "views/Metafile.h"
 
 class QAction;
+class QLabel;
 class QMenu;
 class QToolBar;
 
@@ -34,8 +39,11 @@ public:
     forms::PictureSurface& surface() { return surface_; }
     // New size; the drawing is cleared to white.
     void setSheetSize(QSize size);
-    // Shows `picture` fitted instead of the drawing (the unit picture's container).
-    void setPicture(const QImage& picture);
+    // Shows a page drawn elsewhere, at its own size.
+    void setPage(const QImage& page);
+    // Shows `picture` fitted instead of the drawing (the unit picture's container); a
+    // metafile's `drawing` is drawn anew at the sheet's size, sharp at any zoom.
+    void setPicture(const QImage& picture, const views::MetafileDrawing& drawing = {});
     const QImage& picture() const { return picture_; }
 
     std::function<void(QMouseEvent*)> pressed, moved, released;
@@ -49,6 +57,7 @@ protected:
 private:
     forms::PictureSurface surface_;
     QImage picture_;
+    views::MetafileDrawing drawing_;
     bool showsPicture_ = false;
 };
 
@@ -64,18 +73,24 @@ public:
     // `note`, when given, stands on the toolbar: why the window is shown and what
     // waits for it to close.
     static void ShowModal(QWidget* owner, const QString& note = {});
-    // The vector diagram's page as this window makes it at 100 %, legend included, made
-    // without showing the window (96 dots per inch).
-    static QImage DiagramPagePicture();
+    // The vector diagram's pages as this window makes them at 100 %, legend included
+    // (a long run list continues on a second page), made without showing the window
+    // (96 dots per inch).
+    static QList<QImage> DiagramPagePictures();
 
     // The caption "Предварительный просмотр (" zoom "%)".
     void PrintMas();
     // The page's size in twips for the printer's current orientation.
     void PrinterScale();
-    // The chart page on `pic` at the current zoom.
-    void CreateGraphik(forms::PictureSurface& pic);
     // The diagram, its legend and the scale in force, at the current zoom.
     void RedrawDiagramPage();
+    // The pages the paper gets, as last drawn, and the one shown (from 0).
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    int CurrentPage() const { return page_; }
+    const std::vector<QImage>& Pages() const { return pages_; }
+    // The texts on each page.
+    const std::vector<QStringList>& PageTexts() const { return pageTexts_; }
+    void ShowPage(int page);
 
     // The commands of the toolbar and the popup menu.
     void mnuMenuPrint_Click();
@@ -122,7 +137,13 @@ private:
     void sheetReleased(print::PreviewSheet* sheet);
     void showPointer();
 
+    void drawPages(QSize size);
+
     QHash<QString, QAction*> buttons_;
+    std::vector<QImage> pages_;
+    std::vector<QStringList> pageTexts_;
+    int page_ = 0;
+    QLabel* lblPage_ = nullptr;
     QHash<QString, QAction*> items_;
     int m_PageWidth = 0, m_PageHeight = 0;  // twips
     double m_Scale = 0;

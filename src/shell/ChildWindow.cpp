@@ -7,6 +7,9 @@
 namespace shell {
 
 ChildWindow* AsChildWindow(QWidget* window) { return dynamic_cast<ChildWindow*>(window); }
+const ChildWindow* AsChildWindow(const QWidget* window) {
+    return dynamic_cast<const ChildWindow*>(window);
+}
 
 WindowLinks& Links() {
     static WindowLinks links;

@@ -8,6 +8,11 @@
 
 class QWidget;
 
+namespace forms {
+class DataControl;
+class DataGrid;
+}  // namespace forms
+
 namespace shell {
 
 class ChildWindow {
@@ -26,9 +31,16 @@ public:
     // The table a data table window shows, in the view it shows it: print, copy, paste
     // and export follow its description. nullptr for a window that shows no table.
     virtual const state::TableDescription* Table() const { return nullptr; }
+
+    // The grid a table window shows its rows in, with the captions and columns the user
+    // sees, and the data control that feeds it: copy, paste and export read exactly what
+    // is shown there. nullptr for a window without.
+    virtual forms::DataGrid* Grid() const { return nullptr; }
+    virtual forms::DataControl* Data() const { return nullptr; }
 };
 
 // The child-window interface of `window`, or nullptr when it has none.
 ChildWindow* AsChildWindow(QWidget* window);
+const ChildWindow* AsChildWindow(const QWidget* window);
 
 }  // namespace shell

@@ -6,6 +6,12 @@
 
 #include <functional>
 
+class QWidget;
+
+namespace state {
+struct TableDescription;
+}
+
 namespace shell {
 
 struct WindowLinks {
@@ -13,6 +19,10 @@ struct WindowLinks {
     std::function<void()> AccountPrognoz;
     // The maximum increments computed anew for the points shown (tables).
     std::function<void()> AccountPrirarMax;
+    // The window that shows the table (tables): the open one as it stands, else loaded
+    // and shown as a child window of the main window, where it stays. nullptr for a
+    // table no window shows.
+    std::function<QWidget*(const state::TableDescription& table)> TableWindow;
 };
 
 WindowLinks& Links();

@@ -1,10 +1,12 @@
 #include "shell/WindowUtils.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -13,6 +15,8 @@
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "forms/WindowRegistry.h"
+#include "shell/ChildWindow.h"
+#include "shell/MainWindow.h"
 #include "state/Settings.h"
 #include "state/State.h"
 
@@ -30,7 +34,8 @@ QWidget* frameOf(QWidget* window) {
 QString tagOf(QWidget* window) { return window->property("Tag").toString(); }
 
 forms::DataGrid* gridOf(QWidget* window) {
-    return window->findChild<forms::DataGrid*>(QStringLiteral("dbGrid"));
+    const ChildWindow* c = AsChildWindow(window);
+    return c ? c->Grid() : nullptr;
 }
 
 // A stored field as twips; nullopt for a text that is no number or lies beyond what
@@ -113,6 +118,14 @@ void LoadFormPosition(QWidget* window) {
     if (const std::optional<double> v = twipsOf(s)) g->setRowHeight(*v);
 }
 
+void PlaceAtRightEdge(QWidget* window, int topTwips) {
+    int top = vb::TwipsToPixels(topTwips);
+    if (MainWindow* m = Main(); m && m->ToolbarChosen()) top += m->ToolbarHeight();
+    const QScreen* s = QGuiApplication::primaryScreen();
+    const int screenWidth = s ? s->geometry().width() : 1024;
+    window->move(screenWidth - window->frameGeometry().width() - vb::TwipsToPixels(60), top);
+}
+
 void KeepInsideArea(QWidget* window) {
     auto* sub = window ? qobject_cast<QMdiSubWindow*>(frameOf(window)) : nullptr;
     QMdiArea* area = sub ? sub->mdiArea() : nullptr;
@@ -148,10 +161,8 @@ void SetGridColumns(QWidget* window) {
 
 void SetVectorsEditMode() {
     if (!gTableVectorsLoaded) return;
-    QWidget* window = nullptr;
-    for (const QPointer<QWidget>& w : forms::openForms())
-        if (w && w->objectName() == QLatin1String("frmTableVectors")) window = w;
-    forms::DataGrid* g = window ? gridOf(window) : nullptr;
+    const ChildWindow* window = AsChildWindow(forms::openFormOf(&gTableVectorsLoaded));
+    forms::DataGrid* g = window ? window->Grid() : nullptr;
     if (!g) return;
     const bool readOnly = gViewGruzLoaded;
     // An invalid colour is the system's own window background.
@@ -163,8 +174,7 @@ void SetVectorsEditMode() {
     forms::GridColumns& cols = g->Columns();
     if (!readOnly && cols.Count() > 0) cols[0].setLocked(gAutoN);
     for (int c = 1; c < cols.Count(); ++c) cols[c].setLocked(readOnly);
-    if (auto* data = window->findChild<forms::DataControl*>(QStringLiteral("datData")))
-        data->Refresh();
+    if (forms::DataControl* data = window->Data()) data->Refresh();
 }
 
 int FilterKey(int keyAscii) {

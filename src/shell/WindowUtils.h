@@ -22,6 +22,11 @@ void SaveFormPosition(QWidget* window);
 // The text stored for the window now.
 QString FormPositionText(QWidget* window);
 
+// Puts a tool window at the right edge of the screen (Left = screen width − window
+// width − 60 twips), its top `topTwips` down, below the main window's toolbar when
+// that is shown.
+void PlaceAtRightEdge(QWidget* window, int topTwips);
+
 // Brings an MDI child's frame wholly into the visible MDI area: moved in, and made
 // smaller only where it is larger than the area. Other windows are left alone.
 void KeepInsideArea(QWidget* window);

@@ -11,40 +11,17 @@ namespace shell {
 
 namespace {
 
-// The window-open flag of each window that "Закрыть все" closes, in its order.
-struct Closable {
-    const char* name;
-    bool* flag;
+// The open flag of each window that "Закрыть все" closes, in its order: the windows
+// of the floors above, known here by their flags.
+const bool* const kClosedByCloseAll[] = {
+    &gTableVectorsLoaded,      &gTablePrirarLoaded,       &gTableModeLoaded,
+    &gTableGruzLoaded,         &gTableChuvLoaded,         &gTableSpeedLoaded,
+    &gTableLowFreqLoaded,      &gTableHighFreqLoaded,     &gDiagramLoaded,
+    &gViewLineLoaded,          &gViewGraphikLoaded,       &gViewPictureLoaded,
+    &gViewVectorLoaded,        &gViewModeLoaded,          &gViewGruzLoaded,
+    &gServisVectorAddLoaded,   &gServisVectorMinusLoaded, &gServisVectorSubLoaded,
+    &gServisTranslationLoaded, &gTableCorelationLoaded,   &gTablePrirarMaxLoaded,
 };
-const Closable kClosedByCloseAll[] = {
-    {"frmTableVectors", &gTableVectorsLoaded},
-    {"frmTablePrirar", &gTablePrirarLoaded},
-    {"frmTableMode", &gTableModeLoaded},
-    {"frmTableGruz", &gTableGruzLoaded},
-    {"frmTableChuv", &gTableChuvLoaded},
-    {"frmTableSpeed", &gTableSpeedLoaded},
-    {"frmTableLowFreq", &gTableLowFreqLoaded},
-    {"frmTableHighFreq", &gTableHighFreqLoaded},
-    {"frmDiagram", &gDiagramLoaded},
-    {"frmViewLine", &gViewLineLoaded},
-    {"frmViewGraphik", &gViewGraphikLoaded},
-    {"frmViewPicture", &gViewPictureLoaded},
-    {"frmViewVector", &gViewVectorLoaded},
-    {"frmViewMode", &gViewModeLoaded},
-    {"frmViewGruz", &gViewGruzLoaded},
-    {"frmServisVectorAdd", &gServisVectorAddLoaded},
-    {"frmServisVectorMinus", &gServisVectorMinusLoaded},
-    {"frmServisVectorSub", &gServisVectorSubLoaded},
-    {"frmServisTranslation", &gServisTranslationLoaded},
-    {"frmTableCorelation", &gTableCorelationLoaded},
-    {"frmTablePrirarMax", &gTablePrirarMaxLoaded},
-};
-
-QWidget* openWindowNamed(const QString& name) {
-    for (const QPointer<QWidget>& w : forms::openForms())
-        if (w && w->objectName() == name) return w;
-    return nullptr;
-}
 
 // An MDI child closes with its frame, so the frame does not stay behind empty.
 void closeWindow(QWidget* w) {
@@ -59,9 +36,9 @@ void closeWindow(QWidget* w) {
 }  // namespace
 
 void WindowsClose() {
-    for (const Closable& c : kClosedByCloseAll) {
-        if (!*c.flag) continue;
-        if (QWidget* w = openWindowNamed(QString::fromLatin1(c.name))) closeWindow(w);
+    for (const bool* flag : kClosedByCloseAll) {
+        if (!*flag) continue;
+        if (QWidget* w = forms::openFormOf(flag)) closeWindow(w);
     }
 }
 

@@ -22,28 +22,45 @@ QString nameOf(dao::Recordset& book, const QVariant& code) {
     return book.Value("Name").toString();
 }
 
+// The direction's tables, every one opened before any global recordset is replaced:
+// a table that cannot be read leaves the job and direction shown before in place.
+struct DirectionTables {
+    RecordsetPtr vectors = openDirectional("Vectors");
+    RecordsetPtr speed = openDirectional("Speed");
+    RecordsetPtr lowFreq = openDirectional("LowFreq");
+    RecordsetPtr highFreq = openDirectional("HighFreq");
+    RecordsetPtr chuv = openDirectional("Chuv");
+
+    void handOver() {
+        rsVectors = std::move(vectors);
+        rsSpeed = std::move(speed);
+        rsLowFreq = std::move(lowFreq);
+        rsHighFreq = std::move(highFreq);
+        rsChuv = std::move(chuv);
+    }
+};
+
 }  // namespace
 
 void OpenJobTables() {
     // The first edit of the job is seen written.
     WatchWrites();
-    rsConfig = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config WHERE Key=%1").arg(gKey));
-    rsVectors = openDirectional("Vectors");
-    rsMode = gDB->OpenRecordset(QStringLiteral("Select * From Mode WHERE Key=%1 Order By N").arg(gKey));
-    rsSpeed = openDirectional("Speed");
-    rsLowFreq = openDirectional("LowFreq");
-    rsHighFreq = openDirectional("HighFreq");
-    rsGruz = gDB->OpenRecordset(QStringLiteral("Select * From Gruz WHERE Key=%1 Order By N").arg(gKey));
-    rsChuv = openDirectional("Chuv");
+    RecordsetPtr config =
+        gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config WHERE Key=%1").arg(gKey));
+    RecordsetPtr mode =
+        gDB->OpenRecordset(QStringLiteral("Select * From Mode WHERE Key=%1 Order By N").arg(gKey));
+    RecordsetPtr gruz =
+        gDB->OpenRecordset(QStringLiteral("Select * From Gruz WHERE Key=%1 Order By N").arg(gKey));
+    DirectionTables direction;
+    rsConfig = std::move(config);
+    rsMode = std::move(mode);
+    rsGruz = std::move(gruz);
+    direction.handOver();
 }
 
 void OpenDirectionTables() {
     WatchWrites();
-    rsVectors = openDirectional("Vectors");
-    rsSpeed = openDirectional("Speed");
-    rsLowFreq = openDirectional("LowFreq");
-    rsHighFreq = openDirectional("HighFreq");
-    rsChuv = openDirectional("Chuv");
+    DirectionTables().handOver();
 }
 
 void ReadJobHeader() {

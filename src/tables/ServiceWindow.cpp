@@ -2,10 +2,10 @@
 
 #include <QEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QLineEdit>
 #include <QTimer>
 
+#include "forms/DialogButtons.h"
 #include "shell/WindowUtils.h"
 
 namespace tables {
@@ -29,11 +29,7 @@ protected:
 
 }  // namespace
 
-void MakeFixedToolWindow(QWidget* window) {
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::WindowCloseButtonHint);
-    if (QLayout* l = window->layout()) l->setSizeConstraint(QLayout::SetFixedSize);
-}
+void MakeFixedToolWindow(QWidget* window) { forms::MakeFixedDialog(window); }
 
 void SelectAllOnFocus(QLineEdit* box) { box->installEventFilter(new SelectOnFocus(box)); }
 

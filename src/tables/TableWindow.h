@@ -42,6 +42,8 @@ public:
 
     // The table shown; a window with views answers the one it shows.
     const state::TableDescription* Table() const override { return &def_.table; }
+    forms::DataGrid* Grid() const override { return dbGrid; }
+    forms::DataControl* Data() const override { return datData; }
 
     // Points the window at gKey (and gDirection): writes the row still being typed
     // to the rows shown so far, then reads the rows of the current job.

@@ -36,8 +36,12 @@ frmServisTranslation::frmServisTranslation() : Form(&gServisTranslationLoaded) {
     cmbOut = list(this, QStringLiteral("cmbOut"), units);
     cmbPredOut = list(this, QStringLiteral("cmbPredOut"), forms);
     lblOut = tables::ResultLabel(this, QStringLiteral("lblOut"));
-    for (QWidget* w : std::initializer_list<QWidget*>{txtIn[0], txtIn[1], lblOut})
-        w->setFixedWidth(110);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtIn[0], txtIn[1]}) w->setFixedWidth(110);
+    // A result of twenty and more digits is shown whole: the cell spans the unit column's
+    // room and widens the window for a longer one.
+    lblOut->setMinimumWidth(
+        lblOut->fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000000000,00")) +
+        2 * lblOut->frameWidth() + 8);
     for (QComboBox* c : {cmbIn, cmbPredIn, cmbOut, cmbPredOut}) c->setMinimumWidth(110);
 
     auto* grid = new QGridLayout(this);
@@ -57,7 +61,7 @@ frmServisTranslation::frmServisTranslation() : Form(&gServisTranslationLoaded) {
     line->setFrameShadow(QFrame::Sunken);
     grid->addWidget(line, 2, 0, 1, 5);
     grid->addWidget(label(QStringLiteral("Значение")), 3, 0);
-    grid->addWidget(lblOut, 3, 1);
+    grid->addWidget(lblOut, 3, 1, 1, 2);
     grid->addWidget(label(QStringLiteral("Ед. изм.")), 3, 3);
     grid->addWidget(cmbOut, 3, 4);
     grid->addWidget(label(QStringLiteral("Представление")), 4, 3);

@@ -125,7 +125,8 @@ void frmTableChuv::ShowRows(bool compute) {
         dbGrid->setAllowUpdate(false);
         dbGrid->setAllowDelete(false);
         dbGrid_HeadClick(ColDate);
-        datData_Reposition();
+        // Also when the export opens the window: it shows its point names from the start.
+        nameColumns();
     }
     shown_ = mainView ? &state::kTableChuv : &state::kTableChuvAll;
     setWindowTitle(state::WindowCaption(*shown_));
@@ -149,8 +150,14 @@ void frmTableChuv::dbGrid_HeadClick(int col) {
 
 void frmTableChuv::datData_Reposition() {
     if (gExportLoaded || MainView()) return;
+    nameColumns();
+}
+
+void frmTableChuv::nameColumns() {
     dao::Recordset* rs = datData->Recordset();
     if (!rs || rs->RecordCount() == 0 || rs->Eof() || rs->Bof()) return;
+    // The main view's rows, still held while the view switches over, carry no names.
+    if (!rs->HasField(QStringLiteral("Name1"))) return;
     for (int i = 1; i <= 8; ++i) {
         const QString name = rs->Value(QStringLiteral("Name%1").arg(i)).toString();
         dbGrid->Columns().Find(QStringLiteral("A%1").arg(i))->setCaption(name + QStringLiteral(" (A)"));

@@ -49,6 +49,8 @@ private:
     void ShowRows(bool compute);
     void SetFilterEnabled(bool enable);
     void datData_Reposition();
+    // The extended view's point columns named after the current row's job.
+    void nameColumns();
     void dbGrid_MouseUp(Qt::MouseButton button, const QPoint& pos);
     bool currentRowIsComputed() const;
     void showColumns(bool mainView);

@@ -3,21 +3,18 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
-#include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
 #include "dao/Recordset.h"
-#include "dao/Vb.h"
 #include "forms/MsgBox.h"
 #include "shell/CommandRegistry.h"
+#include "shell/WindowUtils.h"
 #include "shell/Windows.h"
 
 namespace {
@@ -106,13 +103,6 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
     connect(sldMassa, &QSlider::valueChanged, this, &frmViewGruz::sldMassa_Change);
     connect(sldF, &QSlider::valueChanged, this, &frmViewGruz::sldF_Change);
 
-    // Load: at the right edge of the screen, below the diagram's usual place.
-    adjustSize();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    int top = vb::TwipsToPixels(6585);
-    if (shell::MainWindow* m = shell::Main(); m && m->ToolbarVisible()) top += m->ToolbarHeight();
-    move(screen.width() - width() - vb::TwipsToPixels(60), top);
-
     if (!rsGruz || !rsVectors || rsGruz->RecordCount() == 0 || rsVectors->RecordCount() < 2) return;
     try {
         calc::InitPrognoz();
@@ -137,6 +127,14 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
         udPlosk->setValue(1);
     }
     OutValue();
+}
+
+frmViewGruz* frmViewGruz::ShowTool() {
+    const bool opening = !forms::existing<frmViewGruz>();
+    frmViewGruz* w = shell::ShowOwned<frmViewGruz>();
+    // Beside the vectors table it changes, not over it.
+    if (opening) shell::PlaceAtRightEdge(w, 6585);
+    return w;
 }
 
 void frmViewGruz::OutValue() {

@@ -21,6 +21,10 @@ class frmViewGruz : public forms::Form<frmViewGruz> {
 public:
     frmViewGruz();
 
+    // Opens the window, owned by the main window, at the right edge of the screen
+    // below the diagram's usual place, or brings the open one to the front.
+    static frmViewGruz* ShowTool();
+
     // Shows the weight of the plane chosen by udPlosk.
     void OutValue();
     // Writes every weight into its scratch row and predicts the runs again; says

@@ -13,6 +13,7 @@
 #include "forms/Surface.h"
 #include "state/State.h"
 #include "views/DrawFactors.h"
+#include "views/LabelPlaces.h"
 
 namespace views {
 
@@ -109,7 +110,11 @@ private:
     void begin();
     void spokes();
     void ring();
-    void ringLabel(int v, int x, int y);
+    // The ring's labels: each with its corner beside its dot; taken, and drawn unless kept.
+    void ringLabels(bool draw);
+    QPoint ringLabel(int v, int x, int y);
+    // A run's text where it belongs or, taken there, beside its point; or not at all.
+    void label(const QString& text, QPoint at, QPoint anchor);
     // The cleared picture with the ring and the cross is the same at every redraw of a
     // window of one size: a window's picture keeps it and puts it back, rather than
     // drawing its hundreds of dots and labels again when only the vectors changed.
@@ -146,6 +151,14 @@ private:
     const bool direct_;
     int cx_ = 0, cy_ = 0, r_ = 0;
     int tw0_ = 0, th_ = 0;
+    std::optional<LabelPlaces> places_;
+    // The values of the vectors and increments, placed once every run number has its place.
+    struct Value {
+        QString text;
+        QPoint at;
+        int color;
+    };
+    std::vector<Value> values_;
 };
 
 void DiagramPainter::begin() {
@@ -164,6 +177,8 @@ void DiagramPainter::begin() {
                   cy_ - px(t_.TextHeight(QStringLiteral("1"))));
     // The spokes' settings are read whenever there is a ring to draw them under.
     if (r_ > 0 && gPrnSpica) readSpokes();
+    places_.emplace(QRect(0, 0, px(t_.ScaleWidth()), px(t_.ScaleHeight())),
+                    px(t_.TextHeight(QStringLiteral("1"))));
 }
 
 void DiagramPainter::account() {
@@ -204,6 +219,17 @@ void DiagramPainter::draw() {
         if (!runs.empty()) points(runs);
         rsVectors->Requery();
     }
+    for (const Value& v : values_) {
+        t_.ForeColor = v.color;
+        label(v.text, v.at, v.at);
+    }
+}
+
+void DiagramPainter::label(const QString& text, QPoint at, QPoint anchor) {
+    const QSize size(px(t_.TextWidth(text)), th_);
+    const int gap = px(2 * k_ * t_.Density());
+    if (const std::optional<QPoint> place = places_->Place(at, size, anchor, gap))
+        t_.TextOut(place->x(), place->y(), text);
 }
 
 void DiagramPainter::spokes() {
@@ -218,7 +244,10 @@ void DiagramPainter::spokes() {
         t_.MoveTo(cx_, cy_);
         t_.LineTo(ex, ey);
         t_.ForeColor = forms::vbBlack;
-        t_.TextOut(px(cx_ + (ex - cx_) / 1.1), px(cy_ + (ey - cy_) / 1.1), QString::number(j));
+        const QPoint at(px(cx_ + (ex - cx_) / 1.1), px(cy_ + (ey - cy_) / 1.1));
+        const QString number = QString::number(j);
+        places_->Take(QRect(at, QSize(px(t_.TextWidth(number)), px(t_.TextHeight(number)))));
+        t_.TextOut(at.x(), at.y(), number);
         // Each step is taken to a whole degree, so the rounding adds up round the rotor.
         a = vb::RoundHalfEven(gSpicaD == 0 ? a + step : a - step);
     }
@@ -235,12 +264,21 @@ void DiagramPainter::ring() {
     };
     for (int d = 0; d < 360; ++d) dot(d, direct_ ? 2 : k_);
     for (int d = 0; d < 360; d += 5) dot(d, direct_ ? 4 : 2 * k_);
+    for (int d = 0; d < 360; d += 10) dot(d, direct_ ? 6 : 3 * k_);
+    ringLabels(true);
+}
+
+void DiagramPainter::ringLabels(bool draw) {
     tw0_ = px(t_.TextWidth(QStringLiteral("0")));
     th_ = px(t_.TextHeight(QStringLiteral("180")));
     int v = 180;
     for (int d = 0; d < 360; d += 10) {
-        const QPoint c = dot(d, direct_ ? 6 : 3 * k_);
-        ringLabel(v, c.x(), c.y());
+        const int x = px(cx_ + r_ * static_cast<double>(gSinT[d]));
+        const int y = px(cy_ + r_ * static_cast<double>(gCosT[d]));
+        const QString text = QString::number(v);
+        const QPoint at = ringLabel(v, x, y);
+        places_->Take(QRect(at, QSize(px(t_.TextWidth(text)), th_)));
+        if (draw) t_.TextOut(at.x(), at.y(), text);
         v = (v + 10) % 360;
     }
 }
@@ -271,8 +309,7 @@ bool DiagramPainter::ringFromLayer() {
         // As ring() and cross() leave the surface.
         t_.DrawWidth = 1;
         t_.ForeColor = forms::vbBlack;
-        tw0_ = px(t_.TextWidth(QStringLiteral("0")));
-        th_ = px(t_.TextHeight(QStringLiteral("180")));
+        ringLabels(false);
         t_.MoveTo(cx_, cy_ + r_);
         return true;
     }
@@ -289,7 +326,7 @@ void DiagramPainter::keepRingLayer() {
     layers.push_back(std::move(*key));
 }
 
-void DiagramPainter::ringLabel(int v, int x, int y) {
+QPoint DiagramPainter::ringLabel(int v, int x, int y) {
     const QString text = QString::number(v);
     const int tw = px(t_.TextWidth(text));
     const int halfTw = px(tw / 2.0), halfTh = px(th_ / 2.0);
@@ -311,7 +348,7 @@ void DiagramPainter::ringLabel(int v, int x, int y) {
     } else {
         X = x + tw0_, Y = y - th_;
     }
-    t_.TextOut(X, Y, text);
+    return QPoint(X, Y);
 }
 
 void DiagramPainter::cross() {
@@ -395,7 +432,7 @@ void DiagramPainter::run(int i, const Run& r, bool& hasPrevious, double& px0, do
     t_.ForeColor = gPointColor[i];
     t_.Ellipse(px(x - 1), px(y - 1), px(x + 1), px(y + 1));
 
-    if (gViewM) t_.TextOut(px(x), px(y), r.n);
+    if (gViewM) label(r.n, QPoint(px(x), px(y)), QPoint(px(x), px(y)));
 
     if (gViewV) {
         t_.DrawWidth = line;
@@ -410,8 +447,8 @@ void DiagramPainter::run(int i, const Run& r, bool& hasPrevious, double& px0, do
                       px(y + 14 * k_ * static_cast<double>(gCosT[b])));
         }
         if (gViewA)
-            t_.TextOut(half(cx_ + x), half(cy_ + y),
-                       vb::SingleText(A) + u'/' + QString::number(F) + u'°');
+            values_.push_back({vb::SingleText(A) + u'/' + QString::number(F) + u'°',
+                               QPoint(half(cx_ + x), half(cy_ + y)), gPointColor[i]});
     }
 
     if (hasPrevious && gViewP) {
@@ -420,9 +457,9 @@ void DiagramPainter::run(int i, const Run& r, bool& hasPrevious, double& px0, do
         t_.LineTo(px(x), px(y));
         if (gViewA && gPxPerUnit != 0) {
             calc::DiffVector(px0, py0, x, y, gPxPerUnit);
-            t_.TextOut(half(px0 + x), half(py0 + y),
-                       vb::LongText(static_cast<int64_t>(vb::Int(gPolarA))) + u'/' +
-                           QString::number(gPolarF) + u'°');
+            values_.push_back({vb::LongText(static_cast<int64_t>(vb::Int(gPolarA))) + u'/' +
+                                   QString::number(gPolarF) + u'°',
+                               QPoint(half(px0 + x), half(py0 + y)), gPointColor[i]});
         }
     }
     px0 = x;

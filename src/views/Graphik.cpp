@@ -127,40 +127,50 @@ QChart* BuildChart(const ChartData& data, bool legend) {
     return chart;
 }
 
-namespace {
-
-// On a page every run number shown must be read whole: where they do not all fit the
-// axis, every k-th is shown instead of all of them cut to "…".
-void thinRunLabels(QChart* chart, const ChartData& data, double width) {
+void FitRunLabels(QChart* chart, const ChartData& data, double width) {
     const auto axes = chart->axes(Qt::Horizontal);
     const qsizetype n = data.categories.size();
     if (axes.isEmpty() || n < 2) return;
-    const QFontMetricsF metrics(axes.front()->labelsFont());
+    QAbstractAxis* current = axes.front();
+    const QFontMetricsF metrics(current->labelsFont());
     double widest = 0;
     for (const QString& c : data.categories) widest = std::max(widest, metrics.horizontalAdvance(c));
-    // The plot takes about two thirds of the chart beside its legend.
-    const double room = std::max(1.0, width * 0.65);
+    // The plot takes most of the chart's width.
+    const double room = std::max(1.0, width * 0.85);
     // A label is given only part of the room up to its neighbour: twice its width apart.
-    const auto step = static_cast<qsizetype>(std::ceil(n * (2 * widest + metrics.horizontalAdvance(u'0') * 2) / room));
-    if (step <= 1) return;
-    auto* runs = new QCategoryAxis;
-    runs->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    runs->setTitleText(axes.front()->titleText());
-    runs->setRange(-0.5, static_cast<double>(n) - 0.5);
-    for (qsizetype r = 0; r < n; r += step) runs->append(data.categories[r], static_cast<double>(r));
+    const auto step = std::max<qsizetype>(
+        1, static_cast<qsizetype>(
+               std::ceil(n * (2 * widest + metrics.horizontalAdvance(u'0') * 2) / room)));
+    // The axis the chart has is kept while its step is the one wanted.
+    const QVariant had = chart->property("runLabelStep");
+    if ((had.isValid() ? had.toLongLong() : 1) == step) return;
+    chart->setProperty("runLabelStep", static_cast<qlonglong>(step));
+    QAbstractAxis* runs = nullptr;
+    if (step <= 1) {
+        auto* all = new QBarCategoryAxis;
+        all->append(data.categories);
+        runs = all;
+    } else {
+        auto* some = new QCategoryAxis;
+        some->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        some->setRange(-0.5, static_cast<double>(n) - 0.5);
+        for (qsizetype r = 0; r < n; r += step)
+            some->append(data.categories[r], static_cast<double>(r));
+        runs = some;
+    }
+    runs->setTitleText(current->titleText());
     const auto series = chart->series();
-    chart->removeAxis(axes.front());
+    chart->removeAxis(current);
+    delete current;
     chart->addAxis(runs, Qt::AlignBottom);
     for (QAbstractSeries* s : series) s->attachAxis(runs);
 }
-
-}  // namespace
 
 void RenderChart(QPainter& painter, const QRectF& target, bool legend) {
     const ChartData data = CollectChartData(GraphikSource());
     QGraphicsScene scene;
     QChart* chart = BuildChart(data, legend);
-    thinRunLabels(chart, data, target.width());
+    FitRunLabels(chart, data, target.width());
     scene.addItem(chart);  // the scene owns it now
     chart->setGeometry(QRectF(QPointF(0, 0), target.size()));
     scene.setSceneRect(chart->geometry());

@@ -43,6 +43,9 @@ QString GraphikTitle(int source);
 ChartData CollectChartData(int source);
 // A chart of the data, legend shown or not; the caller owns it.
 QChart* BuildChart(const ChartData& data, bool legend);
+// The run numbers under a chart `width` pixels wide: every
+// one where they all fit whole, else every k-th, never cut to "…".
+void FitRunLabels(QChart* chart, const ChartData& data, double width);
 // The chart of the current data (setting and open job) drawn into `target`.
 void RenderChart(QPainter& painter, const QRectF& target, bool legend);
 

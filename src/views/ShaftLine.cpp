@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "calc/VectorMath.h"
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/Surface.h"
+#include "forms/TextLines.h"
 #include "state/State.h"
 #include "views/Diagram.h"
 #include "views/DrawFactors.h"
@@ -84,6 +86,10 @@ private:
     void anchored();
     void coupling();
     void square(double x, double y);
+    // A vertical line from top to bottom with gaps where it would cross a box.
+    void lineClearOf(double x, double top, double bottom, const std::vector<QRectF>& boxes);
+    // The text in at most `most` lines no wider than `width`, cut with "…" where it must be.
+    QStringList fitted(const QString& s, double width, int most = 1) const;
     void line(double x1, double y1, double x2, double y2) {
         t_.MoveTo(px(x1), px(y1));
         t_.LineTo(px(x2), px(y2));
@@ -211,11 +217,72 @@ void ShaftPainter::square(double x, double y) {
     t_.Rectangle(px(x - lo), px(y - lo), px(x + hi), px(y + hi));
 }
 
+QStringList ShaftPainter::fitted(const QString& s, double width, int most) const {
+    return forms::WrapText(s, width, most, [this](const QString& text) { return tw(text); });
+}
+
 void ShaftPainter::projection() {
     const double centre = geo_.horizontal ? cy_ : cx_;
+    // The names and values of the bearings, placed first: the grey bearing lines stand
+    // clear of them, and none crosses the plot's frame.
+    struct Label {
+        QStringList name;
+        QString value;
+        QPointF nameAt, valueAt;
+    };
+    std::array<Label, 9> labels;
+    std::vector<QRectF> boxes;
+    std::vector<int> shown;
+    for (int i = 1; i <= 8; ++i)
+        if (gPointOn[i]) shown.push_back(i);
+    const double gap = std::max(1.0, std::round(th_ / 5));
+    const auto widest = [this](const QStringList& lines) {
+        double w = 0;
+        for (const QString& l : lines) w = std::max(w, tw(l));
+        return w;
+    };
+    // A lying shaft's names take two lines where one is too short; the second row of
+    // names then stands below both.
+    int nameLines = 1;
+    for (size_t c = 0; c < shown.size(); ++c) {
+        const int i = shown[c];
+        const double d = run_.A[i] * std::cos((run_.F[i] + theta_) * calc::kPi / 180);
+        Label& l = labels[static_cast<size_t>(i)];
+        l.value = vb::Format(d, QStringLiteral("Standard"));
+        if (!geo_.horizontal) {
+            // Above the bearing's line, from the left frame to the value at the right.
+            const double y = u_[i] - th_ - gap;
+            l.valueAt = QPointF(W_ - m_ - tw(l.value) - tw0_, y);
+            l.name = fitted(gPointName[i], l.valueAt.x() - tw0_ - (m_ + tw0_));
+            l.nameAt = QPointF(m_ + tw0_, y);
+            continue;
+        }
+        // Centred on the bearing, alternating between two rows, each text in its own room:
+        // from half way to its neighbour before it in its row to half way to the one after,
+        // inside the frame and clear of the frame's lines.
+        const double from = c >= 2 ? (u_[shown[c - 2]] + u_[i]) / 2 + tw0_ / 2 : m_ + tw0_;
+        const double to =
+            c + 2 < shown.size() ? (u_[i] + u_[shown[c + 2]]) / 2 - tw0_ / 2 : W_ - m_ - tw0_;
+        const auto inside = [&](double width) {
+            return std::clamp(u_[i] - width / 2, from, std::max(from, to - width));
+        };
+        const bool odd = c % 2 == 0;
+        l.name = fitted(gPointName[i], to - from, 2);
+        nameLines = std::max(nameLines, static_cast<int>(l.name.size()));
+        l.value = fitted(l.value, to - from).front();
+        l.nameAt = QPointF(inside(widest(l.name)), odd ? m_ + gap : m_);
+        l.valueAt = QPointF(inside(tw(l.value)), (odd ? H_ - m_ - th_ : H_ - m_ - 2 * th_) - gap);
+    }
+    for (size_t c = 0; c < shown.size() && geo_.horizontal; ++c) {
+        Label& l = labels[static_cast<size_t>(shown[c])];
+        if (c % 2 == 1) l.nameAt.setY(m_ + gap + nameLines * th_);
+        boxes.emplace_back(l.nameAt,
+                           QSizeF(widest(l.name), th_ * static_cast<double>(l.name.size())));
+        boxes.emplace_back(l.valueAt, QSizeF(tw(l.value), th_));
+    }
+
     double deflection = centre;
     QPointF previous = point(1, centre);
-    int shownSoFar = 0;
     for (int i = 1; i <= 8; ++i) {
         if (gPointOn[i]) {
             const double d = run_.A[i] * std::cos((run_.F[i] + theta_) * calc::kPi / 180);
@@ -228,7 +295,8 @@ void ShaftPainter::projection() {
             const double x = pt.x(), y = pt.y();
             t_.DrawWidth = 1;
             t_.ForeColor = kLightGrey;
-            if (geo_.horizontal) line(x, m_, x, H_ - m_);
+            if (geo_.horizontal)
+                lineClearOf(x, m_, H_ - m_, boxes);
             else line(m_, y, W_ - m_, y);
             t_.ForeColor = kBlue;
             if (i > p_) {
@@ -238,18 +306,27 @@ void ShaftPainter::projection() {
             }
             square(x, y);
             t_.ForeColor = forms::vbBlack;
-            const QString value = vb::Format(d, QStringLiteral("Standard"));
-            if (!geo_.horizontal) {
-                text(m_ + tw0_, y - th_, gPointName[i]);
-                text(W_ - m_ - tw(value) - tw0_, y - th_, value);
-            } else {
-                const bool odd = ++shownSoFar % 2 == 1;
-                text(x - tw(gPointName[i]) / 2, odd ? m_ : m_ + th_, gPointName[i]);
-                text(x - tw(value) / 2, odd ? H_ - m_ - th_ : H_ - m_ - 2 * th_, value);
-            }
+            const Label& l = labels[static_cast<size_t>(i)];
+            for (qsizetype k = 0; k < l.name.size(); ++k)
+                text(l.nameAt.x(), l.nameAt.y() + static_cast<double>(k) * th_, l.name[k]);
+            text(l.valueAt.x(), l.valueAt.y(), l.value);
         }
         previous = point(i, deflection);
     }
+}
+
+void ShaftPainter::lineClearOf(double x, double top, double bottom,
+                               const std::vector<QRectF>& boxes) {
+    std::vector<std::pair<double, double>> gaps;
+    for (const QRectF& b : boxes)
+        if (x >= b.left() - 1 && x <= b.right() + 1) gaps.emplace_back(b.top() - 1, b.bottom() + 1);
+    std::sort(gaps.begin(), gaps.end());
+    double from = top;
+    for (const auto& [a, b] : gaps) {
+        if (a > from) line(x, from, x, std::min(a, bottom));
+        from = std::max(from, b);
+    }
+    if (from < bottom) line(x, from, x, bottom);
 }
 
 void ShaftPainter::anchored() {
@@ -268,7 +345,8 @@ void ShaftPainter::anchored() {
             if (i > p_) line(previous.x(), previous.y(), pt.x(), pt.y());
             const QString label = vb::LongText(static_cast<int64_t>(vb::Int(std::clamp(e - dPz_, -1e15, 1e15))));
             if (geo_.horizontal) text(pt.x() - tw(label) / 2, H_ - m_ - 2 * th_, label);
-            else text(W_ - m_ - tw(label), pt.y(), label);
+            else
+                text(W_ - m_ - tw(label), pt.y() + std::max(1.0, std::round(th_ / 5)), label);
         }
         anchored_[i] = pt;
         previous = pt;

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include "dao/Database.h"
 #include "dao/Recordset.h"
@@ -21,21 +20,20 @@ const QByteArray kMagic = QByteArrayLiteral("KVPICT1\n");
 constexpr qint64 kLargestFile = 64LL * 1024 * 1024;
 
 // A metafile's drawing at its own size, on white as the old program showed it.
-QImage rasterised(const QByteArray& svg, QSize size) {
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid()) return {};
-    if (size.isEmpty()) size = renderer.defaultSize();
-    if (size.isEmpty()) return {};
-    size = size.boundedTo(QSize(8000, 8000));
+QImage rasterised(const MetafileDrawing& drawing) {
+    if (drawing.isNull()) return {};
+    const QSize size = drawing.size().toSize().expandedTo(QSize(1, 1)).boundedTo(QSize(8000, 8000));
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
-    renderer.render(&p, QRectF(QPointF(0, 0), QSizeF(size)));
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    drawing.draw(p, QRectF(QPointF(0, 0), QSizeF(size)));
     return image;
 }
 
 QImage decode(const QByteArray& bytes) {
-    if (MetafileKindOf(bytes) != MetafileKind::None) return rasterised(MetafileToSvg(bytes), MetafileSize(bytes));
+    if (MetafileKindOf(bytes) != MetafileKind::None) return rasterised(MetafileDrawing::FromBytes(bytes));
     QBuffer buffer;
     buffer.setData(bytes);
     QImageReader reader(&buffer);
@@ -57,11 +55,10 @@ QImage UnitPicture::image() const {
     return decode(bytes);
 }
 
-QByteArray UnitPicture::svg() const {
+MetafileDrawing UnitPicture::drawing() const {
     if (kind == Kind::None) return {};
     QByteArray now;
-    const QByteArray& shown = kind == Kind::Linked && readableNow(path, now) ? now : bytes;
-    return MetafileKindOf(shown) == MetafileKind::None ? QByteArray() : MetafileToSvg(shown);
+    return MetafileDrawing::FromBytes(kind == Kind::Linked && readableNow(path, now) ? now : bytes);
 }
 
 QByteArray EncodeUnitPicture(const UnitPicture& picture) {
@@ -122,27 +119,23 @@ QString ReadPictureFile(const QString& path, QByteArray& bytes) {
     return {};
 }
 
-void RenderUnitPicture(QPainter& painter, const QRectF& target, const QImage& picture, const QByteArray& svg) {
+void RenderUnitPicture(QPainter& painter, const QRectF& target, const QImage& picture,
+                       const MetafileDrawing& drawing) {
     if (picture.isNull() || target.isEmpty()) return;
-    QSizeF size = picture.size();
-    if (!svg.isEmpty()) {
-        // Drawn anew at the size shown: lines stay sharp however large the window.
-        QSvgRenderer renderer(svg);
-        if (renderer.isValid()) {
-            size.scale(target.size(), Qt::KeepAspectRatio);
-            const QRectF box(target.center() - QPointF(size.width() / 2, size.height() / 2), size);
-            painter.save();
-            painter.fillRect(box, Qt::white);
-            renderer.render(&painter, box);
-            painter.restore();
-            return;
-        }
-    }
+    // A metafile keeps its own proportions, as a bitmap keeps its own.
+    QSizeF size = drawing.isNull() ? QSizeF(picture.size()) : drawing.size();
     size.scale(target.size(), Qt::KeepAspectRatio);
     const QRectF box(target.center() - QPointF(size.width() / 2, size.height() / 2), size);
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(box, picture);
+    if (drawing.isNull()) {
+        painter.drawImage(box, picture);
+    } else {
+        // Drawn anew at the size shown: lines and text stay sharp however large the window.
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(box, Qt::white);
+        drawing.draw(painter, box);
+    }
     painter.restore();
 }
 

@@ -12,6 +12,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "views/Metafile.h"
+
 class QPainter;
 
 namespace views {
@@ -25,8 +27,8 @@ struct UnitPicture {
     // The picture to show: a linked file as it is now, when it can still be read,
     // else the bytes kept.
     QImage image() const;
-    // A metafile's drawing as SVG (what image() shows, as vectors); empty for other pictures.
-    QByteArray svg() const;
+    // A metafile's drawing (what image() shows, as vectors); null for other pictures.
+    MetafileDrawing drawing() const;
 };
 
 QByteArray EncodeUnitPicture(const UnitPicture& picture);
@@ -44,7 +46,8 @@ QVariant OpenJobType();
 QString ReadPictureFile(const QString& path, QByteArray& bytes);
 
 // The picture scaled to fit `target` with its proportions, centred; nothing without one.
-// A metafile is drawn from its SVG as vectors.
-void RenderUnitPicture(QPainter& painter, const QRectF& target, const QImage& picture, const QByteArray& svg = {});
+// A metafile's drawing, given, is drawn anew at that size as vectors.
+void RenderUnitPicture(QPainter& painter, const QRectF& target, const QImage& picture,
+                       const MetafileDrawing& drawing = {});
 
 }  // namespace views

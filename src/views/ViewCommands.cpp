@@ -19,32 +19,33 @@ void RedrawDiagramWindows() {
 }
 
 void RegisterCommands() {
-    shell::SetCommand(QStringLiteral("frmDiagram"), [] { shell::ShowChild<frmDiagram>(); });
-    shell::SetCommand(QStringLiteral("frmFullView"), [] { frmFullView::ShowFull(); });
-    shell::SetCommand(QStringLiteral("DrawDiagram"), [] { RedrawDiagramWindows(); });
-    shell::SetCommand(QStringLiteral("frmDiagramScale"), [] { frmDiagramScale::ShowModal(); });
-    shell::SetCommand(QStringLiteral("frmViewLine"), [] { shell::ShowChild<frmViewLine>(); });
-    shell::SetCommand(QStringLiteral("DrawShaftLine"), [] {
+    shell::WindowProcedures& p = shell::Procedures();
+    p.frmDiagram.Show = [] { shell::ShowChild<frmDiagram>(); };
+    p.frmFullView.Show = [] { frmFullView::ShowFull(); };
+    p.DrawDiagram = [] { RedrawDiagramWindows(); };
+    p.frmDiagramScale.ShowModal = [] { frmDiagramScale::ShowModal(); };
+    p.frmViewLine.Show = [] { shell::ShowChild<frmViewLine>(); };
+    p.DrawShaftLine = [] {
         if (frmViewLine* l = forms::existing<frmViewLine>()) l->Redraw();
-    });
-    shell::SetCommand(QStringLiteral("frmViewVector"), [] { frmViewVector::ShowTool(); });
-    shell::SetCommand(QStringLiteral("frmViewMode"), [] { frmViewMode::ShowTool(); });
-    shell::SetCommand(QStringLiteral("frmViewMode.ReviewMode"), [](int mode) {
+    };
+    p.frmViewVector.Show = [] { frmViewVector::ShowTool(); };
+    p.frmViewMode.Show = [] { frmViewMode::ShowTool(); };
+    p.frmViewMode.ReviewMode = [](int mode) {
         if (frmViewMode* w = forms::existing<frmViewMode>()) w->ReviewMode(mode);
-    });
-    shell::SetCommand(QStringLiteral("frmViewGraphik"), [] { shell::ShowChild<frmViewGraphik>(); });
-    shell::SetCommand(QStringLiteral("frmViewGraphik.AddData"), [] {
+    };
+    p.frmViewGraphik.Show = [] { shell::ShowChild<frmViewGraphik>(); };
+    p.frmViewGraphik.AddData = [] {
         if (frmViewGraphik* g = forms::existing<frmViewGraphik>()) g->AddData();
-    });
-    shell::SetCommand(QStringLiteral("frmViewPicture"), [] { shell::ShowChild<frmViewPicture>(); });
+    };
+    p.frmViewPicture.Show = [] { shell::ShowChild<frmViewPicture>(); };
     const auto picture = [](void (frmViewPicture::*procedure)()) {
         return [procedure] {
-            if (frmViewPicture* p = forms::existing<frmViewPicture>()) (p->*procedure)();
+            if (frmViewPicture* w = forms::existing<frmViewPicture>()) (w->*procedure)();
         };
     };
-    shell::SetCommand(QStringLiteral("OpenPicture"), picture(&frmViewPicture::OpenPicture));
-    shell::SetCommand(QStringLiteral("PastePicture"), picture(&frmViewPicture::PastePicture));
-    shell::SetCommand(QStringLiteral("CutPicture"), picture(&frmViewPicture::CutPicture));
+    p.frmViewPicture.OpenPicture = picture(&frmViewPicture::OpenPicture);
+    p.frmViewPicture.PastePicture = picture(&frmViewPicture::PastePicture);
+    p.frmViewPicture.CutPicture = picture(&frmViewPicture::CutPicture);
 }
 
 }  // namespace views

@@ -4,9 +4,7 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QToolBar>
 
 #include "dao/Vb.h"
@@ -61,14 +59,6 @@ void DrawTooSmall(forms::PictureSurface& picture, QSize area) {
     picture.CurrentX = x;
     picture.Print(QStringLiteral("слишком мал"));
     picture.Refresh();
-}
-
-void PlaceAtRightEdge(QWidget* window, int topTwips) {
-    int top = vb::TwipsToPixels(topTwips);
-    if (shell::MainWindow* m = shell::Main(); m && m->ToolbarChosen()) top += m->ToolbarHeight();
-    const QScreen* s = QGuiApplication::primaryScreen();
-    const int screenWidth = s ? s->geometry().width() : 1024;
-    window->move(screenWidth - window->frameGeometry().width() - vb::TwipsToPixels(60), top);
 }
 
 }  // namespace views

@@ -1,8 +1,7 @@
 #pragma once
 
-// What the view windows share: the background of their pictures, the note of a
-// window too small to draw in, and the place of the tool windows at the screen's
-// right edge.
+// What the view windows share: the background of their pictures and the note of a
+// window too small to draw in.
 
 #include <QSize>
 
@@ -26,9 +25,5 @@ void DrawTooSmall(forms::PictureSurface& picture, QSize area);
 // shown (placed by the area or at its saved rectangle) it is moved in, and shrunk only
 // where it is larger than the area.
 void OpenInsideArea(QWidget* window);
-
-// Puts a tool window at the right edge of the screen, its top `topTwips` down (below the
-// main window's toolbar when that is shown).
-void PlaceAtRightEdge(QWidget* window, int topTwips);
 
 }  // namespace views

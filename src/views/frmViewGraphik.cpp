@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "forms/Clipboard.h"
@@ -39,9 +40,19 @@ void frmViewGraphik::AddData() {
         return;
     }
     QChart* old = MSChart1->chart();
+    data_ = data;
     MSChart1->setChart(views::BuildChart(data, false));
+    views::FitRunLabels(MSChart1->chart(), data_, width());
     delete old;
     MSChart1->show();
+}
+
+void frmViewGraphik::resizeEvent(QResizeEvent* e) {
+    Form::resizeEvent(e);
+    // The run numbers are thinned for the width the window has now.
+    // The chart fills the window, whose new width it does not have yet.
+    if (MSChart1->chart() && data_.hasRows)
+        views::FitRunLabels(MSChart1->chart(), data_, e->size().width());
 }
 
 void frmViewGraphik::paintEvent(QPaintEvent*) {

@@ -7,9 +7,10 @@
 #include <QWidget>
 
 #include "forms/WindowRegistry.h"
-#include "state/Follow.h"
 #include "shell/ChildWindow.h"
+#include "state/Follow.h"
 #include "state/State.h"
+#include "views/Graphik.h"
 
 class QChartView;
 
@@ -29,9 +30,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void Follow(const frame::Announcement& a);
     void popupMenu(QPoint global);
+    views::ChartData data_;  // what the chart shows
     frame::Following following_{[this](const frame::Announcement& a) { Follow(a); }};
 };

@@ -14,9 +14,9 @@
 #include "dao/Vb.h"
 #include "shell/CommandRegistry.h"
 #include "shell/Links.h"
+#include "shell/WindowUtils.h"
 #include "shell/Windows.h"
 #include "state/Follow.h"
-#include "views/ViewWindow.h"
 #include "views/frmViewGraphik.h"
 
 frmViewMode::frmViewMode() : Form(&gViewModeLoaded) {
@@ -44,7 +44,7 @@ frmViewMode::frmViewMode() : Form(&gViewModeLoaded) {
 frmViewMode* frmViewMode::ShowTool() {
     const bool opening = !forms::existing<frmViewMode>();
     frmViewMode* w = shell::ShowOwned<frmViewMode>();
-    if (opening) views::PlaceAtRightEdge(w, 3660);
+    if (opening) shell::PlaceAtRightEdge(w, 3660);
     return w;
 }
 

@@ -74,7 +74,7 @@ frmViewPicture::frmViewPicture() : Form(&gViewPictureLoaded) {
 bool frmViewPicture::eventFilter(QObject* watched, QEvent* e) {
     if (watched == OLE1 && e->type() == QEvent::Paint) {
         QPainter p(OLE1);
-        views::RenderUnitPicture(p, OLE1->rect(), image_, svg_);
+        views::RenderUnitPicture(p, OLE1->rect(), image_, drawing_);
         return true;
     }
     return QWidget::eventFilter(watched, e);
@@ -83,7 +83,7 @@ bool frmViewPicture::eventFilter(QObject* watched, QEvent* e) {
 void frmViewPicture::Init() {
     const views::UnitPicture picture = views::LoadUnitPicture(views::OpenJobType());
     image_ = picture.image();
-    svg_ = image_.isNull() ? QByteArray() : picture.svg();
+    drawing_ = image_.isNull() ? views::MetafileDrawing() : picture.drawing();
     OLE1->update();
 }
 

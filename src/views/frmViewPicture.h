@@ -12,6 +12,7 @@
 #include "state/Follow.h"
 #include "shell/ChildWindow.h"
 #include "state/State.h"
+#include "views/Metafile.h"
 
 class frmViewPicture : public forms::Form<frmViewPicture, QWidget>, public shell::ChildWindow {
     Q_OBJECT
@@ -37,6 +38,6 @@ protected:
 private:
     void Follow(const frame::Announcement& a);
     QImage image_;
-    QByteArray svg_;  // a metafile's drawing, drawn as vectors at the window's size
+    views::MetafileDrawing drawing_;  // a metafile's, drawn as vectors at the window's size
     frame::Following following_{[this](const frame::Announcement& a) { Follow(a); }};
 };

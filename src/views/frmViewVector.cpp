@@ -63,15 +63,10 @@ Preset PresetPalette(int n) {
 
 namespace {
 
-QWidget* openWindow(const char* name) {
-    for (const QPointer<QWidget>& w : forms::openForms())
-        if (w && w->objectName() == QLatin1String(name)) return w;
-    return nullptr;
-}
-
-void setGridColumns(std::initializer_list<const char*> windows) {
-    for (const char* name : windows)
-        if (QWidget* w = openWindow(name)) shell::SetGridColumns(w);
+// The table windows, by their open flags: the window registry knows them.
+void setGridColumns(std::initializer_list<const bool*> windows) {
+    for (const bool* flag : windows)
+        if (QWidget* w = forms::openFormOf(flag)) shell::SetGridColumns(w);
 }
 
 void refreshChart() {
@@ -95,6 +90,8 @@ frmViewVector::frmViewVector() : Form(&gViewVectorLoaded) {
         txtNameVector[i]->setObjectName(QStringLiteral("txtNameVector%1").arg(i));
         txtNameVector[i]->setToolTip(QStringLiteral("Название подшипника"));
         txtNameVector[i]->setMaxLength(views::kPointNameLength);
+        // Room for a usual bearing name, and for the window's title above.
+        txtNameVector[i]->setMinimumWidth(txtNameVector[i]->fontMetrics().averageCharWidth() * 24);
         lineVector[i] = new views::LineSample(this);
         lineVector[i]->setObjectName(QStringLiteral("lineVector%1").arg(i));
         lineVector[i]->setToolTip(QStringLiteral("Тип линии"));
@@ -121,7 +118,7 @@ frmViewVector::frmViewVector() : Form(&gViewVectorLoaded) {
 frmViewVector* frmViewVector::ShowTool() {
     const bool opening = !forms::existing<frmViewVector>();
     frmViewVector* w = shell::ShowOwned<frmViewVector>();
-    if (opening) views::PlaceAtRightEdge(w, 630);
+    if (opening) shell::PlaceAtRightEdge(w, 630);
     return w;
 }
 
@@ -134,6 +131,8 @@ void frmViewVector::Init() {
     initialising_ = true;
     for (int i = 1; i <= 8; ++i) {
         txtNameVector[i]->setText(gPointName[i]);
+        // A long name shows its beginning, which tells the bearings apart.
+        txtNameVector[i]->setCursorPosition(0);
         chkVector[i]->setChecked(gPointOn[i]);
         if (gPointOn[i]) showSample(i);
         txtNameVector[i]->setEnabled(gPointOn[i]);
@@ -167,8 +166,9 @@ void frmViewVector::txtNameVector_LostFocus(int i) {
     if (initialising_) return;
     txtNameVector[i]->setCursorPosition(0);
     gPointName[i] = txtNameVector[i]->text().left(views::kPointNameLength);
-    setGridColumns({"frmTableVectors", "frmTableChuv", "frmTableHighFreq", "frmTableLowFreq", "frmTablePrirar",
-                    "frmTableSpeed", "frmTableCorelation"});
+    setGridColumns({&gTableVectorsLoaded, &gTableChuvLoaded, &gTableHighFreqLoaded,
+                    &gTableLowFreqLoaded, &gTablePrirarLoaded, &gTableSpeedLoaded,
+                    &gTableCorelationLoaded});
     refreshChart();
     SaveStyle();
 }
@@ -179,10 +179,10 @@ void frmViewVector::chkVector_Click(int i) {
     txtNameVector[i]->setEnabled(gPointOn[i]);
     lineVector[i]->setEnabled(gPointOn[i]);
     lineVector[i]->setVisible(gPointOn[i]);
-    setGridColumns({"frmTableVectors", "frmTablePrirar", "frmTableChuv", "frmTableSpeed", "frmTableLowFreq",
-                    "frmTableHighFreq"});
+    setGridColumns({&gTableVectorsLoaded, &gTablePrirarLoaded, &gTableChuvLoaded,
+                    &gTableSpeedLoaded, &gTableLowFreqLoaded, &gTableHighFreqLoaded});
     if (frmViewLine* l = forms::existing<frmViewLine>()) l->InitData();
-    setGridColumns({"frmTableCorelation"});
+    setGridColumns({&gTableCorelationLoaded});
     if (gTablePrirarMaxLoaded) shell::Call(shell::Links().AccountPrirarMax);
     refreshChart();
     SaveStyle();

@@ -13,7 +13,8 @@ protected:
     void SetUp() override {
         TablesFixture::SetUp();
         exchange::RegisterCommands();
-        commands_ << "mnuEditCopy" << "PasteData";
+        installed_.push_back(&shell::Procedures().mnuEditCopy_Click);
+        installed_.push_back(&shell::Procedures().PasteData);
     }
 
     // Shows `points` of the eight measurement points (the first ones).

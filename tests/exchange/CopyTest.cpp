@@ -158,13 +158,18 @@ TEST_F(CopyTest, ExtendedSensitivityLayoutTwoLinesPerSet) {
         names << QString("c.Name%1").arg(i);
         values << QString("h.A%1, h.F%1").arg(i);
     }
-    // A window showing the extended sensitivity view, as the copy sees it.
-    struct ExtendedView : QWidget, shell::ChildWindow {
+    // A window showing the extended sensitivity view, as the copy sees it; the
+    // sensitivity window's open flag switches Copy on.
+    struct ExtendedView : forms::Form<ExtendedView, QWidget>, shell::ChildWindow {
+        ExtendedView() : Form(&gTableChuvLoaded) {}
         const state::TableDescription* Table() const override { return &state::kTableChuvAll; }
+        forms::DataControl* Data() const override { return data; }
+        forms::DataControl* data = nullptr;
     };
     auto* w = new ExtendedView;
     auto* data = new forms::DataControl(w);
     data->setObjectName("datData");
+    w->data = data;
     data->setRecordSource(
         "SELECT c.Date AS Date, s.Name AS Stancia, a.Name AS Agregat, t.Name AS TypeAgr, "
         "c.Remark AS Remark, m.Name AS Men, h.P AS P, d.Name AS Direction, " +
@@ -172,8 +177,6 @@ TEST_F(CopyTest, ExtendedSensitivityLayoutTwoLinesPerSet) {
         ", h.Status AS Status FROM Chuv h, Config c, Stancia s, Agregat a, Type t, Men m, "
         "Direction d WHERE h.Key=c.Key AND c.Stancia=s.Code AND c.Agregat=a.Code AND "
         "c.Type=t.Code AND c.Men=m.Code AND h.Direction=d.Code ORDER BY h.N");
-    // The sensitivity window's own name switches Copy on.
-    w->setObjectName("frmTableChuv");
     addChild("Таблица чувствительностей (Расширенная)", w);
     const QString text = copy();
     const QStringList lines = text.split("\r\n");
@@ -269,7 +272,8 @@ TEST_F(CopyTest, ACopiedTablePastedBackThroughASpreadsheetKeepsItsNumbers) {
 
 TEST_F(CopyTest, TheDiagramGoesAsAPictureWithoutItsBackgroundAndKeepsItOnScreen) {
     views::RegisterCommands();
-    commands_ << "frmDiagram" << "frmFullView" << "DrawDiagram";
+    shell::WindowProcedures& p = shell::Procedures();
+    installed_.insert(installed_.end(), {&p.frmDiagram.Show, &p.frmFullView.Show, &p.DrawDiagram});
     gColorDepth = 24;
     addRow(kVectors, 1, 10);
     start();

@@ -47,12 +47,12 @@ TEST_P(SheetCells, AreTypedFormattedAndAligned) {
     const SheetCell* cell = plan.cell(row, col);
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->kind, c.kind);
-    EXPECT_EQ(exchange::ShownText(*cell), QString::fromUtf8(c.text));
-    EXPECT_EQ(cell->style.numberFormat, QString::fromLatin1(c.numberFormat));
-    EXPECT_EQ(cell->style.align, c.align);
+    EXPECT_EQ(exchange::ShownText(plan, *cell), QString::fromUtf8(c.text));
+    EXPECT_EQ(plan.styleOf(*cell).numberFormat, QString::fromLatin1(c.numberFormat));
+    EXPECT_EQ(plan.styleOf(*cell).align, c.align);
     if (row >= 4) {
-        EXPECT_TRUE(cell->style.border) << "the table has borders around and inside";
-        EXPECT_TRUE(cell->style.vcenter);
+        EXPECT_TRUE(plan.styleOf(*cell).border) << "the table has borders around and inside";
+        EXPECT_TRUE(plan.styleOf(*cell).vcenter);
     }
 }
 
@@ -84,6 +84,27 @@ TEST(SheetPlanTest, SingleValuesKeepTheirSevenDigits) {
     EXPECT_EQ(cell->number, 2.3) << "not 2.2999999523…";
 }
 
+// Dates go into the sheet as its day count: 1.1.1900 is day 1, and after the 29.2.1900
+// the spreadsheet believes in, days count from 30.12.1899.
+struct DateCase {
+    QDateTime at;
+    double days;
+};
+class SheetDates : public ::testing::TestWithParam<DateCase> {};
+TEST_P(SheetDates, AreTheSpreadsheetsDayCountBothWays) {
+    EXPECT_DOUBLE_EQ(exchange::SheetDate(GetParam().at), GetParam().days);
+    EXPECT_EQ(exchange::SheetDateTime(GetParam().days), GetParam().at);
+}
+INSTANTIATE_TEST_SUITE_P(Plan, SheetDates,
+                         ::testing::Values(DateCase{QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 1},
+                                           DateCase{QDateTime(QDate(1900, 2, 28), QTime(0, 0)), 59},
+                                           DateCase{QDateTime(QDate(1900, 3, 1), QTime(0, 0)), 61},
+                                           DateCase{QDateTime(QDate(2026, 12, 17), QTime(14, 5)),
+                                                    46373 + (14 * 60 + 5) / 1440.0},
+                                           DateCase{
+                                               QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)),
+                                               46387 + 86399 / 86400.0}));
+
 TEST(SheetPlanTest, TitleRowsAreMergedAcrossTheTableWithTheirFonts) {
     const SheetPlan plan = samplePlan();
     ASSERT_EQ(plan.merges.size(), 4u);
@@ -92,14 +113,14 @@ TEST(SheetPlanTest, TitleRowsAreMergedAcrossTheTableWithTheirFonts) {
         EXPECT_EQ(plan.merges[row].firstCol, 0);
         EXPECT_EQ(plan.merges[row].lastCol, 3);
     }
-    EXPECT_TRUE(plan.cell(0, 0)->style.greyFill);
-    EXPECT_FALSE(plan.cell(0, 0)->style.font.isEmpty());
-    EXPECT_TRUE(plan.cell(1, 0)->style.bold);
-    EXPECT_FALSE(plan.cell(1, 0)->style.italic);
-    EXPECT_EQ(plan.cell(1, 0)->style.size, 12);
-    EXPECT_EQ(plan.cell(2, 0)->style, CellStyle{});
-    EXPECT_TRUE(plan.cell(3, 0)->style.bold);
-    EXPECT_TRUE(plan.cell(3, 0)->style.italic);
+    EXPECT_TRUE(plan.styleOf(*plan.cell(0, 0)).greyFill);
+    EXPECT_FALSE(plan.styleOf(*plan.cell(0, 0)).font.isEmpty());
+    EXPECT_TRUE(plan.styleOf(*plan.cell(1, 0)).bold);
+    EXPECT_FALSE(plan.styleOf(*plan.cell(1, 0)).italic);
+    EXPECT_EQ(plan.styleOf(*plan.cell(1, 0)).size, 12);
+    EXPECT_EQ(plan.styleOf(*plan.cell(2, 0)), CellStyle{});
+    EXPECT_TRUE(plan.styleOf(*plan.cell(3, 0)).bold);
+    EXPECT_TRUE(plan.styleOf(*plan.cell(3, 0)).italic);
     const std::vector<std::pair<int, double>> heights{{1, 30.0}, {3, 30.0}};
     EXPECT_EQ(plan.rowHeights, heights);
     EXPECT_EQ(plan.selectedRow, 3);

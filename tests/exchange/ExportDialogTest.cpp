@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include "ClipboardFixture.h"
@@ -13,7 +14,9 @@
 #include "exchange/frmExport.h"
 #include "frame/JobListSupport.h"
 #include "print/frmViewPrint.h"
+#include "shell/ChildWindow.h"
 #include "state/TableDescriptions.h"
+#include "tables/frmTableChuv.h"
 #include "tables/frmTableVectors.h"
 #include "views/ViewCommands.h"
 
@@ -38,11 +41,58 @@ QString unzipped(const QString& file, const QString& part) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// The captions a window's grid shows, in order.
+QStringList shownCaptions(const QWidget* w) {
+    QStringList captions;
+    const shell::ChildWindow* child = shell::AsChildWindow(w);
+    if (!child || !child->Grid()) return captions;
+    for (const exchange::ShownColumn& c : exchange::ShownColumns(*child->Grid()))
+        captions << c.caption;
+    return captions;
+}
+
+// The texts of a sheet's row, in column order, as the workbook stores them.
+QStringList sheetRow(const QString& file, int row) {
+    QStringList shared;
+    static const QRegularExpression item(R"(<si>(.*?)</si>)"), text(R"(<t[^>]*>([^<]*)</t>)");
+    for (auto si = item.globalMatch(unzipped(file, "xl/sharedStrings.xml")); si.hasNext();) {
+        QString whole;
+        for (auto t = text.globalMatch(si.next().captured(1)); t.hasNext();)
+            whole += t.next().captured(1);
+        shared << whole;
+    }
+    const QString sheet = unzipped(file, "xl/worksheets/sheet1.xml");
+    const QRegularExpression rowXml(QStringLiteral(R"(<row r="%1"[^>]*>(.*?)</row>)").arg(row));
+    static const QRegularExpression cell(R"(<c r="[A-Z]+\d+"[^>]*t="s"[^>]*><v>(\d+)</v></c>)");
+    QStringList texts;
+    for (auto c = cell.globalMatch(rowXml.match(sheet).captured(1)); c.hasNext();)
+        texts << shared.value(c.next().captured(1).toInt());
+    return texts;
+}
+
+// The header cells of a document's tables, one list per table.
+QList<QStringList> documentHeaders(const QString& file) {
+    QList<QStringList> headers;
+    static const QRegularExpression table(R"(<w:tbl>.*?<w:tr>(.*?)</w:tr>)"),
+        cell(R"(<w:tc>(.*?)</w:tc>)"), text(R"(<w:t[^>]*>([^<]*)</w:t>)");
+    for (auto t = table.globalMatch(unzipped(file, "word/document.xml")); t.hasNext();) {
+        QStringList row;
+        for (auto c = cell.globalMatch(t.next().captured(1)); c.hasNext();) {
+            QString whole;
+            for (auto r = text.globalMatch(c.next().captured(1)); r.hasNext();)
+                whole += r.next().captured(1);
+            row << whole;
+        }
+        headers << row;
+    }
+    return headers;
+}
+
 class ExportDialogTest : public ClipboardFixture {
 protected:
     void SetUp() override {
         ClipboardFixture::SetUp();
-        commands_ << "frmExport";
+        installed_.push_back(&shell::Procedures().frmExport.ShowModal);
     }
     void TearDown() override {
         QDir(exchange::ExportFolder()).removeRecursively();
@@ -235,6 +285,23 @@ TEST_F(ExportDialogTest, ADocumentWithTheDiagramCarriesItsPictureAndEachExportIs
     EXPECT_TRUE(QFile::exists(first)) << "the earlier one may still be open in the office program";
 }
 
+TEST_F(ExportDialogTest, ADiagramWhoseRunListContinuesCarriesBothPages) {
+    for (int n = 1; n <= 120; ++n) {
+        addRow(kVectors, n, 20 + n % 50);
+        prepare("INSERT INTO Mode (N, Mode, Key) VALUES (?, ?, ?)",
+                {n, QStringLiteral("Режим %1").arg(n), key_});
+    }
+    startWithModalLoops();
+    OnDialog<frmViewPrint> preview([&](frmViewPrint& p) { p.reject(); });
+    ASSERT_TRUE(exportFromMenu([&](frmExport* d) {
+        include(d, "Векторная диаграмма");
+        d->cmdOK->click();
+    }));
+    const QString listing = unzipped(exportedFile(), "word/document.xml");
+    EXPECT_TRUE(listing.contains("r:embed=\"rIdImage1\""));
+    EXPECT_TRUE(listing.contains("r:embed=\"rIdImage2\"")) << "the run list's second page";
+}
+
 TEST_F(ExportDialogTest, AFileThatDoesNotOpenIsToldWithItsPath) {
     addRow(kVectors, 1, 1.5);
     startWithModalLoops();
@@ -292,7 +359,8 @@ TEST_F(ExportDialogTest, AWindowIsExportedAsItShowsHiddenColumnsLeavingNoGap) {
     const auto plan = exchange::ExcelBuildData(t, false, exchange::CurrentSheetTitles());
     ASSERT_TRUE(plan.has_value());
     EXPECT_EQ(plan->cell(5, 3)->kind, exchange::SheetCell::Kind::Blank) << "Null amplitude";
-    EXPECT_EQ(exchange::ShownText(*plan->cell(5, 4)), "45") << "the phase stays under its own caption";
+    EXPECT_EQ(exchange::ShownText(*plan, *plan->cell(5, 4)), "45")
+        << "the phase stays under its own caption";
     EXPECT_EQ(plan->cell(1, 0)->text, "Таблицы") << "the job's description";
     EXPECT_EQ(plan->cell(2, 0)->text, "Направление: Вертикальное");
 }
@@ -302,7 +370,7 @@ TEST_F(ExportDialogTest, TheIncrementsEntryTakesTheVariantTheWindowShows) {
     start();
     main_->findChild<QAction*>("mnuViewTablePrirarLarge")->trigger();
     QApplication::processEvents();
-    tables::TableWindow* w = exchange::EntryWindow(&state::kTablePrirar);
+    QWidget* w = exchange::EntryWindow(&state::kTablePrirar);
     ASSERT_NE(w, nullptr);
     const auto plan = exchange::ExcelBuildData(exchange::WindowTable(*w), false, exchange::CurrentSheetTitles());
     ASSERT_TRUE(plan.has_value());
@@ -316,7 +384,7 @@ TEST_F(ExportDialogTest, TheSensitivityEntryExportsTheExtendedViewWithItsJobColu
     start();
     main_->mnuViewTableChuvAll->trigger();
     QApplication::processEvents();
-    tables::TableWindow* w = exchange::EntryWindow(&state::kTableChuv);
+    QWidget* w = exchange::EntryWindow(&state::kTableChuv);
     ASSERT_NE(w, nullptr);
     const auto plan = exchange::ExcelBuildData(exchange::WindowTable(*w), true, exchange::CurrentSheetTitles());
     ASSERT_TRUE(plan.has_value());
@@ -324,7 +392,7 @@ TEST_F(ExportDialogTest, TheSensitivityEntryExportsTheExtendedViewWithItsJobColu
     QStringList header, row;
     for (int col = 0; plan->cell(4, col); ++col) {
         header << plan->cell(4, col)->text;
-        row << exchange::ShownText(*plan->cell(5, col));
+        row << exchange::ShownText(*plan, *plan->cell(5, col));
     }
     const qsizetype type = header.indexOf("Тип"), a1 = header.indexOf("1 (A)"), status = header.indexOf("Статус");
     ASSERT_GE(type, 0) << header.join('|').toStdString();
@@ -333,6 +401,54 @@ TEST_F(ExportDialogTest, TheSensitivityEntryExportsTheExtendedViewWithItsJobColu
     EXPECT_EQ(row[a1], "2.50");
     ASSERT_GE(status, 0);
     EXPECT_EQ(row[status], "Ручной ввод");
+}
+
+// The extended sensitivity view heads its point columns with the point names of the
+// row's job. Whether the window was open or the export opened it, the files carry
+// exactly the captions the grid shows, and the window keeps them.
+TEST_F(ExportDialogTest, TheExtendedViewExportsTheCaptionsItShowsAndKeepsThem) {
+    prepare("UPDATE Config SET Name1=?, Name2=? WHERE Key=?", {"1 ЦВД", "2 ЦВД", key_});
+    prepare(
+        "INSERT INTO Chuv (N, P, A1, F1, A2, F2, Direction, Key, Status) "
+        "VALUES (1, 'I', 2.5, 10, 3.5, 20, 1, ?, 'Ручной ввод')",
+        {key_});
+    startWithModalLoops();
+    main_->mnuViewTableChuvAll->trigger();
+    QApplication::processEvents();
+    QWidget* w = exchange::EntryWindow(&state::kTableChuv);
+    ASSERT_NE(w, nullptr);
+    const QStringList shown = shownCaptions(w);
+    ASSERT_TRUE(shown.contains("1 ЦВД (A)") && shown.contains("2 ЦВД (Ф)"))
+        << shown.join(" | ").toStdString();
+    close(w);
+    ASSERT_EQ(forms::existing<frmTableChuv>(), nullptr);
+
+    // Closed, the export opens it in the view chosen last.
+    ASSERT_TRUE(exportFromMenu([&](frmExport* d) {
+        include(d, "Таблица чувствительностей", true);
+        d->cmdOK->click();
+    }));
+    EXPECT_TRUE(messages().isEmpty());
+    w = forms::existing<frmTableChuv>();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle(), "Таблица чувствительностей (Расширенная)");
+    EXPECT_EQ(shownCaptions(w), shown) << "the window opened by the export names its columns";
+    const QList<QStringList> headers = documentHeaders(exportedFile());
+    ASSERT_FALSE(headers.isEmpty());
+    QStringList inDocument = headers.front();
+    // Further blocks of columns repeat the first column; together they show every one.
+    for (qsizetype b = 1; b < headers.size(); ++b) inDocument += headers[b].mid(1);
+    EXPECT_EQ(inDocument, shown);
+
+    // Open, it is exported as it stands, and stays so.
+    ASSERT_TRUE(exportFromMenu([&](frmExport* d) {
+        include(d, "Таблица чувствительностей");
+        d->optConvert[1]->click();
+        d->cmdOK->click();
+    }));
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_EQ(sheetRow(exportedFile(), 5), shown);
+    EXPECT_EQ(shownCaptions(w), shown) << "the window's captions after the export";
 }
 
 }  // namespace

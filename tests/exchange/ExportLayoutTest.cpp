@@ -65,27 +65,42 @@ TEST_P(WordWideTables, EveryNumberFitsItsCellOnOneLine) {
         if (const auto* t = std::get_if<exchange::DocTable>(&b)) table = t;
     ASSERT_NE(table, nullptr);
     const exchange::DocTableLayout layout = exchange::LayOutTable(*table, page.textWidth());
-    ASSERT_EQ(layout.widths.size(), static_cast<size_t>(c.columns));
+    ASSERT_FALSE(layout.blocks.empty());
     EXPECT_GE(layout.fontSize, 6.0);
     EXPECT_LE(layout.fontSize, 8.0);
-    int total = 0;
-    for (size_t k = 0; k < layout.widths.size(); ++k) {
-        total += layout.widths[k];
-        for (size_t r = 1; r < table->rows.size(); ++r) {
-            const exchange::DocCell& cell = table->rows[r][k];
-            EXPECT_GE(layout.widths[k] - 2 * layout.cellMargin, twipsOf(cell.text, layout.fontSize, cell.style.font))
-                << "column " << k << ": " << cell.text.toStdString();
+    std::vector<int> shown(static_cast<size_t>(c.columns), 0);
+    for (const exchange::DocColumnBlock& block : layout.blocks) {
+        ASSERT_EQ(block.widths.size(), block.columns.size());
+        EXPECT_EQ(block.columns.front(), 0) << "every block begins with the run numbers";
+        int total = 0;
+        for (size_t i = 0; i < block.columns.size(); ++i) {
+            const auto k = static_cast<size_t>(block.columns[i]);
+            ++shown[k];
+            total += block.widths[i];
+            for (size_t r = 1; r < table->rows.size(); ++r) {
+                const exchange::DocCell& cell = table->rows[r][k];
+                EXPECT_GE(block.widths[i] - 2 * layout.cellMargin,
+                          twipsOf(cell.text, layout.fontSize, cell.style.font))
+                    << "column " << k << ": " << cell.text.toStdString();
+            }
         }
+        // Every block stays within the page's text.
+        EXPECT_LE(total, page.textWidth() / 2.54 * 1440) << "block of " << block.columns.size();
     }
-    // It stays within the page wherever the smallest size lets it.
-    if (layout.fontSize > 6.0) {
-        EXPECT_LE(total, page.textWidth() / 2.54 * 1440 + c.columns);
+    // Every column is shown once, the run numbers once per block.
+    EXPECT_EQ(shown[0], static_cast<int>(layout.blocks.size()));
+    for (size_t k = 1; k < shown.size(); ++k) EXPECT_EQ(shown[k], 1) << "column " << k;
+    // A second block only where the smallest size and narrow margins cannot hold it all.
+    if (layout.blocks.size() > 1) {
+        EXPECT_EQ(layout.fontSize, 6.0);
+        EXPECT_LT(layout.cellMargin, 108);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Columns, WordWideTables,
-                         ::testing::Values(WideCase{3, false}, WideCase{17, false}, WideCase{17, true},
-                                           WideCase{29, true}));
+                         ::testing::Values(WideCase{3, false}, WideCase{17, false},
+                                           WideCase{17, true}, WideCase{29, true},
+                                           WideCase{29, false}, WideCase{60, false}));
 
 TEST(WordTableFile, TheHeaderRowRepeatsAndNoRowSplits) {
     QTemporaryDir dir;
@@ -98,15 +113,19 @@ TEST(WordTableFile, TheHeaderRowRepeatsAndNoRowSplits) {
     ASSERT_TRUE(exchange::WriteDocx(doc, file, error)) << error.toStdString();
     const QString xml = unzipped(file, "word/document.xml");
     ASSERT_FALSE(xml.isEmpty());
-    EXPECT_EQ(xml.count("<w:tr>"), 61);
-    EXPECT_EQ(xml.count("<w:cantSplit/>"), 61) << "every row stays on one page";
-    EXPECT_EQ(xml.count("<w:tblHeader/>"), 1);
+    // Too wide for a portrait page, the table goes on in a second block of columns.
+    const qsizetype tables = xml.count("<w:tbl>");
+    EXPECT_EQ(tables, 2);
+    EXPECT_EQ(xml.count("<w:tr>"), 61 * tables);
+    EXPECT_EQ(xml.count("<w:cantSplit/>"), 61 * tables) << "every row stays on one page";
+    EXPECT_EQ(xml.count("<w:tblHeader/>"), tables);
     const auto header = xml.indexOf("<w:tblHeader/>");
     EXPECT_LT(header, xml.indexOf("К1")) << "the caption row is the one repeated";
     // The numbers are written whole: "1 234,50" with a space that does not break.
     const QString number = vb::Format(1234.5, "Standard");
     EXPECT_TRUE(xml.contains(number)) << number.toStdString();
-    EXPECT_EQ(xml.count("<w:noWrap/>"), 60 * 17);
+    // Every value, the run numbers once more in the second block.
+    EXPECT_EQ(xml.count("<w:noWrap/>"), 60 * 17 + 60 * (tables - 1));
 }
 
 TEST(Workbook, SheetsAreA4AndRepeatTheirTitleAndCaptionRows) {

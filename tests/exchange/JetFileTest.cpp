@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <cstring>
 #include <cmath>
 
 #include "exchange/JetFile.h"
@@ -82,11 +84,11 @@ void compareWithExport(const QString& file, Seen& seen) {
         const std::vector<QStringList> rows = exported(sample(file), t.name);
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows[0], t.columns);
-        ASSERT_EQ(rows.size(), t.rows.size() + 1);
-        for (size_t r = 0; r < t.rows.size(); ++r) {
+        ASSERT_EQ(rows.size(), t.rowCount() + 1);
+        for (size_t r = 0; r < t.rowCount(); ++r) {
             ASSERT_EQ(rows[r + 1].size(), t.columns.size()) << "row " << r;
             for (qsizetype c = 0; c < t.columns.size(); ++c) {
-                const QVariant& v = t.rows[r][static_cast<size_t>(c)];
+                const QVariant v = t.value(r, static_cast<int>(c));
                 EXPECT_TRUE(same(v, rows[r + 1][c]))
                     << "row " << r << " column " << t.columns[c].toStdString() << ": read "
                     << v.toString().toStdString() << ", exported " << rows[r + 1][c].toStdString();
@@ -138,10 +140,10 @@ TEST(JetFile, ValuesArriveTypedInBothFormats) {
         ASSERT_EQ(tables.size(), 1u);
         const MemoryTable& t = tables[0];
         ASSERT_EQ(t.columns, QStringList({"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
-        const auto row = std::find_if(t.rows.begin(), t.rows.end(),
-                                      [](const auto& r) { return r[0].toString() == "abcdefg"; });
-        ASSERT_NE(row, t.rows.end());
-        const std::vector<QVariant>& r = *row;
+        std::vector<QVariant> r;
+        for (size_t i = 0; i < t.rowCount(); ++i)
+            if (t.value(i, 0).toString() == "abcdefg") r = t.row(i);
+        ASSERT_FALSE(r.empty());
         EXPECT_EQ(r[1], QVariant("hijklmnop"));
         EXPECT_EQ(r[2], QVariant(qint64(2)));                                   // Byte
         EXPECT_EQ(r[3], QVariant(qint64(222)));                                 // Integer
@@ -157,7 +159,7 @@ TEST(JetFile, CompressedUnicodeTextKeepsCyrillicAndEveryOtherScript) {
     const auto tables = exchange::ReadJetTables(sample("testUnicodeCompV2003.mdb"));
     const MemoryTable& t = tableOf(tables, "Table");
     QStringList texts;
-    for (const auto& r : t.rows) texts << r[1].toString();
+    for (size_t r = 0; r < t.rowCount(); ++r) texts << t.value(r, 1).toString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Мир")));
     EXPECT_TRUE(texts.contains(QStringLiteral("ääkkösiä")));
     EXPECT_TRUE(texts.contains(QStringLiteral("漢字仮名交じり文")));
@@ -173,9 +175,9 @@ TEST(JetFile, SinglesArriveBitForBit) {
         for (qsizetype c = 0; c < t.columns.size(); ++c) {
             if (t.types[static_cast<size_t>(c)] != dao::FieldType::Single) continue;
             const std::vector<QStringList> rows = exported(file, t.name);
-            ASSERT_EQ(rows.size(), t.rows.size() + 1);
-            for (size_t r = 0; r < t.rows.size(); ++r) {
-                const QVariant& v = t.rows[r][static_cast<size_t>(c)];
+            ASSERT_EQ(rows.size(), t.rowCount() + 1);
+            for (size_t r = 0; r < t.rowCount(); ++r) {
+                const QVariant v = t.value(r, static_cast<int>(c));
                 if (!v.isValid()) continue;
                 const double d = v.toDouble();
                 const float f = static_cast<float>(d);
@@ -203,6 +205,73 @@ TEST(JetFile, AReadingThatOverrunsItsTimeIsGivenUpAsDamaged) {
     EXPECT_LT(clock.elapsed(), 5000);
     // The reader given up leaves nothing behind: the next reading goes as ever.
     EXPECT_EQ(exchange::ReadJetTables(sample("testV2000.mdb"), {"Table1"}).size(), 1u);
+}
+
+// A long value's chain spoilt in the sample of the old engine's own making: the table's
+// 22,970-byte OLE value runs through pages 53 to 58, one row each, every row naming the
+// next; the same row's memo lies whole in row 0 of page 59 (the row itself on page 60).
+struct SpoiltChain {
+    const char* name;
+    qsizetype at;   // of a four-byte page-and-row pointer
+    quint32 to;     // what it is made to name
+    const char* says;
+};
+
+std::ostream& operator<<(std::ostream& os, const SpoiltChain& c) { return os << c.name; }
+
+const SpoiltChain kSpoiltChains[] = {
+    // The fifth piece names the first again: read as libmdb reads it, for ever.
+    {"LoopsBackToItsStart", 57 * 4096 + 20, 53 << 8, "замкнута"},
+    {"RunsIntoThePagePastTheEnd", 55 * 4096 + 20, 64 << 8, "за конец файла"},
+    {"RunsFarOutsideTheFile", 55 * 4096 + 20, 0xfffff0u << 8, "за конец файла"},
+    // The memo of the row is made to lie where the chain's third piece lies.
+    {"CrossesAnotherValue", 60 * 4096 + 3906 + 4, 55 << 8, "пересекает другую"},
+    {"NamesARowThePageLacks", 55 * 4096 + 20, (56 << 8) | 7, "не на строку данных"},
+};
+
+class SpoiltChainTest : public ::testing::TestWithParam<SpoiltChain> {};
+
+TEST_P(SpoiltChainTest, TheFileIsRefusedAsDamagedWithinASecond) {
+    QTemporaryDir dir;
+    QFile in(sample("test2V2000.mdb"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    ASSERT_EQ(bytes.size(), 64 * 4096);
+    const SpoiltChain& c = GetParam();
+    const quint32 to = qToLittleEndian(c.to);
+    std::memcpy(bytes.data() + c.at, &to, 4);
+    const QString path = dir.filePath("spoilt.mdb");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        exchange::ReadJetTables(path);
+        ADD_FAILURE() << "read";
+    } catch (const dao::Error& e) {
+        EXPECT_TRUE(e.message().contains("повреждён")) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.says))) << e.message().toStdString();
+    }
+    EXPECT_LT(clock.elapsed(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, SpoiltChainTest, ::testing::ValuesIn(kSpoiltChains),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The sound sample's long values arrive whole: the chain of six pages and the single row.
+TEST(JetFile, LongValuesArriveWhole) {
+    const auto tables = exchange::ReadJetTables(sample("test2V2000.mdb"));
+    const MemoryTable& t = tableOf(tables, "MSP_PROJECTS");
+    ASSERT_EQ(t.rowCount(), 1u);
+    std::vector<qsizetype> sizes;
+    for (const QVariant& v : t.row(0))
+        sizes.push_back(v.typeId() == QMetaType::QByteArray ? v.toByteArray().size() : v.toString().size());
+    // The picture-like OLE value of six pages; the memo of one row, two bytes a character.
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), 22970), sizes.end());
+    EXPECT_NE(std::find(sizes.begin(), sizes.end(), 696 / 2), sizes.end());
 }
 
 }  // namespace

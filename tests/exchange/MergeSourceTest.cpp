@@ -109,7 +109,7 @@ TEST_F(MergeSourceTest, AnOldProgramsFileArrivesThroughTheReaderInterfaceInTheCu
     EXPECT_EQ(c->Value("Color1").toInt(), 255);
     EXPECT_EQ(c->Value("ScaleValue1").toDouble(), static_cast<double>(0.1f))
         << "a Single keeps every bit";
-    EXPECT_EQ(c->Value("Picture").toByteArray(), oldProgramFile()[0].rows[0][12].toByteArray());
+    EXPECT_EQ(c->Value("Picture").toByteArray(), oldProgramFile()[0].value(0, 12).toByteArray());
     auto c2 = gDB->OpenRecordset("SELECT * FROM Config WHERE Key=?", {second});
     EXPECT_EQ(c2->Value("Date").toDateTime(), QDateTime(QDate(2003, 5, 14), QTime(10, 30, 15)));
     EXPECT_EQ(c2->Value("Visible1").toBool(), false);

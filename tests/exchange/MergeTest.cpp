@@ -380,6 +380,61 @@ TEST_F(MergeTest, RowsUnderKeyZeroNeverComeOver) {
     }
 }
 
+// A colleague's file keeps a job's rows where they were typed: together, in job order,
+// or spread between other jobs' rows when a job was taken up again later. Every job gets
+// exactly its own rows, in the order the file holds them, past the size of one batch.
+class MergeRowOrderTest : public MergeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MergeRowOrderTest, RowsArriveWithTheirJobsWhereverTheFileKeepsThem) {
+    const bool spread = GetParam();
+    const QString src = makeSource();
+    const int first = addJobRow(kPusk, src), second = addJobRow(kBalance, src);
+    auto vectors = [&](int key, int from, int to) {
+        for (int n = from; n <= to; ++n)
+            run(src, "INSERT INTO Vectors (N,A1,F1,Direction,Key) VALUES (?,?,?,?,?)",
+                {n, n * 1.5 + key, (n * 7 + key) % 360, 1 + n % 2, key});
+    };
+    if (spread) {
+        vectors(second, 1, 5);
+        vectors(first, 1, 40);
+        vectors(second, 6, 9);
+        vectors(first, 41, 75);
+    } else {
+        vectors(first, 1, 75);
+        vectors(second, 1, 9);
+    }
+    run(src, "INSERT INTO Chuv (N,P,A1,Status,Direction,Key) VALUES (1,'1',0.5,'Ручной ввод',1,?)",
+        {second});
+
+    EXPECT_EQ(merge(src).added, 2);
+    openTarget();
+    auto rowsOf = [](dao::Database& db, int key) {
+        QStringList out;
+        auto rs = db.OpenRecordset(
+            "SELECT N, A1, F1, Direction FROM Vectors WHERE Key=? ORDER BY rowid", {key});
+        if (rs->RecordCount() > 0)
+            for (rs->MoveFirst(); !rs->Eof(); rs->MoveNext())
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(rs->Value("N").toInt())
+                           .arg(rs->Value("A1").toDouble())
+                           .arg(rs->Value("F1").toInt())
+                           .arg(rs->Value("Direction").toInt());
+        return out;
+    };
+    auto source = dao::Database::Open(src);
+    const QStringList wantFirst = rowsOf(*source, first), wantSecond = rowsOf(*source, second);
+    source->Close();
+    ASSERT_EQ(wantFirst.size(), 75);
+    EXPECT_EQ(rowsOf(*gDB, keysOf(kPusk.remark).at(0)), wantFirst);
+    EXPECT_EQ(rowsOf(*gDB, keysOf(kBalance.remark).at(0)), wantSecond);
+    EXPECT_EQ(count("SELECT count(*) FROM Chuv"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MergeRowOrderTest, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return std::string(info.param ? "Spread" : "InJobOrder");
+                         });
+
 TEST_F(MergeTest, AJobThatFailsHalfWayLeavesNoTraceAndTheOthersArrive) {
     const QString src = makeSource();
     for (const JobHeaderRow& j : {kPusk, JobHeaderRow{"Новая ГРЭС", "ТГ-7", "Т-7", "Новиков", "Сбойная"}, kBalance}) {

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMultiHash>
 #include <QPainter>
+#include <QRegularExpression>
 
+#include "ClipboardFixture.h"
 #include "ExportSamples.h"
 #include "OfficeConvert.h"
 #include "exchange/ExcelWorkbook.h"
+#include "exchange/Export.h"
 #include "exchange/WordDocument.h"
 #include "support/TestSupport.h"
 
@@ -63,6 +67,17 @@ TEST_F(OfficeFilesTest, TheWorkbookOpensWithItsSheetsAndTypedCells) {
     EXPECT_TRUE(QFile::exists(office_.outFile("книга-Лист1.csv")));
 }
 
+// However long it is waited for, a file the suite cannot read is a failure, not a pass.
+TEST_F(OfficeFilesTest, AFileTheSuiteCannotConvertFails) {
+    const QString file = dir_.filePath("битый.docx");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PK\x03\x04 не архив");
+    f.close();
+    QString log;
+    EXPECT_FALSE(office_.run(file, "pdf", log)) << log.toStdString();
+}
+
 TEST_F(OfficeFilesTest, TheDocumentOpensWithItsPagesTablesAndPicture) {
     exchange::WordDocument d;
     // Portrait first, then a landscape page with the picture, then portrait again.
@@ -109,5 +124,124 @@ TEST_F(OfficeFilesTest, TheDocumentOpensWithItsPagesTablesAndPicture) {
     EXPECT_GE(images.split('\n', Qt::SkipEmptyParts).size(), 3) << "a header, a rule and the picture\n"
                                                                  << images.toStdString();
 }
+
+}  // namespace
+
+namespace {
+
+// The words pdftotext finds on a PDF's pages, with their boxes in points.
+struct PdfWord {
+    int page;
+    double xMin, xMax;
+    QString text;
+};
+
+std::vector<PdfWord> pdfWords(const QString& pdf, QList<QSizeF>& pages) {
+    std::vector<PdfWord> words;
+    const QString html = testsupport::runTool("pdftotext", {"-bbox", pdf, "-"});
+    static const QRegularExpression tag(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    for (auto m = tag.globalMatch(html); m.hasNext();) {
+        const QRegularExpressionMatch t = m.next();
+        if (!t.captured(1).isEmpty()) {
+            pages << QSizeF(t.captured(1).toDouble(), t.captured(2).toDouble());
+            continue;
+        }
+        QString text = t.captured(5);
+        text.replace("&amp;", "&")
+            .replace("&lt;", "<")
+            .replace("&gt;", ">")
+            .replace("&quot;", "\"");
+        words.push_back({static_cast<int>(pages.size()) - 1, t.captured(3).toDouble(),
+                         t.captured(4).toDouble(), text});
+    }
+    return words;
+}
+
+// The whole road on a real job: the regimes window with all 26 parameters shown, the
+// export as the dialog runs it, the office suite's PDF of the document.
+class OfficeExportTest : public ClipboardFixture, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        if (OfficeConvert::program().isEmpty())
+            GTEST_SKIP()
+                << "soffice is not installed: the files are not opened by the office suite here";
+        ClipboardFixture::SetUp();
+    }
+
+    QString exportedFile() {
+        const auto urls = user_->calls(forms::ScriptedInteraction::Kind::OpenUrl);
+        return urls.isEmpty() ? QString() : QUrl(urls.back().text).toLocalFile();
+    }
+
+    OfficeConvert office_;
+};
+
+// 29 columns: the run, 26 parameters, the time and the description. However the page
+// is turned, every caption and every value reaches the paper and nothing leaves the
+// text area.
+TEST_P(OfficeExportTest, ARegimesTableOf29ColumnsStaysWithinTheTextWithEveryCaptionAndValue) {
+    const bool landscape = GetParam();
+    constexpr int kRuns = 6;
+    for (int n = 1; n <= kRuns; ++n) {
+        QString fields = "N, Time, Mode, Key", marks = "?, ?, ?, ?";
+        dao::Params values{n, QStringLiteral("1%1.12.2026 14:0%1").arg(n),
+                           QStringLiteral("Режим номер %1 после пуска").arg(n), key_};
+        for (int i = 1; i <= 26; ++i) {
+            fields += QStringLiteral(", Param%1").arg(i);
+            marks += ", ?";
+            values.push_back(n * 1000 + i * 10 + 0.5);
+        }
+        prepare(QStringLiteral("INSERT INTO Mode (%1) VALUES (%2)").arg(fields, marks), values);
+    }
+    start();
+    tables::TableWindow* w = open(kMode);
+    ASSERT_NE(w, nullptr);
+    const exchange::TableData shown = exchange::WindowTable(*w);
+    ASSERT_EQ(shown.columns.size(), 29);
+    ASSERT_TRUE(exchange::ExportToWord({{&state::kTableMode, landscape}}));
+    const QString docx = exportedFile();
+    ASSERT_TRUE(docx.endsWith(".docx"));
+
+    QString log;
+    ASSERT_TRUE(office_.run(docx, "pdf", log)) << log.toStdString();
+    const QString pdf = office_.outFile(QFileInfo(docx).completeBaseName() + ".pdf");
+    QList<QSizeF> pages;
+    const std::vector<PdfWord> words = pdfWords(pdf, pages);
+    if (pages.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+
+    QMultiHash<QString, const PdfWord*> found;
+    for (const PdfWord& word : words) found.insert(word.text, &word);
+    auto missing = [&](const QString& text) {
+        QStringList lost;
+        for (const QString& part :
+             QString(text).replace(QChar(0xA0), ' ').split(' ', Qt::SkipEmptyParts))
+            if (!found.contains(part)) lost << part;
+        return lost;
+    };
+    for (const exchange::ShownColumn& c : shown.columns)
+        EXPECT_TRUE(missing(c.caption).isEmpty()) << "caption " << c.caption.toStdString();
+    for (const auto& row : shown.rows)
+        for (size_t k = 0; k < row.size(); ++k) {
+            const QString text = exchange::WordCellText(row[k], shown.types[k]);
+            EXPECT_TRUE(missing(text).isEmpty())
+                << "value " << text.toStdString()
+                << " lost: " << missing(text).join(' ').toStdString();
+        }
+
+    // The text area of the export's pages (a landscape export's first, portrait page is
+    // empty), with a point for the word's own bearings.
+    const exchange::PageGeometry page =
+        landscape ? exchange::PageGeometry::Landscape() : exchange::PageGeometry::Portrait();
+    const double left = page.left / 2.54 * 72 - 1,
+                 right = (page.width - page.right) / 2.54 * 72 + 1;
+    for (const PdfWord& word : words) {
+        EXPECT_GE(word.xMin, left) << word.text.toStdString() << " on page " << word.page + 1;
+        EXPECT_LE(word.xMax, right) << word.text.toStdString() << " on page " << word.page + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, OfficeExportTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "landscape" : "portrait"; });
 
 }  // namespace

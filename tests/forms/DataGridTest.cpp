@@ -1,16 +1,15 @@
 #include <gtest/gtest.h>
 
-
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QScrollBar>
-#include <QTableView>
 #include <QSignalSpy>
 #include <QStyleOptionHeaderV2>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -291,6 +290,44 @@ TEST_F(DataGridTest, TextThatIsNoNumberNeverReachesANumericField) {
     key(Qt::Key_Escape);
     EXPECT_EQ(grid_.pendingRow(), -1);
     EXPECT_EQ(grid_.model()->rowCount(), 4);
+}
+
+// A new row that cannot be written, ended with Enter or with Tab past its last cell:
+// the message comes at once, and the cursor waits on the bad cell, the row still in
+// edit; typed over there, the row goes in.
+TEST_F(DataGridTest, ARowThatCannotBeWrittenSaysSoAtOnceAndWaitsOnTheBadCell) {
+    bindVectors();
+    for (const Qt::Key end : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(end == Qt::Key_Return ? "Enter" : "Tab");
+        errors_.clear();
+        const int line = grid_.RecordCount();
+        const int stored = scalar("SELECT count(*) FROM Vectors").toInt();
+        type(line, 1, "1e40");
+        key(Qt::Key_Tab);
+        ASSERT_NE(editor(), nullptr) << "Tab goes on to the phase";
+        QTest::keyClicks(editor(), "5");
+        QTest::keyClick(editor(), end);
+        ASSERT_EQ(errors_.size(), 1) << "at once, not when another row is clicked";
+        EXPECT_TRUE(errors_[0].contains("1e40")) << errors_[0].toStdString();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid_.Row(), line);
+        EXPECT_EQ(grid_.Col(), 1) << "on the amplitude that cannot be written";
+        EXPECT_EQ(grid_.pendingRow(), line) << "the row still in edit";
+        EXPECT_EQ(shown(line, 1), "1e40");
+        EXPECT_EQ(shown(line, 2), "5") << "the other typed cell kept";
+        EXPECT_EQ(scalar("SELECT count(*) FROM Vectors").toInt(), stored);
+
+        // The next keys replace the bad text.
+        type(line, 1, "12");
+        if (end == Qt::Key_Tab) key(Qt::Key_Tab);
+        key(end);
+        EXPECT_EQ(errors_.size(), 1) << errors_.join('\n').toStdString();
+        EXPECT_EQ(scalar("SELECT count(*) FROM Vectors").toInt(), stored + 1);
+        EXPECT_EQ(scalar("SELECT F1 FROM Vectors WHERE A1=12").toInt(), 5);
+        EXPECT_TRUE(grid_.isNewRowLine(grid_.Row()));
+        EXPECT_EQ(grid_.Col(), 0) << "the next row from its first column";
+        EXPECT_EQ(grid_.pendingRow(), -1);
+    }
 }
 
 TEST_F(DataGridTest, WithoutAnErrorHandlerTheMessageGoesToAMessageBox) {

@@ -132,6 +132,23 @@ TEST(MsgBox, LongMessagesWrapWithinAReadableWidth) {
     EXPECT_EQ(box->text(), "Копирование успешно завершено.");
 }
 
+// A short text under a long title: the box is wide enough for the title bar to show
+// the whole title, and that bar has the close box only.
+TEST(MsgBox, AShortMessageLeavesRoomForItsWholeTitleAndHasOnlyACloseBox) {
+    auto box =
+        createMessageBox("Нет данных", vbExclamation | vbOKOnly, "Изменение направления", nullptr);
+    box->show();
+    QApplication::processEvents();
+    QFont bold = box->font();
+    bold.setBold(true);
+    EXPECT_GE(box->width(), QFontMetrics(bold).horizontalAdvance("Изменение направления") + 100);
+    const Qt::WindowFlags f = box->windowFlags();
+    EXPECT_FALSE(f & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(box->minimumSize(), box->maximumSize()) << "fixed";
+    box->close();
+}
+
 TEST(ScriptedInteraction, RecordsAndAnswersMessageAndInputBoxes) {
     ScopedScriptedInteraction ui;
     ui->answerMessage(vbNo).answerInput("  Новая станция  ").answerInput("");

@@ -154,6 +154,36 @@ TEST(WindowRegistry, OpenWindowsInLoadOrder) {
     EXPECT_TRUE(forms::openForms().isEmpty());
 }
 
+// Code below a window's floor knows the window by its open flag alone.
+TEST(WindowRegistry, AnOpenFlagNamesItsLoadedWindowAndNoOther) {
+    EXPECT_EQ(forms::openFormOf(&gDiagramLoaded), nullptr);
+    auto* tool = forms::instance<frmServisTranslation>();
+    auto* diagram = forms::instance<frmDiagram>();
+    auto* vectors = forms::instance<frmTableVectors>();
+    QWidget stranger;
+    EXPECT_EQ(forms::openFormOf(&gDiagramLoaded), diagram);
+    EXPECT_EQ(forms::openFormOf(&gTableVectorsLoaded), vectors);
+    EXPECT_EQ(forms::openFormOf(nullptr), nullptr) << "a window without a flag is not found";
+    EXPECT_EQ(forms::openFlagOf(vectors), &gTableVectorsLoaded);
+    EXPECT_EQ(forms::openFlagOf(tool), nullptr);
+    EXPECT_EQ(forms::openFlagOf(&stranger), nullptr);
+    EXPECT_EQ(forms::openFlagOf(nullptr), nullptr);
+
+    // A window that stays open only hidden is still the one; an unloaded one is none.
+    diagram->setAttribute(Qt::WA_DeleteOnClose, false);
+    diagram->show();
+    diagram->close();
+    EXPECT_EQ(forms::openFormOf(&gDiagramLoaded), diagram);
+    delete diagram;
+    EXPECT_EQ(forms::openFormOf(&gDiagramLoaded), nullptr);
+    vectors->show();
+    vectors->close();
+    EXPECT_EQ(forms::openFormOf(&gTableVectorsLoaded), nullptr);
+    EXPECT_EQ(forms::openFlagOf(vectors), nullptr) << "closed: unloaded before its deletion";
+    runDeferredDeletes();
+    delete tool;
+}
+
 // An MDI child closed through its frame unloads with it, and bringing a child to the
 // front activates it in its area.
 TEST(WindowRegistry, MdiChildUnloadsThroughItsFrame) {

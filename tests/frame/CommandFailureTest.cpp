@@ -1,5 +1,6 @@
 // A failure of the engine inside a command, whichever way the command was started,
-// ends the program with its message, and leaves no half-written rows behind.
+// shows its message and leaves no half-written rows behind; the program goes on with
+// the data as they were.
 #include <QToolButton>
 
 #include "MainWindowFixture.h"
@@ -31,20 +32,28 @@ struct WayIn {
 
 class FailingCommand : public MainWindowFixture, public ::testing::WithParamInterface<WayIn> {};
 
-TEST_P(FailingCommand, EndsTheProgramWithItsMessageAndRollsBack) {
+TEST_P(FailingCommand, ShowsItsMessageRollsBackAndTheProgramGoesOn) {
     start();
     activate();
     install("frmExport", [plain = GetParam().plainBegin](int) { writeThenFail(plain); });
     GetParam().start(*main_);
     QApplication::processEvents();
 
-    EXPECT_TRUE(frame::ProgramEnded());
+    EXPECT_FALSE(frame::ProgramEnded()) << "only the user's Exit ends the program";
     const auto boxes = user_->calls(forms::ScriptedInteraction::Kind::MessageBox);
-    ASSERT_FALSE(boxes.isEmpty()) << "never silently";
+    ASSERT_EQ(boxes.size(), 1) << "never silently, and once";
     EXPECT_EQ(boxes.last().text, "Ошибка чтения или записи файла базы данных. Проверьте диск.");
     EXPECT_EQ(boxes.last().flags & 0x70, forms::vbCritical);
-    EXPECT_EQ(gDB, nullptr) << "the database is closed";
+    ASSERT_NE(gDB, nullptr);
+    EXPECT_TRUE(gDB->isOpen());
     EXPECT_EQ(rowsIn(dir_.dbPath(), "Zakaz"), 0) << "no half-written rows";
+
+    // The next command runs and writes as any other.
+    install("frmExport", [](int) { gDB->Execute("INSERT INTO Zakaz (N, M) VALUES (5, 6)"); });
+    GetParam().start(*main_);
+    QApplication::processEvents();
+    EXPECT_EQ(rowsIn(dir_.dbPath(), "Zakaz"), 1);
+    EXPECT_TRUE(gMainLoaded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using CommandFailureTest = MainWindowFixture;
 
-TEST_F(CommandFailureTest, ADirectionChangeThatCannotReopenItsTablesEndsWithARussianMessage) {
+TEST_F(CommandFailureTest, ADirectionChangeThatCannotReopenItsTablesKeepsTheDirectionShown) {
     start();
     activate();
     // The file lost a table the direction change reopens.
@@ -70,12 +79,23 @@ TEST_F(CommandFailureTest, ADirectionChangeThatCannotReopenItsTablesEndsWithARus
     QTest::keyClick(main_, Qt::Key_F3);
     QApplication::processEvents();
 
-    EXPECT_TRUE(frame::ProgramEnded());
+    EXPECT_FALSE(frame::ProgramEnded());
     const auto boxes = user_->calls(forms::ScriptedInteraction::Kind::MessageBox);
-    ASSERT_FALSE(boxes.isEmpty());
+    ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.last().text.startsWith("В базе данных нет таблицы Speed")) << boxes.last().text.toStdString();
     EXPECT_TRUE(boxes.last().text.contains("no such table: Speed")) << "the engine's own text follows";
-    EXPECT_EQ(gDB, nullptr);
+    EXPECT_EQ(gDirection, 1) << "the direction shown before stays";
+    EXPECT_TRUE(main_->mnuViewDirect[1]->isChecked());
+    EXPECT_FALSE(main_->mnuViewDirect[2]->isChecked());
+    ASSERT_NE(rsVectors, nullptr);
+    EXPECT_TRUE(rsVectors->sql().contains("Direction=1")) << rsVectors->sql().toStdString();
+
+    // With the table back the same key changes the direction.
+    gDB->Execute("ALTER TABLE SpeedOld RENAME TO Speed");
+    QTest::keyClick(main_, Qt::Key_F3);
+    QApplication::processEvents();
+    EXPECT_EQ(gDirection, 2);
+    EXPECT_TRUE(main_->mnuViewDirect[2]->isChecked());
 }
 
 }  // namespace

@@ -548,22 +548,31 @@ TEST_P(JobListEdit, KeepsTheOpenHeaderUnlessTheOpenJobIsEdited) {
 INSTANTIATE_TEST_SUITE_P(JobListCases, JobListEdit, ::testing::Values(false, true),
                          [](const auto& i) { return i.param ? "OpenJob" : "OtherJob"; });
 
-TEST_F(JobListTest, AJobThatCannotBeOpenedEndsTheProgramInsteadOfHalfOpeningIt) {
+TEST_F(JobListTest, AJobThatCannotBeOpenedLeavesTheJobShownBeforeOpenInsteadOfHalfOpeningIt) {
     const int open = addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300", "Иванов", "Открытая"});
     const int other = addJobRow({"Шатурская ГРЭС", "ТГ-1", "К-200", "Петров", "Другая"});
     frmMain* main = startWithJob(open);
     // The file lost a table that opening a job reads.
     gDB->Execute("ALTER TABLE Speed RENAME TO SpeedOld");
+    bool stillListed = false;
     OnDialog<frmList> listScript([&](frmList& l) {
         clickRow(l, rowOf(l, other));
         QTest::mouseClick(l.cmdOpen, Qt::LeftButton);
+        stillListed = l.isVisible();
+        QTest::mouseClick(l.cmdCancel, Qt::LeftButton);
     });
     frmList::ShowModal(main);
     QApplication::processEvents();
-    EXPECT_TRUE(frame::ProgramEnded()) << "the program must not go on with the job half opened";
+    EXPECT_FALSE(frame::ProgramEnded()) << "only the user's Exit ends the program";
+    EXPECT_TRUE(stillListed) << "the list stays for another choice";
     const auto boxes = user_->calls(forms::ScriptedInteraction::Kind::MessageBox);
-    ASSERT_FALSE(boxes.isEmpty());
+    ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.last().text.startsWith("В базе данных нет таблицы Speed")) << boxes.last().text.toStdString();
+    EXPECT_EQ(gKey, open) << "the job shown before stays open";
+    EXPECT_EQ(gRemark, "Открытая");
+    EXPECT_EQ(gStanciaName, "Рязанская ГРЭС");
+    ASSERT_NE(rsConfig, nullptr);
+    EXPECT_EQ(rsConfig->Value("Key").toInt(), open);
 }
 
 TEST_F(JobListTest, EditingAHeaderDuringTheForecastLeavesTheJobsTablesAlone) {

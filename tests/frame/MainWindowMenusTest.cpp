@@ -200,7 +200,7 @@ TEST_F(MainWindowMenus, CommandsWithoutTheirProcedureStayDisabledUntilItIsInstal
         action(item)->trigger();  // a disabled command runs nothing and fails nothing
         install(procedure);
         EXPECT_TRUE(action(item)->isEnabled());
-        frmMain::ClearCommand(procedure);
+        clear(procedure);
         EXPECT_FALSE(action(item)->isEnabled());
     }
     EXPECT_TRUE(runs_.isEmpty());

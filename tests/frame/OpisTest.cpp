@@ -3,6 +3,7 @@
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 #include "frame/frmOpis.h"
+#include "shell/CommandRegistry.h"
 
 namespace {
 
@@ -120,6 +121,72 @@ TEST_F(OpisTest, OkTrimsTheTextsAndDropsTheTimeOfDay) {
     EXPECT_EQ(gTypeName, "К-1");
     EXPECT_EQ(gRemark, "описание");
     EXPECT_EQ(gMenName, "О'Нил");
+    EXPECT_EQ(gDate, QDateTime(QDate(2026, 5, 4), QTime(0, 0)));
+}
+
+// Tab from the unit type into the date, as a user comes to it.
+void comeToTheDate(frmOpis& d) {
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.dbcType->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(d.dbcType, Qt::Key_Tab);
+    ASSERT_EQ(d.focusWidget(), d.dtpRemDate);
+}
+
+struct TypedDate {
+    const char* typed;
+    QDate date;
+};
+
+TEST_F(OpisTest, ADateTypedWithDotsFillsDayMonthAndYearAndKeepsTheFocus) {
+    const TypedDate cases[] = {{"15.03.2025", QDate(2025, 3, 15)},
+                               {"5.3.2025", QDate(2025, 3, 5)},
+                               {"15032025", QDate(2025, 3, 15)},
+                               {"1.12.25", QDate(2025, 12, 1)},
+                               {"29.02.2024", QDate(2024, 2, 29)}};
+    for (const TypedDate& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QString focused;
+        QString remark;
+        OnDialog<frmOpis> opis([&](frmOpis& d) {
+            comeToTheDate(d);
+            QTest::keyClicks(d.dtpRemDate, c.typed);
+            focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
+            remark = d.txtRem->text();
+            QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        });
+        EXPECT_TRUE(frmOpis::Ask(nullptr));
+        EXPECT_EQ(opis.times(), 1);
+        EXPECT_EQ(focused, "dtpRemDate") << "no key moved the focus on";
+        EXPECT_EQ(gDate, QDateTime(c.date, QTime(0, 0)));
+        EXPECT_EQ(gRemark, "Открытая") << "no dot went to the description";
+        EXPECT_EQ(remark, "Открытая");
+    }
+}
+
+TEST_F(OpisTest, AnImpossibleDateIsRefusedInTheDateFieldNotChanged) {
+    gDate = QDateTime(QDate(2026, 5, 4), QTime(0, 0));
+    bool open = false;
+    QString focused;
+    QString shown;
+    OnDialog<frmOpis> opis([&](frmOpis& d) {
+        comeToTheDate(d);
+        QTest::keyClicks(d.dtpRemDate, "31.02.2026");
+        QTest::mouseClick(d.cmdOK, Qt::LeftButton);
+        open = d.isVisible();
+        focused = d.focusWidget() ? d.focusWidget()->objectName() : QString();
+        shown = d.dtpRemDate->text();
+        QTest::mouseClick(d.cmdCancel, Qt::LeftButton);
+    });
+    EXPECT_FALSE(frmOpis::Ask(nullptr));
+    EXPECT_TRUE(open) << "OK stops at the date";
+    EXPECT_EQ(focused, "dtpRemDate");
+    EXPECT_EQ(shown, "31.02.2026") << "as typed, not made into another date";
+    const auto boxes = user_->calls(Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0].title, "Дата");
+    EXPECT_EQ(boxes[0].flags & 0x70, forms::vbExclamation);
+    EXPECT_TRUE(boxes[0].text.contains("31.02.2026")) << boxes[0].text.toStdString();
     EXPECT_EQ(gDate, QDateTime(QDate(2026, 5, 4), QTime(0, 0)));
 }
 
@@ -249,9 +316,10 @@ TEST_F(OpisTest, EditOfTheOpenJobWritesItsRowOnOkOnly) {
 
 TEST_F(OpisTest, MainWindowCommandsReachTheDialogsAndRedrawAfterOk) {
     frmList::InstallCommands();
+    shell::WindowProcedures& p = shell::Procedures();
     QStringList drawn;
-    frmMain::SetCommand("DrawShaftLine", std::function<void()>([&] { drawn << "line"; }));
-    frmMain::SetCommand("DrawDiagram", std::function<void()>([&] { drawn << "diagram"; }));
+    p.DrawShaftLine = [&] { drawn << "line"; };
+    p.DrawDiagram = [&] { drawn << "diagram"; };
     gViewLineLoaded = gDiagramLoaded = true;
     for (const bool ok : {false, true}) {
         SCOPED_TRACE(ok);
@@ -260,17 +328,21 @@ TEST_F(OpisTest, MainWindowCommandsReachTheDialogsAndRedrawAfterOk) {
             d.dbcType->setEditText("К-800");
             QTest::mouseClick(ok ? d.cmdOK : d.cmdCancel, Qt::LeftButton);
         });
-        EXPECT_TRUE(frmMain::RunCommand("mnuFileRem"));
+        EXPECT_TRUE(p.frmOpis.EditOpenJob.Installed());
+        p.frmOpis.EditOpenJob();
         EXPECT_EQ(opis.times(), 1);
         EXPECT_EQ(drawn, ok ? (QStringList{"line", "diagram"}) : QStringList());
         EXPECT_EQ(gTypeName, ok ? "К-800" : "К-300");
     }
     OnDialog<frmFilter> filter([](frmFilter& d) { QTest::mouseClick(d.cmdOK, Qt::LeftButton); });
-    EXPECT_TRUE(frmMain::RunCommand("frmFilter"));
+    EXPECT_TRUE(p.frmFilter.ShowModal.Installed());
+    p.frmFilter.ShowModal();
     EXPECT_EQ(filter.times(), 1);
     gViewLineLoaded = gDiagramLoaded = false;
-    for (const char* c : {"DrawShaftLine", "DrawDiagram", "mnuFileRem", "frmFilter"})
-        frmMain::ClearCommand(c);
+    p.DrawShaftLine.Clear();
+    p.DrawDiagram.Clear();
+    p.frmOpis.EditOpenJob.Clear();
+    p.frmFilter.ShowModal.Clear();
 }
 
 }  // namespace

@@ -30,15 +30,23 @@ TEST_F(SetupTest, OpensFromTheServiceMenuWithThreeTabs) {
     start();
     QString title;
     QStringList tabs;
+    Qt::WindowFlags flags;
+    bool fixed = false;
     onModal([&](QWidget* w) {
         auto* s = qobject_cast<frmSetup*>(w);
         ASSERT_NE(s, nullptr);
         title = s->windowTitle();
         for (int i = 0; i < s->tabSetup->count(); ++i) tabs << s->tabSetup->tabText(i);
+        flags = s->windowFlags();
+        fixed = s->minimumSize() == s->maximumSize();
     });
     main_->mnuSetup->trigger();
     EXPECT_EQ(title, "Настройка");
     EXPECT_EQ(tabs, QStringList({"Основные", "Печать", "Коэффициент корреляции"}));
+    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+        << "a fixed dialog";
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_TRUE(fixed);
     EXPECT_EQ(forms::existing<frmSetup>(), nullptr);
 }
 

@@ -25,7 +25,7 @@ protected:
         allowModalLoops();
     }
     void TearDown() override {
-        frmMain::ClearCommand("BuildPrintForm");
+        shell::Procedures().BuildPrintForm.Clear();
         TablesFixture::TearDown();
     }
 
@@ -107,14 +107,14 @@ TEST_F(PrintDispatch, AFailingPrinterIsToldInRussian) {
     start();
     open(kVectors);
     forms::simulateNoPrinter();
-    frmMain::RunCommand("BuildPrintForm", 0);
+    shell::Procedures().BuildPrintForm(false);
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages()[0].title, "Печать");
     EXPECT_TRUE(messages()[0].text.contains("принтер"));
 
     // A PDF printer without a file name refuses too, and nothing hangs.
     forms::setPrinterOutputFile(QString());
-    frmMain::RunCommand("BuildPrintForm", 0);
+    shell::Procedures().BuildPrintForm(false);
     EXPECT_EQ(messages().size(), 2);
 }
 
@@ -127,8 +127,8 @@ TEST_F(PrintDispatch, AWindowThatPrintsNothingOnlyChangesWhatIsPrinted) {
     forms::bringToFront(other);
     QApplication::processEvents();
     gPrinted = {state::Sheet::Diagram, &state::kTableVectors};
-    frmMain::RunCommand("BuildPrintForm", 0);
-    frmMain::RunCommand("BuildPrintForm", 1);
+    shell::Procedures().BuildPrintForm(false);
+    shell::Procedures().BuildPrintForm(true);
     EXPECT_EQ(gPrinted.sheet, state::Sheet::None);
     EXPECT_EQ(gPrinted.table, nullptr);
     EXPECT_FALSE(QFile::exists(pdf()));

@@ -1,6 +1,7 @@
 // Every report and printed view of a realistic job (long names, values in the
-// thousands, 30 runs) printed to PDF and read back word by word: no two words overlap,
-// none prints under 6 pt, none leaves the page.
+// thousands, 30 to 300 runs) printed to PDF and read back word by word: no two words
+// overlap, the run numbers of the diagram included, none prints under 6 pt, none
+// leaves the page.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "PrintFixture.h"
 #include "ReportSupport.h"
+#include "dao/Vb.h"
 #include "forms/Printer.h"
 #include "frame/JobListSupport.h"
 #include "print/DirectPrint.h"
@@ -66,8 +69,7 @@ constexpr double kBoxPerPoint = 1.117;
 constexpr double kMinPointsForTest = 5.95;
 
 // Every fault a reader would see on the pages of `pdf`, one line each.
-QStringList unreadable(const QString& pdf, const QString& what, bool drawing = false) {
-    static const QRegularExpression number(QStringLiteral("^\\d+$"));
+QStringList unreadable(const QString& pdf, const QString& what) {
     // KORVANTA_KEEP_PAGES names a folder that keeps the files, to look at the pages.
     if (const QString keep = qEnvironmentVariable("KORVANTA_KEEP_PAGES"); !keep.isEmpty())
         QFile::copy(pdf, QDir(keep).filePath(QString(what).replace(' ', '-') + ".pdf"));
@@ -93,9 +95,6 @@ QStringList unreadable(const QString& pdf, const QString& what, bool drawing = f
                 // close lines may cross a little where no letters meet.
                 if (both.width() <= 0.3 ||
                     both.height() <= 0.15 * std::min(a.box.height(), b.box.height()))
-                    continue;
-                // The run numbers at the vectors' ends crowd where the vectors do.
-                if (drawing && number.match(a.text).hasMatch() && number.match(b.text).hasMatch())
                     continue;
                 faults << where +
                               QStringLiteral("\"%1\" over \"%2\"").arg(a.text, page.words[j].text);
@@ -151,11 +150,17 @@ ReportData realisticRows(const ReportDesign& d, int count) {
     return data;
 }
 
-ReportContext realisticContext(int orientation) {
-    ReportContext c = pointContext(0xFF, orientation);
+// Point names of two parts, "Подшипник №1 / передний ЦВД", the last one long.
+QString longPointName(int i) {
+    return i == 8 ? QStringLiteral("Подшипник №8 / возбудитель генератора")
+                  : QString("Подшипник №%1 / передний ЦВД").arg(i);
+}
+
+ReportContext realisticContext(int orientation, unsigned shown = 0xFF) {
+    ReportContext c = pointContext(shown, orientation);
     c.remark = "Балансировка ротора генератора после капитального ремонта, пуск после ремонта";
     c.directionName = "Неопределенное";
-    for (int i = 1; i <= 8; ++i) c.pointName[i] = QString("Подшипник генератора №%1").arg(i);
+    for (int i = 1; i <= 8; ++i) c.pointName[i] = longPointName(i);
     return c;
 }
 
@@ -164,25 +169,34 @@ TEST(PrintedPages, EveryReportReadsWordByWord) {
         GTEST_SKIP() << "pdftotext not installed";
     QTemporaryDir dir;
     QStringList faults;
-    for (const char* name : {"rptVectors", "rptPrirar", "rptChuv", "rptGruz", "rptTable", "rptMode",
-                             "rptCorelation", "rptChuvAll", "rptPrirarMax"}) {
-        for (int orientation : {forms::vbPRORPortrait, forms::vbPRORLandscape}) {
-            if (IsLandscapeReport(name) && orientation == forms::vbPRORPortrait) continue;
-            const ReportDesign d =
-                BuildReport(name, realisticContext(orientation), CorelationTitle(2));
-            const QString file = dir.filePath(QString("%1-%2.pdf").arg(name).arg(orientation));
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(file);
-            printer.setPageSize(QPageSize(QPageSize::A4));
-            printer.setPageOrientation(orientation == forms::vbPRORPortrait
-                                           ? QPageLayout::Portrait
-                                           : QPageLayout::Landscape);
-            QString error;
-            ASSERT_TRUE(PrintPages(d, realisticRows(d, 30), printer, &error))
-                << error.toStdString();
-            faults << unreadable(
-                file, QString("%1 %2").arg(name).arg(orientation == 1 ? "portrait" : "landscape"));
+    // Every point shown, and none: the header stays what it is either way.
+    for (const unsigned shown : {0xFFu, 0u}) {
+        for (const char* name : {"rptVectors", "rptPrirar", "rptChuv", "rptGruz", "rptTable",
+                                 "rptMode", "rptCorelation", "rptChuvAll", "rptPrirarMax"}) {
+            for (int orientation : {forms::vbPRORPortrait, forms::vbPRORLandscape}) {
+                if (IsLandscapeReport(name) && orientation == forms::vbPRORPortrait) continue;
+                const ReportDesign d =
+                    BuildReport(name, realisticContext(orientation, shown), CorelationTitle(2));
+                const QString file =
+                    dir.filePath(QString("%1-%2-%3.pdf").arg(name).arg(orientation).arg(shown));
+                QPrinter printer(QPrinter::HighResolution);
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(file);
+                printer.setPageSize(QPageSize(QPageSize::A4));
+                printer.setPageOrientation(orientation == forms::vbPRORPortrait
+                                               ? QPageLayout::Portrait
+                                               : QPageLayout::Landscape);
+                QString error;
+                ASSERT_TRUE(PrintPages(d, realisticRows(d, 100), printer, &error))
+                    << error.toStdString();
+                const QString what = QString("%1 %2%3").arg(
+                    name, orientation == 1 ? "portrait" : "landscape", shown ? "" : " no points");
+                faults << unreadable(file, what);
+                // The header keeps the date of printing whole on the first page.
+                const QString first = pdfText(file).section(QChar(0x0C), 0, 0).simplified();
+                if (!first.contains(vb::LongDateText(QDate::currentDate()).simplified()))
+                    faults << what + ": the date of printing is not whole";
+            }
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join('\n').toStdString() << "\n("
@@ -191,33 +205,23 @@ TEST(PrintedPages, EveryReportReadsWordByWord) {
 
 // --- The printed views -------------------------------------------------------------------
 
-class PrintedViews : public TablesFixture {
+class PrintedViews : public PrintFixture {
 protected:
     void SetUp() override {
-        TablesFixture::SetUp();
-        print::RegisterCommands();
-        views::RegisterCommands();
-        allowModalLoops();
+        PrintFixture::SetUp();
         prepare(
-            "UPDATE Config SET Name1='Подшипник генератора №1 (передний)', Name2='Подшипник №2 "
-            "ЦВД', "
-            "Name3='Подшипник №3 ЦСД', Name4='Подшипник №4 ЦНД', Name5='Подшипник №5', "
-            "Name6='Подшипник №6', Name7='Подшипник генератора №7', Name8='Возбудитель №8', "
-            "Visible1=1, Visible2=1, Visible3=1, Visible4=1, Visible5=1, Visible6=1, Visible7=1, "
-            "Visible8=1, Remark='Балансировка ротора генератора после капитального ремонта, пуск "
-            "после ремонта' "
-            "WHERE Key=?",
+            "UPDATE Config SET Visible1=1, Visible2=1, Visible3=1, Visible4=1, Visible5=1, "
+            "Visible6=1, Visible7=1, Visible8=1, Remark='Балансировка ротора генератора после "
+            "капитального ремонта, пуск после ремонта' WHERE Key=?",
             {key_});
+        for (int i = 1; i <= 8; ++i)
+            prepare(QString("UPDATE Config SET Name%1=? WHERE Key=?").arg(i),
+                    {longPointName(i), key_});
         // Bearing spans, so that the shaft line has a plot under its heading.
         prepare(
             "UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "
             "WHERE Code=(SELECT Type FROM Config WHERE Key=?)",
             {key_});
-    }
-    void TearDown() override {
-        forms::setPrinterOrientation(forms::vbPRORPortrait);
-        frmMain::ClearCommand("BuildPrintForm");
-        TablesFixture::TearDown();
     }
     void runs(int count) {
         for (int n = 1; n <= count; ++n) {
@@ -254,22 +258,24 @@ TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
         const char* what;
         const char* window;
         void (*print)();
-    } kViews[] = {{"diagram", "mnuViewDiagram", print::PrintDiagram},
-                  {"shaft line", "mnuViewLine", print::PrintShaftLine},
-                  {"chart", "mnuViewGraphik", print::PrintGraphik}};
+        int shaft;  // the shaft's layout: 0 upright, 1 lying
+    } kViews[] = {{"diagram", "mnuViewDiagram", print::PrintDiagram, 0},
+                  {"shaft line", "mnuViewLine", print::PrintShaftLine, 0},
+                  {"lying shaft line", "mnuViewLine", print::PrintShaftLine, 1},
+                  {"chart", "mnuViewGraphik", print::PrintGraphik, 0}};
     for (const auto& v : kViews) {
+        gDB->Execute("UPDATE Type SET Direction=? WHERE Code=(SELECT Type FROM Config WHERE Key=?)",
+                     {v.shaft, key_});
         main_->findChild<QAction*>(v.window)->trigger();
         QApplication::processEvents();
         for (int orientation : {forms::vbPRORPortrait, forms::vbPRORLandscape}) {
             forms::setPrinterOrientation(orientation);
             QFile::remove(pdf);
             v.print();
-            faults << unreadable(pdf,
-                                 QString("%1 %2 %3")
-                                     .arg(v.what)
-                                     .arg(orientation == 1 ? "portrait" : "landscape")
-                                     .arg(GetParam()),
-                                 true);
+            faults << unreadable(pdf, QString("%1 %2 %3")
+                                          .arg(v.what)
+                                          .arg(orientation == 1 ? "portrait" : "landscape")
+                                          .arg(GetParam()));
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join('\n').toStdString() << "\n("

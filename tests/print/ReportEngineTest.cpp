@@ -222,6 +222,31 @@ TEST(Pages, LongCaptionsWrapInTheirCellAndAreCutAtItsEdge) {
     EXPECT_EQ(seen, 1);
 }
 
+// Point names of two lines ("Подшипник №1 / передний ЦВД") stand inside their cells,
+// clear of the lines above and below them, as every other caption and value does.
+TEST(Pages, EveryLineStaysInsideItsCellClearOfItsLines) {
+    ReportContext ctx = pointContext();
+    for (int i = 1; i <= 8; ++i) ctx.pointName[i] = QString("Подшипник №%1 / передний ЦВД").arg(i);
+    for (const ReportDesign& d : {rptVectors(ctx), rptPrirar(ctx), rptChuv(ctx)}) {
+        const auto pages = renderAll(d, vectorRows(3), kPortraitBody);
+        int inCells = 0, twoLines = 0;
+        for (const DrawnText& t : pages[0].texts) {
+            // The smallest cell the text begins in.
+            const QRect* cell = nullptr;
+            for (const QRect& r : pages[0].frames)
+                if (QRectF(r).contains(t.x + 1, t.y + 1) && (!cell || r.height() < cell->height())) cell = &r;
+            if (!cell) continue;
+            ++inCells;
+            if (t.text == "передний ЦВД") ++twoLines;
+            EXPECT_GE(t.y, cell->top() + kCellPadding - 0.5) << t.text.toStdString();
+            EXPECT_LE(t.y + LineHeight(t.font), cell->top() + cell->height() - kCellPadding + 0.5)
+                << t.text.toStdString();
+        }
+        EXPECT_GT(inCells, 40);
+        EXPECT_EQ(twoLines, 8);
+    }
+}
+
 TEST(Pages, NarrowCaptionsBreakAfterCommasAndShrinkRatherThanLoseLetters) {
     const ReportDesign d = rptMode(pointContext());
     const auto pages = renderAll(d, vectorRows(0), kPortraitBody);

@@ -6,11 +6,13 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 
+#include "PrintFixture.h"
 #include "ReportSupport.h"
 #include "dao/Vb.h"
 #include "forms/Clipboard.h"
@@ -21,6 +23,7 @@
 #include "print/frmViewPrint.h"
 #include "state/TableDescriptions.h"
 #include "tables/TablesFixture.h"
+#include "views/UnitPicture.h"
 #include "views/ViewCommands.h"
 
 namespace {
@@ -29,13 +32,10 @@ const state::Sheet kDiagram = state::Sheet::Diagram;
 
 // The program on a job with two shown runs and their regimes, the print and view
 // commands installed.
-class ViewPrint : public TablesFixture {
+class ViewPrint : public PrintFixture {
 protected:
     void SetUp() override {
-        TablesFixture::SetUp();
-        print::RegisterCommands();
-        views::RegisterCommands();
-        allowModalLoops();
+        PrintFixture::SetUp();
         prepare("UPDATE Config SET Name1='Опора 1', Visible1=1, Visible2=0, Visible3=0, Visible4=0, "
                 "Visible5=0, Visible6=0, Visible7=0, Visible8=0 WHERE Key=?",
                 {key_});
@@ -48,9 +48,7 @@ protected:
     }
     void TearDown() override {
         delete preview_;
-        forms::setPrinterOrientation(forms::vbPRORPortrait);
-        frmMain::ClearCommand("BuildPrintForm");
-        TablesFixture::TearDown();
+        PrintFixture::TearDown();
     }
 
     // The preview of `sheet` shown (not modal) with a back area of the size given.
@@ -236,6 +234,32 @@ TEST_F(ViewPrint, TheUnitPictureIsSwitchedOffByTheRightButtonAndPrintsNothing) {
     EXPECT_EQ(w->OLE1->pos(), at);
     w->Button("Print")->trigger();
     EXPECT_FALSE(QFile::exists(dir_.file("print.pdf")));
+}
+
+TEST_F(ViewPrint, AMetafileUnitPictureIsDrawnAnewAtTheSheetsSize) {
+    start();
+    QFile file(QStringLiteral(KORVANTA_METAFILES "/draw.emf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    views::UnitPicture stored;
+    stored.kind = views::UnitPicture::Kind::Embedded;
+    stored.bytes = file.readAll();
+    ASSERT_TRUE(views::SaveUnitPicture(views::OpenJobType(), stored));
+
+    frmViewPrint* w = preview(state::Sheet::Picture);
+    for (int i = 0; i < 5; ++i) w->Button("Plus")->trigger();
+    QApplication::processEvents();
+    const QImage shown = w->OLE1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // As vectors at the sheet's size, not its own small bitmap enlarged.
+    QImage sharp(shown.size(), QImage::Format_RGB32);
+    sharp.fill(Qt::white);
+    {
+        QPainter p(&sharp);
+        const views::UnitPicture unit = views::LoadUnitPicture(views::OpenJobType());
+        views::RenderUnitPicture(p, QRectF(sharp.rect()), unit.image(), unit.drawing());
+    }
+    EXPECT_EQ(shown, sharp);
+    w->close();
 }
 
 // --- Copy and print ----------------------------------------------------------------------

@@ -8,9 +8,17 @@
 #include "FrameFixture.h"
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
+#include "shell/ChildWindow.h"
 #include "shell/WindowUtils.h"
 
 namespace {
+
+// A window that shows its grid through the child-window interface, as the table
+// windows do.
+struct GridWindow : QWidget, shell::ChildWindow {
+    forms::DataGrid* Grid() const override { return grid; }
+    forms::DataGrid* grid = nullptr;
+};
 
 // A window with a tag and, when asked, a grid of `columns` columns.
 struct TaggedWindow {
@@ -20,6 +28,7 @@ struct TaggedWindow {
         if (columns < 0) return;
         grid = new forms::DataGrid(&window);
         grid->setObjectName("dbGrid");
+        window.grid = grid;
         for (int c = 0; c < columns; ++c)
             grid->Columns().Add(QString::number(c), "F" + QString::number(c));
         designWidths.clear();
@@ -31,7 +40,7 @@ struct TaggedWindow {
         for (int c = 0; c < grid->Columns().Count(); ++c) w << grid->Columns()[c].Width();
         return w;
     }
-    QWidget window;
+    GridWindow window;
     forms::DataGrid* grid = nullptr;
     QList<double> designWidths;
     double designRowHeight = 0;
@@ -218,7 +227,7 @@ TEST_F(WindowUtils, SetGridColumnsNamesAndHidesThePointColumnsOnly) {
     shell::SetGridColumns(&noGrid);  // nothing to do, nothing fails
 }
 
-struct VectorsWindow : forms::Form<VectorsWindow, QWidget> {
+struct VectorsWindow : forms::Form<VectorsWindow, QWidget>, shell::ChildWindow {
     VectorsWindow() : Form(&gTableVectorsLoaded) {
         setObjectName("frmTableVectors");
         datData = new forms::DataControl(this);
@@ -233,6 +242,8 @@ struct VectorsWindow : forms::Form<VectorsWindow, QWidget> {
         dbGrid->Columns().Add("A1", "A1");
         dbGrid->Columns().Add("F1", "F1");
     }
+    forms::DataGrid* Grid() const override { return dbGrid; }
+    forms::DataControl* Data() const override { return datData; }
     forms::DataControl* datData;
     forms::DataGrid* dbGrid;
 };

@@ -7,6 +7,7 @@
 #include "frame/frmOpis.h"
 #include "tables/frmEditDataChuv.h"
 #include "tables/frmTableChuv.h"
+#include "tables/frmViewGruz.h"
 
 namespace {
 
@@ -268,5 +269,94 @@ TEST_F(SensitivityWindowTest, AddingAsksForTheDescriptionFirst) {
     EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE Status='Ручной ввод' AND Direction=1").toInt(), 1);
     e->close();
 }
+
+// Where the cursor stands when the view is switched over, and how it got there.
+struct SwitchCase {
+    const char* name;
+    bool rows;      // the job has a hand row
+    bool forecast;  // the balancing forecast runs
+    std::function<void(forms::DataGrid*)> place;
+};
+
+std::ostream& operator<<(std::ostream& os, const SwitchCase& c) { return os << c.name; }
+
+void typeOnNewRowLine(forms::DataGrid* g) {
+    g->setCurrentCell(g->RecordCount(), 6);
+    QTest::keyClick(g, '5');
+}
+
+const SwitchCase kSwitches[] = {
+    {"OnARow", true, false, [](forms::DataGrid* g) { g->setCurrentCell(0, 9); }},
+    {"OnTheNewRowLine", true, false,
+     [](forms::DataGrid* g) { g->setCurrentCell(g->RecordCount(), 6); }},
+    {"InARowBeingTyped", true, false, typeOnNewRowLine},
+    {"InARowTypedAndWrittenWithEnter", true, false,
+     [](forms::DataGrid* g) {
+         typeOnNewRowLine(g);
+         QWidget* e = g->indexWidget(g->currentIndex());
+         QTest::keyClick(e ? e : g, Qt::Key_Return);
+     }},
+    {"WithoutRows", false, false, [](forms::DataGrid* g) { g->setCurrentCell(0, 6); }},
+    {"DuringTheForecast", true, true, [](forms::DataGrid* g) { g->setCurrentCell(0, 9); }},
+};
+
+class SensitivityViewSwitch : public SensitivityWindowTest,
+                              public ::testing::WithParamInterface<SwitchCase> {
+protected:
+    // As the menu runs it: from the event loop, where a failure would reach the program's
+    // failure handler.
+    void choose(QAction* item) {
+        QMetaObject::invokeMethod(item, "trigger", Qt::QueuedConnection);
+        settle();
+    }
+};
+
+TEST_P(SensitivityViewSwitch, RebuildsTheViewAndItsCaptionAndTheProgramGoesOn) {
+    const SwitchCase& c = GetParam();
+    for (int n : {1, 2})
+        prepare("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (?, ?, 0, 1, ?)",
+                {n, 10.0 * n, key_});
+    if (c.forecast)
+        prepare("INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (2, 'П1', 100, 0, '-', ?)",
+                {key_});
+    if (c.rows) hand(key_, "Р", 3.5);
+    start();
+    if (c.forecast) {
+        main_->findChild<QAction*>("mnuViewPrognoz")->trigger();
+        settle();
+        ASSERT_TRUE(ForecastRunning());
+    }
+    frmTableChuv* w = openView("mnuViewTableChuvSpec");
+    ASSERT_NE(w, nullptr);
+    c.place(w->dbGrid);
+    settle();
+
+    choose(main_->mnuViewTableChuvAll);
+    EXPECT_FALSE(frame::ProgramEnded());
+    EXPECT_TRUE(messages().isEmpty())
+        << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
+    ASSERT_EQ(forms::existing<frmTableChuv>(), w);
+    EXPECT_EQ(w->windowTitle(), "Таблица чувствительностей (Расширенная)");
+    ASSERT_NE(w->datData->Recordset(), nullptr);
+    EXPECT_TRUE(w->datData->Recordset()->HasField("Name1")) << "the rows of the extended view";
+    EXPECT_TRUE(w->dbGrid->Columns()[0].Visible()) << "Дата";
+    EXPECT_FALSE(w->dbGrid->Columns()[6].Visible()) << "№ режима";
+    EXPECT_FALSE(w->dbGrid->AllowAddNew());
+
+    choose(main_->mnuViewTableChuvSpec);
+    EXPECT_FALSE(frame::ProgramEnded());
+    EXPECT_TRUE(messages().isEmpty())
+        << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
+    EXPECT_EQ(w->windowTitle(), "Таблица чувствительностей (Основная)");
+    EXPECT_FALSE(w->datData->Recordset()->HasField("Name1"));
+    EXPECT_FALSE(w->dbGrid->Columns()[0].Visible());
+    EXPECT_TRUE(w->dbGrid->Columns()[6].Visible());
+    if (c.forecast) {
+        EXPECT_TRUE(ForecastRunning()) << "the forecast goes on";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Positions, SensitivityViewSwitch, ::testing::ValuesIn(kSwitches),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

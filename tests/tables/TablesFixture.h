@@ -10,6 +10,7 @@
 #include "dao/Recordset.h"
 #include "forms/DataGrid.h"
 #include "frame/frmMain.h"
+#include "shell/CommandRegistry.h"
 #include "tables/TableCommands.h"
 #include "tables/TableWindow.h"
 
@@ -43,7 +44,7 @@ protected:
     }
 
     void TearDown() override {
-        for (const QString& n : commands_) frmMain::ClearCommand(n);
+        clear(installed_);
         FrameFixture::TearDown();
         settle();
     }
@@ -130,10 +131,12 @@ protected:
         return gDB->Scalar(sql, params);
     }
 
-    // Installs a procedure of a later window under its name (taken out afterwards).
-    void install(const QString& name, std::function<void()> fn) {
-        commands_ << name;
-        frmMain::SetCommand(name, std::move(fn));
+    // Takes out procedures that a test installed.
+    static void clear(std::initializer_list<shell::ProcedureBase*> procedures) {
+        for (shell::ProcedureBase* p : procedures) p->Clear();
+    }
+    static void clear(const std::vector<shell::ProcedureBase*>& procedures) {
+        for (shell::ProcedureBase* p : procedures) p->Clear();
     }
 
     QList<forms::ScriptedInteraction::Call> messages() const {
@@ -142,5 +145,5 @@ protected:
 
     int key_ = 0;
     frmMain* main_ = nullptr;
-    QStringList commands_;
+    std::vector<shell::ProcedureBase*> installed_;  // taken out afterwards
 };

@@ -1,13 +1,16 @@
-#include <QMenu>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 
 #include "TablesFixture.h"
-#include "shell/Windows.h"
 #include "calc/Prognoz.h"
+#include "dao/Vb.h"
 #include "forms/MsgBox.h"
 #include "frame/Commands.h"
+#include "shell/Windows.h"
 #include "tables/frmTableChuv.h"
 #include "tables/frmViewGruz.h"
 
@@ -59,6 +62,22 @@ protected:
         return out;
     }
 };
+
+// The window stands at the right edge of the screen, beside the tables it changes,
+// not over the middle of the main window.
+TEST_F(ViewGruzTest, OpensAtTheRightEdgeOfTheScreen) {
+    addRuns(2);
+    addWeight(2, "1", 200, 30);
+    start();
+    frmViewGruz* w = openForecast();
+    ASSERT_NE(w, nullptr);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(w->frameGeometry().left(),
+              screen.width() - w->frameGeometry().width() - vb::TwipsToPixels(60));
+    EXPECT_EQ(w->frameGeometry().top(),
+              vb::TwipsToPixels(6585) + (main_->ToolbarChosen() ? main_->ToolbarHeight() : 0));
+    close(w);
+}
 
 TEST_F(ViewGruzTest, SlidersEditTheWeightOfTheChosenPlane) {
     addRuns(4);

@@ -508,3 +508,37 @@ TEST_P(KeptRing, RedrawsAsADrawingFromScratch) {
 
 INSTANTIATE_TEST_SUITE_P(Spokes, KeptRing, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "WithSpokes" : "WithoutSpokes"; });
+
+namespace {
+
+// Run numbers that would overprint one another: the first keeps its vector's end, the
+// next take the nearest free places beside it, and where none is left a number is not
+// drawn; no two numbers ever overlap, nor a number a ring label.
+TEST_F(DiagramFixture, RunNumbersThatWouldOverprintMoveBesideOrAreLeftOut) {
+    for (int n = 1; n <= 40; ++n) addRun(n, {{50, 90}});  // every run at one place
+    gViewV = gViewP = false;
+    DrawDiagram(target_);
+    const QPointF end(kCx - 288, kCy);  // 50 at 90°: straight left at the scale's full length
+    std::vector<QRectF> boxes;
+    for (const Op& t : ops(Kind::Text, gPointColor[1])) {
+        const QRectF box(t.from, QSizeF(6.0 * t.text.size(), 10));
+        for (const QRectF& other : boxes)
+            EXPECT_FALSE(box.intersects(other)) << t.text.toStdString();
+        boxes.push_back(box);
+    }
+    ASSERT_FALSE(boxes.empty());
+    const auto first = target_.Texts("1");
+    ASSERT_FALSE(first.empty());
+    EXPECT_NEAR(first.front().from.x(), end.x(), 1);
+    EXPECT_NEAR(first.front().from.y(), end.y(), 1);
+    EXPECT_GT(boxes.size(), 4u) << "the places beside the end are taken";
+    EXPECT_LT(boxes.size(), 40u) << "where no place is left a number is left out";
+    for (const Op& ring : target_.Ops(Kind::Text)) {
+        if (ring.color != forms::vbBlack) continue;
+        const QRectF label(ring.from, QSizeF(6.0 * ring.text.size(), 10));
+        for (const QRectF& box : boxes)
+            EXPECT_FALSE(box.intersects(label)) << ring.text.toStdString();
+    }
+}
+
+}  // namespace

@@ -22,8 +22,9 @@ protected:
         addRow(kVectors, 2, 20.0);
     }
     void TearDown() override {
-        for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram"}) frmMain::ClearCommand(n);
-        for (const char* n : {"frmViewLine", "frmViewGraphik", "frmViewPicture"}) frmMain::ClearCommand(n);
+        shell::WindowProcedures& p = shell::Procedures();
+        clear({&p.frmDiagram.Show, &p.frmFullView.Show, &p.DrawDiagram});
+        clear({&p.frmViewLine.Show, &p.frmViewGraphik.Show, &p.frmViewPicture.Show});
         TablesFixture::TearDown();
     }
 
@@ -110,8 +111,15 @@ TEST_F(DiagramWindowTest, ViewsOpenInsideTheAreaAndCascadeKeepsThemUsable) {
     main_->resize(800, 560);
     main_->show();
     QApplication::processEvents();
-    for (const char* view : {"frmDiagram", "frmViewLine", "frmViewGraphik", "frmViewPicture"}) {
-        ASSERT_TRUE(frmMain::RunCommand(view)) << view;
+    shell::WindowProcedures& p = shell::Procedures();
+    const std::pair<const char*, shell::Procedure<>*> views[] = {
+        {"frmDiagram", &p.frmDiagram.Show},
+        {"frmViewLine", &p.frmViewLine.Show},
+        {"frmViewGraphik", &p.frmViewGraphik.Show},
+        {"frmViewPicture", &p.frmViewPicture.Show}};
+    for (const auto& [view, show] : views) {
+        ASSERT_TRUE(show->Installed()) << view;
+        (*show)();
         QApplication::processEvents();
         QApplication::processEvents();
     }
@@ -206,7 +214,8 @@ TEST_F(DiagramWindowTest, FullScreenClosesOnClickOrEsc) {
         {"click", [](QWidget* p) { QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(40, 40)); }, true},
     };
     for (const Case& c : cases) {
-        ASSERT_TRUE(frmMain::RunCommand("frmFullView")) << c.name;
+        ASSERT_TRUE(shell::Procedures().frmFullView.Show.Installed()) << c.name;
+        shell::Procedures().frmFullView.Show();
         QApplication::processEvents();
         frmFullView* f = forms::existing<frmFullView>();
         ASSERT_NE(f, nullptr) << c.name;

@@ -1,12 +1,17 @@
+#include <QApplication>
+#include <QBarCategoryAxis>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QImage>
 #include <QLineSeries>
 #include <QPainter>
+#include <algorithm>
 
 #include "DiagramFixture.h"
 #include "state/Settings.h"
 #include "views/Graphik.h"
+#include "views/frmViewGraphik.h"
 
 namespace {
 
@@ -109,6 +114,78 @@ TEST_F(GraphikTest, SourceFollowsTheSettingAndRendersAnywhere) {
             if (page.pixelColor(x, y) != QColor(Qt::white)) ++drawn;
     EXPECT_GT(drawn, 200);
     EXPECT_EQ(page.pixelColor(20, 20), QColor(Qt::white)) << "outside the target";
+}
+
+}  // namespace
+
+namespace {
+
+// The run numbers under the chart are read whole at any width: every one where they
+// fit, else every k-th, never all of them cut to "…".
+TEST(GraphikRunLabels, ReadableAtAnyWidth) {
+    for (const int runs : {8, 30, 300}) {
+        views::ChartData data;
+        data.hasRows = true;
+        views::ChartSeries s;
+        s.name = "Подшипник №1";
+        for (int r = 1; r <= runs; ++r) {
+            data.categories << QString::number(r);
+            s.values.push_back(40.0 + r % 20);
+        }
+        data.series.push_back(s);
+        for (const int width : {400, 560, 1600}) {
+            QChartView view(views::BuildChart(data, false));
+            view.resize(width, 400);
+            views::FitRunLabels(view.chart(), data, width);
+            (void)view.grab();  // lays the chart out
+            const auto axes = view.chart()->axes(Qt::Horizontal);
+            ASSERT_EQ(axes.size(), 1);
+            QStringList labels;
+            if (auto* all = qobject_cast<QBarCategoryAxis*>(axes.front()))
+                labels = all->categories();
+            if (auto* some = qobject_cast<QCategoryAxis*>(axes.front()))
+                labels = some->categoriesLabels();
+            ASSERT_FALSE(labels.isEmpty()) << runs << " runs, " << width;
+            EXPECT_EQ(labels.front(), "1");
+            const QFontMetricsF metrics(axes.front()->labelsFont());
+            double widest = 0;
+            for (const QString& l : labels) widest = std::max(widest, metrics.horizontalAdvance(l));
+            EXPECT_LE(labels.size() * widest, view.chart()->plotArea().width())
+                << runs << " runs at " << width << " pixels: " << labels.size() << " labels";
+            // Where all fit, all are there.
+            if (runs == 8) {
+                EXPECT_EQ(labels.size(), runs);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The chart window thins its run numbers for the width it has, at every resize.
+TEST_F(GraphikTest, TheWindowThinsItsRunNumbersAsItIsResized) {
+    for (int n = 1; n <= 300; ++n) addRun(n, {{10.0 + n % 7, 0}});
+    auto* w = new frmViewGraphik;
+    const auto labels = [w] {
+        const auto axes = w->MSChart1->chart()->axes(Qt::Horizontal);
+        if (auto* some = qobject_cast<QCategoryAxis*>(axes.front()))
+            return some->categoriesLabels().size();
+        return qobject_cast<QBarCategoryAxis*>(axes.front())->categories().size();
+    };
+    w->resize(560, 400);
+    w->show();
+    QApplication::processEvents();
+    const qsizetype narrow = labels();
+    EXPECT_LT(narrow, 30);
+    EXPECT_GT(narrow, 3);
+    w->resize(1500, 900);
+    QApplication::processEvents();
+    EXPECT_GT(labels(), narrow);
+    EXPECT_LT(labels(), 300);
+    w->close();
+    delete w;
 }
 
 }  // namespace

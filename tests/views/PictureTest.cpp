@@ -1,4 +1,5 @@
 #include <QChartView>
+#include <QPainter>
 #include <QUrl>
 
 #include "../tables/TablesFixture.h"
@@ -20,11 +21,13 @@ protected:
         views::RegisterCommands();
     }
     void TearDown() override {
-        for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram", "frmDiagramScale", "frmViewLine",
-                              "DrawShaftLine", "frmViewVector", "frmViewMode", "frmViewMode.ReviewMode",
-                              "frmViewGraphik", "frmViewGraphik.AddData", "frmViewPicture", "OpenPicture",
-                              "PastePicture", "CutPicture"})
-            frmMain::ClearCommand(n);
+        shell::WindowProcedures& p = shell::Procedures();
+        clear({&p.frmDiagram.Show, &p.frmFullView.Show, &p.DrawDiagram,
+               &p.frmDiagramScale.ShowModal, &p.frmViewLine.Show, &p.DrawShaftLine,
+               &p.frmViewVector.Show, &p.frmViewMode.Show, &p.frmViewMode.ReviewMode,
+               &p.frmViewGraphik.Show, &p.frmViewGraphik.AddData, &p.frmViewPicture.Show,
+               &p.frmViewPicture.OpenPicture, &p.frmViewPicture.PastePicture,
+               &p.frmViewPicture.CutPicture});
         TablesFixture::TearDown();
     }
 
@@ -47,7 +50,8 @@ protected:
 };
 
 TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
-    prepare("INSERT INTO Config (Remark, Type) SELECT 'Вторая', Type FROM Config WHERE Key=?", {key_});
+    prepare("INSERT INTO Config (Remark, Type) SELECT 'Вторая', Type FROM Config WHERE Key=?",
+            {key_});
     const int second = key_ + 1;
     const int other = addJob("Другой тип");
     start();
@@ -62,7 +66,8 @@ TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
     user_->answerOpen("");
     main_->mnuFileOpen->trigger();
     EXPECT_TRUE(w->Picture().isNull());
-    EXPECT_EQ(user_->calls(forms::ScriptedInteraction::Kind::OpenFile).back().title, "Открытие рисунка");
+    EXPECT_EQ(user_->calls(forms::ScriptedInteraction::Kind::OpenFile).back().title,
+              "Открытие рисунка");
     const QString wmf = dir_.file("scheme.wmf");
     QFile(wmf).open(QIODevice::WriteOnly);
     user_->answerOpen(wmf);
@@ -102,7 +107,7 @@ TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
     EXPECT_EQ(w->Picture().pixelColor(5, 5), QColor(Qt::blue));
 
     // Cut does nothing; Copy puts the picture on the clipboard.
-    frmMain::RunCommand("CutPicture");
+    shell::Procedures().frmViewPicture.CutPicture();
     EXPECT_EQ(w->Picture().pixelColor(5, 5), QColor(Qt::blue));
     clipboard_->Clear();
     w->CopyPicture();
@@ -112,8 +117,8 @@ TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
     const QVariant type = rsConfig->Value("Type");
     const QString path = gDB->path();
     auto db = dao::Database::Open(path);
-    const views::UnitPicture stored =
-        views::DecodeUnitPicture(db->Scalar("SELECT Picture FROM Type WHERE Code=?", {type}).toByteArray());
+    const views::UnitPicture stored = views::DecodeUnitPicture(
+        db->Scalar("SELECT Picture FROM Type WHERE Code=?", {type}).toByteArray());
     EXPECT_EQ(stored.kind, views::UnitPicture::Kind::Embedded);
     EXPECT_EQ(stored.image().pixelColor(5, 5), QColor(Qt::blue));
     db->Close();
@@ -122,16 +127,20 @@ TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
     const QString green = pictureFile("green.png", Qt::green);
     clipboard_->SetText(QUrl::fromLocalFile(green).toString());
     user_->answerPasteSpecial(Paste::Link, green);
-    frmMain::RunCommand("PastePicture");
+    shell::Procedures().frmViewPicture.PastePicture();
     EXPECT_EQ(user_->calls(Kind::PasteSpecial).back().defaultText, green);
-    EXPECT_EQ(user_->calls(Kind::PasteSpecial).back().text, "") << "no picture on the clipboard to embed";
+    EXPECT_EQ(user_->calls(Kind::PasteSpecial).back().text, "")
+        << "no picture on the clipboard to embed";
     EXPECT_EQ(w->Picture().pixelColor(5, 5), QColor(Qt::green));
-    EXPECT_EQ(views::LoadUnitPicture(rsConfig->Value("Type")).kind, views::UnitPicture::Kind::Linked);
+    EXPECT_EQ(views::LoadUnitPicture(rsConfig->Value("Type")).kind,
+              views::UnitPicture::Kind::Linked);
 }
 
 // --- Metafiles, written record by record ---------------------------------------------
 
-void put16(QByteArray& b, int v) { b.append(static_cast<char>(v & 0xff)).append(static_cast<char>((v >> 8) & 0xff)); }
+void put16(QByteArray& b, int v) {
+    b.append(static_cast<char>(v & 0xff)).append(static_cast<char>((v >> 8) & 0xff));
+}
 void put32(QByteArray& b, qint64 v) {
     put16(b, static_cast<int>(v & 0xffff));
     put16(b, static_cast<int>((v >> 16) & 0xffff));
@@ -142,8 +151,10 @@ qint64 colorref(QColor c) { return c.red() | c.green() << 8 | c.blue() << 16; }
 // `right`, drawn without outline.
 QByteArray makeWmf(QColor left, QColor right) {
     QByteArray records;
-    const auto record = [&](int function, std::initializer_list<int> words, std::initializer_list<qint64> longs = {}) {
-        put32(records, 3 + static_cast<qint64>(words.size()) + 2 * static_cast<qint64>(longs.size()));
+    const auto record = [&](int function, std::initializer_list<int> words,
+                            std::initializer_list<qint64> longs = {}) {
+        put32(records,
+              3 + static_cast<qint64>(words.size()) + 2 * static_cast<qint64>(longs.size()));
         put16(records, function);
         for (int w : words) put16(records, w);
         for (qint64 l : longs) put32(records, l);
@@ -155,37 +166,38 @@ QByteArray makeWmf(QColor left, QColor right) {
         put32(records, colorref(c));
         put16(records, 0);
     };
-    record(0x0103, {8});             // SetMapMode MM_ANISOTROPIC
-    record(0x020B, {0, 0});          // SetWindowOrg
-    record(0x020C, {720, 1440});     // SetWindowExt (y, x)
-    put32(records, 8);               // CreatePenIndirect: no line
+    record(0x0103, {8});          // SetMapMode MM_ANISOTROPIC
+    record(0x020B, {0, 0});       // SetWindowOrg
+    record(0x020C, {720, 1440});  // SetWindowExt (y, x)
+    put32(records, 8);            // CreatePenIndirect: no line
     put16(records, 0x02FA);
     put16(records, 5);
     put16(records, 0);
     put16(records, 0);
     put32(records, 0);
-    record(0x012D, {0});             // SelectObject pen
+    record(0x012D, {0});  // SelectObject pen
     brush(left);
     record(0x012D, {1});
-    record(0x041B, {720, 720, 0, 0});     // Rectangle bottom, right, top, left
+    record(0x041B, {720, 720, 0, 0});  // Rectangle bottom, right, top, left
     brush(right);
     record(0x012D, {2});
     record(0x041B, {720, 1440, 0, 720});
-    record(0x0000, {});              // end of file
+    record(0x0000, {});  // end of file
 
     QByteArray header;
     put32(header, 0x9AC6CDD7);
     for (int w : {0, 0, 0, 1440, 720, 1440}) put16(header, w);  // handle, box, units per inch
     put32(header, 0);
     int sum = 0;
-    for (int i = 0; i < 20; i += 2) sum ^= static_cast<quint8>(header[i]) | static_cast<quint8>(header[i + 1]) << 8;
+    for (int i = 0; i < 20; i += 2)
+        sum ^= static_cast<quint8>(header[i]) | static_cast<quint8>(header[i + 1]) << 8;
     put16(header, sum);
     put16(header, 1);  // in memory
     put16(header, 9);
     put16(header, 0x0300);
     put32(header, (18 + records.size()) / 2);
-    put16(header, 3);   // objects
-    put32(header, 8);   // largest record, in words
+    put16(header, 3);  // objects
+    put32(header, 8);  // largest record, in words
     put16(header, 0);
     return header + records;
 }
@@ -198,28 +210,28 @@ QByteArray makeEmf(QColor left, QColor right) {
         put32(records, 8 + 4 * static_cast<qint64>(values.size()));
         for (qint64 v : values) put32(records, v);
     };
-    record(37, {0x80000008});                        // SelectObject: the stock pen that draws nothing
-    record(39, {1, 0, colorref(left), 0});           // CreateBrushIndirect
+    record(37, {0x80000008});               // SelectObject: the stock pen that draws nothing
+    record(39, {1, 0, colorref(left), 0});  // CreateBrushIndirect
     record(37, {1});
-    record(43, {0, 0, 50, 50});                      // Rectangle
+    record(43, {0, 0, 50, 50});  // Rectangle
     record(39, {2, 0, colorref(right), 0});
     record(37, {2});
     record(43, {50, 0, 100, 50});
-    record(14, {0, 16, 20});                         // end of file
+    record(14, {0, 16, 20});  // end of file
     QByteArray header;
     const qint64 bytes = 108 + records.size();
     put32(header, 1);
     put32(header, 108);
-    for (qint64 v : {0, 0, 99, 49}) put32(header, v);          // bounds, pixels
-    for (qint64 v : {0, 0, 2646, 1323}) put32(header, v);      // frame, 0.01 mm
+    for (qint64 v : {0, 0, 99, 49}) put32(header, v);      // bounds, pixels
+    for (qint64 v : {0, 0, 2646, 1323}) put32(header, v);  // frame, 0.01 mm
     put32(header, 0x464D4520);
     put32(header, 0x10000);
     put32(header, bytes);
     put32(header, 9);  // records, the header among them
     put16(header, 3);
     put16(header, 0);
-    for (qint64 v : {0, 0, 0}) put32(header, v);               // no description, no palette
-    for (qint64 v : {1024, 768, 271, 203}) put32(header, v);   // device in pixels and millimetres
+    for (qint64 v : {0, 0, 0}) put32(header, v);              // no description, no palette
+    for (qint64 v : {1024, 768, 271, 203}) put32(header, v);  // device in pixels and millimetres
     for (qint64 v : {0, 0, 0, 270933, 203200}) put32(header, v);
     return header + records;
 }
@@ -248,7 +260,8 @@ TEST_P(MetafileTest, AMetafileShowsWithItsSizeAndColoursAsVectors) {
     ASSERT_NE(w, nullptr);
     user_->answerOpen(path);
     main_->mnuFileOpen->trigger();
-    EXPECT_TRUE(messages().isEmpty()) << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
+    EXPECT_TRUE(messages().isEmpty())
+        << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
     const QImage& shown = w->Picture();
     ASSERT_FALSE(shown.isNull());
     EXPECT_EQ(shown.size(), c.size);
@@ -265,9 +278,171 @@ TEST_P(MetafileTest, AMetafileShowsWithItsSizeAndColoursAsVectors) {
     EXPECT_EQ(drawn.pixelColor(middle + QPoint(half / 4, 0)), QColor(0, 0, 255));
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, MetafileTest,
-                         ::testing::Values(MetafileCase{"Wmf", "scheme.wmf", &makeWmf, QSize(96, 48)},
-                                           MetafileCase{"Emf", "scheme.emf", &makeEmf, QSize(100, 50)}),
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, MetafileTest,
+    ::testing::Values(MetafileCase{"Wmf", "scheme.wmf", &makeWmf, QSize(96, 48)},
+                      MetafileCase{"Emf", "scheme.emf", &makeEmf, QSize(100, 50)}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// --- Metafiles written by real programs -----------------------------------------------
+//
+// Each is compared with the writing program's own rendering of the same drawing. A pixel
+// of ours counts as wrong when no reference pixel within one pixel of it comes within
+// kColourTolerance in every channel: smoothing and fonts differ by that much between
+// renderers, a missing photo, a washed-out fill, text in the wrong code page or a line
+// too low by far more. At most kWrongShare of the pixels may be wrong.
+
+constexpr int kColourTolerance = 64;
+constexpr double kWrongShare = 0.03;
+
+QImage onWhite(const QImage& image) {
+    QImage out(image.size(), QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(0, 0, image);
+    return out;
+}
+
+// The share of the pixels of `image` that no pixel of `other` within one pixel matches.
+double unmatched(const QImage& image, const QImage& other) {
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= kColourTolerance &&
+               std::abs(qGreen(a) - qGreen(b)) <= kColourTolerance &&
+               std::abs(qBlue(a) - qBlue(b)) <= kColourTolerance;
+    };
+    qint64 wrong = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb mine = image.pixel(x, y);
+            bool matched = false;
+            for (int dy = -1; dy <= 1 && !matched; ++dy)
+                for (int dx = -1; dx <= 1 && !matched; ++dx) {
+                    const QPoint q(x + dx, y + dy);
+                    matched = other.rect().contains(q) && near(mine, other.pixel(q));
+                }
+            wrong += !matched;
+        }
+    return static_cast<double>(wrong) / (static_cast<double>(image.width()) * image.height());
+}
+
+// Both ways: what we drew that the reference lacks, and what it has that we did not draw.
+double wrongShare(const QImage& oursImage, const QImage& referenceImage) {
+    const QImage ours = onWhite(oursImage), reference = onWhite(referenceImage);
+    if (ours.size() != reference.size()) return 1.0;
+    return unmatched(ours, reference) + unmatched(reference, ours);
+}
+
+QString metafile(const char* name) {
+    return QStringLiteral(KORVANTA_METAFILES "/") + QLatin1String(name);
+}
+
+TEST(MetafileMeasureTest, SeesWhatWentWrongBefore) {
+    // The suite's own rendering, spoilt as the metafiles were shown before: without the
+    // photo, fills and text at half strength, the text a line lower.
+    const QImage reference = onWhite(QImage(metafile("draw.png")));
+    ASSERT_EQ(reference.size(), QSize(320, 240));
+    EXPECT_LT(wrongShare(reference, reference), 0.0001);
+
+    QImage noPhoto = reference;
+    QPainter(&noPhoto).fillRect(212, 150, 96, 72, Qt::white);
+    QImage washed = reference;
+    {
+        QPainter p(&washed);
+        p.setOpacity(0.5);
+        p.fillRect(washed.rect(), Qt::white);
+    }
+    QImage lowered = reference;
+    {
+        QPainter p(&lowered);
+        p.fillRect(0, 0, 320, 86, Qt::white);
+        p.drawImage(QPoint(0, 16), reference.copy(0, 0, 320, 70));
+    }
+    for (const QImage* spoilt : {&noPhoto, &washed, &lowered})
+        EXPECT_GT(wrongShare(*spoilt, reference), kWrongShare);
+}
+
+struct RealMetafile {
+    const char* name;
+    const char* file;
+    const char* reference;
+};
+
+class RealMetafileTest : public ViewWindowsTest,
+                         public ::testing::WithParamInterface<RealMetafile> {
+protected:
+    frmViewPicture* openInWindow(const QString& path) {
+        start();
+        main_->mnuViewPicture->trigger();
+        QApplication::processEvents();
+        frmViewPicture* w = forms::existing<frmViewPicture>();
+        if (!w) return nullptr;
+        user_->answerOpen(path);
+        main_->mnuFileOpen->trigger();
+        return w;
+    }
+};
+
+TEST_P(RealMetafileTest, ShowsAsItsWriterDrawsIt) {
+    const RealMetafile& c = GetParam();
+    frmViewPicture* w = openInWindow(metafile(c.file));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(messages().isEmpty())
+        << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
+    const QImage reference(metafile(c.reference));
+    ASSERT_FALSE(reference.isNull());
+    const QImage& shown = w->Picture();
+    ASSERT_FALSE(shown.isNull());
+    // Its own size is the reference's, give or take the rounding of the frame.
+    EXPECT_LE(std::abs(shown.width() - reference.width()), 1);
+    EXPECT_LE(std::abs(shown.height() - reference.height()), 2);
+
+    // Drawn where the window would, at the reference's size.
+    QImage ours(reference.size(), QImage::Format_RGB32);
+    ours.fill(Qt::white);
+    {
+        QPainter p(&ours);
+        views::RenderUnitPicture(p, QRectF(ours.rect()), shown,
+                                 views::LoadUnitPicture(views::OpenJobType()).drawing());
+    }
+    const double share = wrongShare(ours, reference);
+    EXPECT_LE(share, kWrongShare) << "wrong pixels: " << share * 100 << " %";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, RealMetafileTest,
+                         ::testing::Values(RealMetafile{"OfficeWmf", "draw.wmf", "draw.png"},
+                                           RealMetafile{"OfficeEmf", "draw.emf", "draw.png"},
+                                           RealMetafile{"EditorWmf", "ink.wmf", "ink-wmf.png"},
+                                           RealMetafile{"EditorEmf", "ink.emf", "ink-emf.png"}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+class LargeMetafileTest : public RealMetafileTest {};
+
+TEST_P(LargeMetafileTest, StaysSharpAndInProportionInALargeWindow) {
+    const RealMetafile& c = GetParam();
+    frmViewPicture* w = openInWindow(metafile(c.file));
+    ASSERT_NE(w, nullptr);
+    const QImage reference(metafile("draw-3x.png"));
+    ASSERT_EQ(reference.size(), QSize(960, 720));
+    // Taller than the drawing: it keeps its proportions, centred, the rest left blank.
+    w->OLE1->resize(960, 900);
+    const QImage drawn = w->OLE1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(drawn.size(), QSize(960, 900));
+    const QColor blank = w->OLE1->palette().color(QPalette::Base);
+    for (int y : {0, 80, 820, 899}) EXPECT_EQ(drawn.pixelColor(480, y), blank) << "row " << y;
+    const QImage box = drawn.copy(0, 90, 960, 720);
+    const double share = wrongShare(box, reference);
+    EXPECT_LE(share, kWrongShare) << "wrong pixels: " << share * 100 << " %";
+
+    // The picture at its own size, only enlarged, is too blurred for the same test: the
+    // window draws the metafile anew, as vectors.
+    const QImage enlarged =
+        w->Picture().scaled(reference.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GT(wrongShare(enlarged, reference), 2 * share);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, LargeMetafileTest,
+                         ::testing::Values(RealMetafile{"OfficeWmf", "draw.wmf", "draw-3x.png"},
+                                           RealMetafile{"OfficeEmf", "draw.emf", "draw-3x.png"}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(UnitPictureTest, StoredFormRoundTrips) {
@@ -280,7 +455,8 @@ TEST(UnitPictureTest, StoredFormRoundTrips) {
     EXPECT_EQ(back.path, linked.path);
     EXPECT_EQ(back.bytes, linked.bytes);
     // Bare bytes written by another tool read as an embedded picture; nothing is nothing.
-    EXPECT_EQ(views::DecodeUnitPicture(QByteArray("GIF89a")).kind, views::UnitPicture::Kind::Embedded);
+    EXPECT_EQ(views::DecodeUnitPicture(QByteArray("GIF89a")).kind,
+              views::UnitPicture::Kind::Embedded);
     EXPECT_EQ(views::DecodeUnitPicture(QByteArray()).kind, views::UnitPicture::Kind::None);
 }
 

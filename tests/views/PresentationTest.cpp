@@ -34,9 +34,10 @@ protected:
         views::RegisterCommands();
     }
     void TearDown() override {
-        for (const char* n : {"frmDiagram", "frmFullView", "DrawDiagram", "frmDiagramScale", "frmViewLine",
-                              "DrawShaftLine", "frmViewVector", "frmViewMode", "frmViewMode.ReviewMode"})
-            frmMain::ClearCommand(n);
+        shell::WindowProcedures& p = shell::Procedures();
+        clear({&p.frmDiagram.Show, &p.frmFullView.Show, &p.DrawDiagram,
+               &p.frmDiagramScale.ShowModal, &p.frmViewLine.Show, &p.DrawShaftLine,
+               &p.frmViewVector.Show, &p.frmViewMode.Show, &p.frmViewMode.ReviewMode});
         TablesFixture::TearDown();
     }
 
@@ -244,7 +245,7 @@ TEST_F(PresentationTest, ShaftLineWindow) {
 
     // Without the unit type the user is told once, not at every redraw.
     gDB->Execute("DELETE FROM Type");
-    for (int i = 0; i < 3; ++i) frmMain::RunCommand("DrawShaftLine");
+    for (int i = 0; i < 3; ++i) shell::Procedures().DrawShaftLine();
     QApplication::processEvents();
     ASSERT_EQ(messages().size(), 1);
     EXPECT_EQ(messages()[0].text, "Нет данных геометрии подшипников");

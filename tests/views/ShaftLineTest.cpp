@@ -222,3 +222,44 @@ INSTANTIATE_TEST_SUITE_P(Targets, ShaftMarker,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The bearings' names and values stand inside the plot's frame and no grey bearing line
+// runs through them, whichever way the shaft lies; a name too long for its room goes on
+// in a second line, or is cut, but never leaves the frame.
+class ShaftLabels : public ShaftLineTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShaftLabels, StandClearOfTheBearingLinesInsideTheFrame) {
+    setGeometry(GetParam(), 0, {0, 1200, 3400, 2500, 4100, 3000, 2600, 1800});
+    show({1, 2, 3, 4, 5, 6, 7, 8});
+    for (int i = 1; i <= 7; ++i) gPointName[i] = QStringLiteral("Подшипник №%1 / передний").arg(i);
+    gPointName[8] = QStringLiteral("8 возбудитель генератора");
+    addRun(1, {{10, 0}, {20, 40}, {30, 80}, {40, 120}, {30, 160}, {20, 200}, {10, 240}, {5, 280}});
+    ASSERT_EQ(DrawShaftLine(target_, 0), ShaftLineResult::Drawn);
+    const double m = 42, W = 660;
+    std::vector<QRectF> boxes;
+    for (const Op& t : target_.Ops(Kind::Text)) {
+        if (t.color != forms::vbBlack || t.text.startsWith(QStringLiteral("Режим"))) continue;
+        const QRectF box(t.from, QSizeF(6.0 * t.text.size(), 10));
+        // The grid's numbers stand outside the frame by design; the bearings' texts inside.
+        if (!t.text.contains(QStringLiteral("Подшипник")) &&
+            !t.text.contains(QStringLiteral("возбудитель")) &&
+            !t.text.contains(QStringLiteral("передний")))
+            continue;
+        EXPECT_GE(box.left(), m) << t.text.toStdString();
+        EXPECT_LE(box.right(), W - m) << t.text.toStdString();
+        boxes.push_back(box);
+    }
+    EXPECT_GE(boxes.size(), 8u);
+    for (const Op& line : target_.Ops(Kind::Line)) {
+        if (line.color != kGrey) continue;
+        const QRectF along = QRectF(line.from, line.to).normalized().adjusted(-0.5, -0.5, 0.5, 0.5);
+        for (const QRectF& box : boxes)
+            EXPECT_FALSE(along.intersects(box)) << "a bearing line through a name";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ShaftLabels, ::testing::Values(0, 1));
+
+}  // namespace

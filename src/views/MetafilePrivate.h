@@ -1,0 +1,38 @@
+#pragma once
+
+// What the metafile files share: the drawing each kind makes, the file's little-endian
+// fields, and the two ways in. Callers include views/Metafile.h.
+
+#include <QByteArray>
+#include <QtEndian>
+#include <memory>
+
+#include "views/Metafile.h"
+
+namespace views {
+
+class MetafileDrawing::Drawing {
+public:
+    virtual ~Drawing() = default;
+    virtual void draw(QPainter& painter, const QRectF& box, const QSizeF& size) const = 0;
+};
+
+namespace metafile {
+
+inline quint32 u32(const QByteArray& b, int at) {
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
+inline quint16 u16(const QByteArray& b, int at) {
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+inline qint32 i32(const QByteArray& b, int at) {
+    return qFromLittleEndian<qint32>(b.constData() + at);
+}
+
+constexpr double kPixelsPerInch = 96.0;
+
+std::shared_ptr<const MetafileDrawing::Drawing> playWmf(const QByteArray& bytes, QSizeF& size);
+std::shared_ptr<const MetafileDrawing::Drawing> convertEmf(const QByteArray& bytes, QSizeF& size);
+
+}  // namespace metafile
+}  // namespace views
