@@ -58,7 +58,9 @@ void BM_AllPairsIncrementsAgainstBareInserts(benchmark::State& state) {
     // Each side starts from an empty table and writes every row: the program may not
     // find the floor's rows already there and leave them be.
     const auto empty = [&] { db->Execute("DELETE FROM Prirar"); };
-    const auto complete = [&] { return db->Scalar("SELECT count(*) FROM Prirar").toInt() == kRuns * (kRuns - 1) / 2; };
+    const auto complete = [&] {
+        return db->Scalar("SELECT count(*) FROM Prirar").toInt() == kRuns * (kRuns - 1) / 2;
+    };
     double floor = 0, ours = 0;
     bool whole = true;
     for (auto _ : state) {

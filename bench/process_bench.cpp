@@ -17,8 +17,8 @@
 // measured at 10,000 jobs and the memory at 30,000.)
 #include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,8 +124,8 @@ public:
                     last = Clock::now();
                     const XDamageNotifyEvent& d = reinterpret_cast<const XDamageNotifyEvent&>(e);
                     char what[80];
-                    std::snprintf(what, sizeof what, "damage %dx%d+%d+%d", d.area.width, d.area.height, d.area.x,
-                                  d.area.y);
+                    std::snprintf(what, sizeof what, "damage %dx%d+%d+%d", d.area.width,
+                                  d.area.height, d.area.x, d.area.y);
                     trace(what);
                 } else if (e.type == MapNotify && !s.window) {
                     trace("map");
@@ -166,7 +166,8 @@ public:
     void focus(Window w) {
         XRaiseWindow(dpy_, w);
         XSetInputFocus(dpy_, w, RevertToParent, CurrentTime);
-        XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, 4, DisplayHeight(dpy_, DefaultScreen(dpy_)) / 2);
+        XWarpPointer(dpy_, None, root_, 0, 0, 0, 0, 4,
+                     DisplayHeight(dpy_, DefaultScreen(dpy_)) / 2);
         XSync(dpy_, False);
     }
 
@@ -461,13 +462,17 @@ void listTimes(XScreen& screen, const Folder& folder, int warm, Times& first, Ti
     if (peak) *peak = program.peakMiB();
 }
 
-void reportList(int jobs, const char* view, const char* which, const Times& list, const Times& floor) {
-    std::printf("list: %d jobs, %s view, %s: Ctrl+L to the last repaint %.1f ms (floor: empty list %.1f ms), "
-                "beyond the empty list %.1f ms; the program's main thread %.1f ms (floor %.1f ms), beyond "
-                "%.1f ms; medians of %d, load %s\n",
-                jobs, view, which, median(list.wall), median(floor.wall), median(list.wall) - median(floor.wall),
-                median(list.cpu), median(floor.cpu), median(list.cpu) - median(floor.cpu),
-                static_cast<int>(list.wall.size()), qPrintable(loadAverage()));
+void reportList(int jobs, const char* view, const char* which, const Times& list,
+                const Times& floor) {
+    std::printf(
+        "list: %d jobs, %s view, %s: Ctrl+L to the last repaint %.1f ms "
+        "(floor: empty list %.1f ms), beyond the empty list %.1f ms; "
+        "the program's main thread %.1f ms (floor %.1f ms), beyond %.1f ms; "
+        "medians of %d, load %s\n",
+        jobs, view, which, median(list.wall), median(floor.wall),
+        median(list.wall) - median(floor.wall), median(list.cpu), median(floor.cpu),
+        median(list.cpu) - median(floor.cpu), static_cast<int>(list.wall.size()),
+        qPrintable(loadAverage()));
     std::fflush(stdout);
 }
 

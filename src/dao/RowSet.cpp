@@ -98,7 +98,9 @@ private:
     static constexpr int kMostDistinct = 1024;
     struct Hash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
     };
     std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> pool_;
     int distinct_ = 0;
@@ -260,8 +262,9 @@ void load(Connection& conn, RowSet& rs, bool first) {
         for (size_t i = 0; i < rs.cols.size(); ++i) {
             const int c = static_cast<int>(i);
             const SQLite::Column cell = st->getColumn(c);
-            QVariant raw = cell.getType() == SQLITE_TEXT ? texts[i].text(cell.getText(), cell.getBytes())
-                                                         : ColumnValue(*st, c);
+            QVariant raw = cell.getType() == SQLITE_TEXT
+                               ? texts[i].text(cell.getText(), cell.getBytes())
+                               : ColumnValue(*st, c);
             if (!typed[i] && first && !IsNull(raw) && rs.rows.empty()) rs.cols[i].type = typeFromValue(raw);
             r.v.push_back(typed[i] ? FromStorage(rs.cols[i].type, raw) : raw);
         }

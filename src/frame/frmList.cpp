@@ -63,14 +63,18 @@ public:
         : QTreeWidgetItem(unit, UserType), job_(job), icon_(icon) {}
 
     QVariant data(int column, int role) const override {
-        if (column == 0) switch (role) {
-                case Qt::DisplayRole:
-                case Qt::EditRole: return job_.Text();
-                case Qt::DecorationRole: return icon_;
-                case kNodeKeyRole: return kJobKey + QString::number(job_.key);
-                default: break;
-            }
-        return QTreeWidgetItem::data(column, role);
+        if (column != 0) return QTreeWidgetItem::data(column, role);
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return job_.Text();
+            case Qt::DecorationRole:
+                return icon_;
+            case kNodeKeyRole:
+                return kJobKey + QString::number(job_.key);
+            default:
+                return QTreeWidgetItem::data(column, role);
+        }
     }
 
 private:

@@ -178,8 +178,8 @@ std::vector<TreeStationNode> GroupJobTree(dao::Recordset& rows) {
         tree.add(rows.Value("Stancia").toString(), rows.Value("Agregat").toString(),
                  rows.Value("TypeAgr").toString(),
                  {rows.Value("Key").toInt(),
-                  jobText(vb::DateText(rows.Value("DateWork").toDateTime()), rows.Value("Remark").toString(),
-                          rows.Value("Men").toString()),
+                  jobText(vb::DateText(rows.Value("DateWork").toDateTime()),
+                          rows.Value("Remark").toString(), rows.Value("Men").toString()),
                   {},
                   {},
                   {}});
@@ -193,7 +193,7 @@ std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list, bool inPa
     struct Row {
         int station = 0, unit = 0, type = 0, men = 0;
         int stationRank = 0, unitRank = 0;  // of the names in the text columns' order
-        bool dated = false;  // a job without a date comes first, as Null does
+        bool dated = false;                 // a job without a date comes first, as Null does
         int key = 0;
         qint64 when = 0;
         QDateTime date;
@@ -211,7 +211,9 @@ std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list, bool inPa
         names.push_back(s);
         return *nameIds.insert(s, static_cast<int>(names.size()) - 1);
     };
-    const auto nameOf = [&](int id) { return id < 0 ? QString() : names[static_cast<std::size_t>(id)]; };
+    const auto nameOf = [&](int id) {
+        return id < 0 ? QString() : names[static_cast<std::size_t>(id)];
+    };
     const int fKey = list.FieldIndex(QStringLiteral("Key")), fDate = list.FieldIndex(QStringLiteral("Date")),
               fStation = list.FieldIndex(QStringLiteral("Stancia")),
               fUnit = list.FieldIndex(QStringLiteral("Agregat")), fType = list.FieldIndex(QStringLiteral("TypeAgr")),
@@ -259,8 +261,10 @@ std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list, bool inPa
         auto it = dayTexts.find(day);
         if (it == dayTexts.end()) it = dayTexts.insert(day, vb::DateText(r.date));
         TreeJobNode job{r.key, {}, {}, {}, {}};
-        if (inParts) job = {r.key, {}, it.value(), r.remark, nameOf(r.men)};
-        else job.text = jobText(it.value(), r.remark, nameOf(r.men));
+        if (inParts)
+            job = {r.key, {}, it.value(), r.remark, nameOf(r.men)};
+        else
+            job.text = jobText(it.value(), r.remark, nameOf(r.men));
         tree.add(nameOf(r.station), nameOf(r.unit), nameOf(r.type), std::move(job));
     }
     return tree.take();
