@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -388,6 +389,7 @@ struct EarlyCompaction {
     QString path;
     std::thread worker;
     std::exception_ptr failure;
+    std::atomic<bool> done{false};
     // A program that ends before it took the outcome still lets the compaction finish.
     ~EarlyCompaction() {
         if (worker.joinable()) worker.join();
@@ -408,7 +410,18 @@ void finishCompaction() {
         CompactDatabase();
         return;
     }
-    if (e->worker.joinable()) e->worker.join();
+    if (e->worker.joinable()) {
+        // The splash paints meanwhile: it is on the screen from the start, not blank
+        // until the file is ready.
+        if (QCoreApplication::instance()) {
+            QTimer tick;
+            tick.start(2);
+            while (!e->done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                                QEventLoop::ExcludeUserInputEvents);
+        }
+        e->worker.join();
+    }
     if (e->path != gDBPath) {
         CompactDatabase();
         return;
@@ -443,6 +456,7 @@ bool BeginCompaction() {
             } catch (...) {
                 out->failure = std::current_exception();
             }
+            out->done = true;
         });
     } catch (...) {
         e->failure = std::current_exception();
