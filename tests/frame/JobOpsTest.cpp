@@ -230,7 +230,7 @@ QStringList flatTree(const std::vector<frame::TreeStationNode>& tree) {
         out << s.name;
         for (const frame::TreeUnitNode& u : s.units) {
             out << "  " + u.text;
-            for (const frame::TreeJobNode& j : u.jobs) out << "    " + QString::number(j.key) + " " + j.text;
+            for (const frame::TreeJobNode& j : u.jobs) out << "    " + QString::number(j.key) + " " + j.Text();
         }
     }
     return out;
@@ -265,8 +265,11 @@ TEST_F(JobOpsTest, TreeOfTheListIsTheTreeOfItsOwnQueryInEverySort) {
     for (int column = 0; column < 6; ++column)
         for (const QString& dir : {QString(), QStringLiteral(" Desc")}) {
             const QString sort = frame::SortFieldOfColumn(column) + dir;
-            EXPECT_EQ(flatTree(frame::JobTreeOfList(*frame::OpenJobList(sort))), expected)
-                << sort.toStdString();
+            // Made whole or in parts (as the window makes it), the tree reads the same.
+            for (const bool inParts : {false, true})
+                EXPECT_EQ(flatTree(frame::JobTreeOfList(*frame::OpenJobList(sort), inParts)),
+                          expected)
+                    << sort.toStdString() << (inParts ? " in parts" : "");
         }
     gFilterStancia = QStringLiteral("*1");
     EXPECT_EQ(flatTree(frame::JobTreeOfList(*frame::OpenJobList(frame::kDefaultSort))),
