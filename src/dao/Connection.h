@@ -4,6 +4,7 @@
 // its recordsets, and the value binding both use.
 
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
 
 #include <QHash>
 #include <QString>
@@ -16,6 +17,43 @@
 #include "dao/Types.h"
 
 namespace dao {
+
+// A statement prepared by the engine itself, finalized when let go.
+struct FinalizeStatement {
+    void operator()(sqlite3_stmt* st) const { sqlite3_finalize(st); }
+};
+using EngineStatement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+// Finished statements by their text, waiting, reset, to be lent again.
+template <typename Held>
+class IdleStatements {
+public:
+    Held take(const QString& sql) {
+        const auto it = byText_.find(sql);
+        if (it == byText_.end() || it->second.empty()) return nullptr;
+        Held st = std::move(it->second.back());
+        it->second.pop_back();
+        --count_;
+        return st;
+    }
+    // When too many wait, the caller forgets them all before it puts one.
+    bool full() const { return count_ >= 96; }
+    void put(const QString& sql, Held st) {
+        auto& same = byText_[sql];
+        // Two of one text: a statement run inside the loop of another of the same text.
+        if (same.size() >= 2) return;
+        same.push_back(std::move(st));
+        ++count_;
+    }
+    void clear() {
+        byText_.clear();
+        count_ = 0;
+    }
+
+private:
+    std::unordered_map<QString, std::vector<Held>> byText_;
+    int count_ = 0;
+};
 
 struct Connection {
     std::unique_ptr<SQLite::Database> db;
@@ -45,20 +83,15 @@ struct Connection {
     }
     // Statements run once per call (an UPDATE of a calculation, a lookup) are asked for
     // again at every edit with the same text: a finished one waits here, reset, for the
-    // next caller, rather than being prepared anew each time. Use Lease.
-    std::unordered_map<QString, std::vector<std::unique_ptr<SQLite::Statement>>> idle;
-    int idleCount = 0;
+    // next caller, rather than being prepared anew each time. Use Lease, or for the
+    // engine's own statements that Statement runs, lendEngine and takeBackEngine.
+    IdleStatements<std::unique_ptr<SQLite::Statement>> idle;
+    IdleStatements<EngineStatement> idleEngine;
     // Changes when the connection closes or the schema changes: a statement lent before
     // is then not taken back.
     unsigned generation = 0;
     std::unique_ptr<SQLite::Statement> lend(const QString& sql) {
-        const auto it = idle.find(sql);
-        if (it != idle.end() && !it->second.empty()) {
-            std::unique_ptr<SQLite::Statement> st = std::move(it->second.back());
-            it->second.pop_back();
-            --idleCount;
-            return st;
-        }
+        if (auto st = idle.take(sql)) return st;
         return std::make_unique<SQLite::Statement>(get(), sql.toStdString());
     }
     void takeBack(const QString& sql, std::unique_ptr<SQLite::Statement> st, unsigned lentIn) {
@@ -71,17 +104,30 @@ struct Connection {
         } catch (const std::exception&) {
             return;
         }
-        constexpr int kMaxIdle = 96;
-        if (idleCount >= kMaxIdle) forgetIdle();
-        auto& same = idle[sql];
-        // Two of one text: a statement run inside the loop of another of the same text.
-        if (same.size() >= 2) return;
-        same.push_back(std::move(st));
-        ++idleCount;
+        if (idle.full()) forgetIdle();
+        idle.put(sql, std::move(st));
+    }
+    // Raises SQLite::Exception when the text does not prepare.
+    EngineStatement lendEngine(const QString& sql) {
+        if (auto st = idleEngine.take(sql)) return st;
+        sqlite3* handle = get().getHandle();
+        const QByteArray utf8 = sql.toUtf8();
+        sqlite3_stmt* st = nullptr;
+        const int rc = sqlite3_prepare_v2(handle, utf8.constData(), static_cast<int>(utf8.size()),
+                                          &st, nullptr);
+        if (rc != SQLITE_OK) throw SQLite::Exception(handle, rc);
+        return EngineStatement(st);
+    }
+    void takeBackEngine(const QString& sql, EngineStatement st, unsigned lentIn) {
+        if (!st || !db || lentIn != generation) return;
+        sqlite3_reset(st.get());
+        sqlite3_clear_bindings(st.get());
+        if (idleEngine.full()) forgetIdle();
+        idleEngine.put(sql, std::move(st));
     }
     void forgetIdle() {
         idle.clear();
-        idleCount = 0;
+        idleEngine.clear();
         ++generation;
     }
 
@@ -120,7 +166,18 @@ private:
     std::unique_ptr<SQLite::Statement> st_;
 };
 
+// A value as it is handed to the engine: Null, a number, or the UTF-8 of a text, or bytes.
+struct Bound {
+    enum Kind { Null, Integer, Real, Text, Bytes } kind = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray data;
+    static Bound of(const QVariant& v);
+};
 void Bind(SQLite::Statement& st, int index, const QVariant& v);
+// The table kv_rows(?) over a RowBlock bound as a pointer of this type (Statement.h).
+inline constexpr const char* kRowBlockType = "korvanta_row_block";
+void RegisterRowBlocks(sqlite3* db);
 void BindAll(SQLite::Statement& st, const Params& params);
 QVariant ColumnValue(SQLite::Statement& st, int i);
 // Wraps an engine failure with the SQL text it came from.

@@ -20,13 +20,10 @@
 
 namespace dao {
 
-void Bind(SQLite::Statement& st, int index, const QVariant& v) {
-    if (IsNull(v)) {
-        st.bind(index);
-        return;
-    }
+Bound Bound::of(const QVariant& v) {
+    if (IsNull(v)) return {};
     switch (v.typeId()) {
-        case QMetaType::Bool: st.bind(index, v.toBool() ? 1 : 0); break;
+        case QMetaType::Bool: return {Integer, v.toBool() ? 1 : 0, 0, {}};
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::Short:
@@ -37,21 +34,24 @@ void Bind(SQLite::Statement& st, int index, const QVariant& v) {
         case QMetaType::Long:
         case QMetaType::LongLong:
         case QMetaType::ULong:
-        case QMetaType::ULongLong: st.bind(index, static_cast<int64_t>(v.toLongLong())); break;
+        case QMetaType::ULongLong: return {Integer, v.toLongLong(), 0, {}};
         case QMetaType::Float:
-        case QMetaType::Double: st.bind(index, v.toDouble()); break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            st.bind(index, b.constData(), static_cast<int>(b.size()));
-            break;
-        }
+        case QMetaType::Double: return {Real, 0, v.toDouble(), {}};
+        case QMetaType::QByteArray: return {Bytes, 0, 0, v.toByteArray()};
         case QMetaType::QDate:
-        case QMetaType::QDateTime: {
-            const QVariant s = ToStorage(FieldType::Date, v);
-            st.bind(index, s.toString().toStdString());
-            break;
-        }
-        default: st.bind(index, v.toString().toStdString()); break;
+        case QMetaType::QDateTime: return {Text, 0, 0, ToStorage(FieldType::Date, v).toString().toUtf8()};
+        default: return {Text, 0, 0, v.toString().toUtf8()};
+    }
+}
+
+void Bind(SQLite::Statement& st, int index, const QVariant& v) {
+    const Bound b = Bound::of(v);
+    switch (b.kind) {
+        case Bound::Null: st.bind(index); break;
+        case Bound::Integer: st.bind(index, static_cast<int64_t>(b.integer)); break;
+        case Bound::Real: st.bind(index, b.real); break;
+        case Bound::Text: st.bind(index, b.data.toStdString()); break;
+        case Bound::Bytes: st.bind(index, b.data.constData(), static_cast<int>(b.data.size())); break;
     }
 }
 
@@ -221,6 +221,7 @@ std::shared_ptr<Database> Database::Open(const QString& path, Mode mode) {
     }
     if (mode == Mode::ReadWrite && sqlite3_db_readonly(conn->db->getHandle(), "main") == 1) throw readOnly();
     jet::RegisterFunctions(conn->db->getHandle());
+    RegisterRowBlocks(conn->db->getHandle());
     conn->changes.attach(conn->db->getHandle(), &conn->depth);
     std::shared_ptr<Database> db(new Database());
     db->conn_ = conn;

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "Maker.h"
-#include "forms/SafeFile.h"
+#include "forms/WholeFile.h"
 #include "state/State.h"
 
 namespace exchange {
@@ -506,21 +506,19 @@ QString buildFailure(lxw_error e) {
 }  // namespace
 
 bool WriteWorkbook(const std::vector<SheetPlan>& sheets, const QString& path, QString& error) {
-    forms::SafeFile file(path);
-    const QString part = file.Begin();
-    if (part.isEmpty()) {
-        error = file.Reason();
+    forms::WholeFile file(path);
+    if (!file.Open()) {
+        error = file.ReasonText();
         return false;
     }
-    const QByteArray name = QFile::encodeName(part);
-    const QByteArray folder = QFile::encodeName(QFileInfo(part).absolutePath());
+    const QByteArray name = QFile::encodeName(file.Path());
+    const QByteArray folder = QFile::encodeName(QFileInfo(file.Path()).absolutePath());
     lxw_workbook_options options{};
     options.constant_memory = LXW_FALSE;
     // The library's scratch files go beside the result, in the same folder.
     options.tmpdir = const_cast<char*>(folder.constData());
     std::unique_ptr<lxw_workbook, WorkbookCloser> wb(workbook_new_opt(name.constData(), &options));
     if (!wb) {
-        file.Fail(ENOMEM);
         error = QStringLiteral("не хватает памяти");
         return false;
     }
@@ -532,11 +530,11 @@ bool WriteWorkbook(const std::vector<SheetPlan>& sheets, const QString& path, QS
     if (workbook_close(wb.release()) != LXW_NO_ERROR) {
         // The library says only which step failed; the system's error number says why.
         file.Fail(errno);
-        error = file.Reason();
+        error = file.ReasonText();
         return false;
     }
     if (!file.Commit()) {
-        error = file.Reason();
+        error = file.ReasonText();
         return false;
     }
     return true;

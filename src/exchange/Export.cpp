@@ -17,7 +17,7 @@
 #include "exchange/WordDocument.h"
 #include "forms/DataControl.h"
 #include "forms/MsgBox.h"
-#include "forms/SafeFile.h"
+#include "forms/WholeFile.h"
 #include "forms/UserInteraction.h"
 #include "print/frmViewPrint.h"
 #include "shell/ChildWindow.h"

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <algorithm>
-#include <limits>
 #include <map>
 
 #include "dao/Statement.h"
@@ -26,17 +25,6 @@ public:
 
 private:
     mutable dao::Statement st_;
-};
-
-// A table read front to back, its keys counted beforehand.
-class KeyOrderRows : public StatementRows {
-public:
-    KeyOrderRows(dao::Database& db, const QString& sql, QHash<qint64, int> counts)
-        : StatementRows(db, sql), counts_(std::move(counts)) {}
-    int count(qint64 key) const override { return counts_.value(key); }
-
-private:
-    QHash<qint64, int> counts_;
 };
 
 class SqliteSource : public MergeSource {
@@ -70,27 +58,12 @@ public:
         QStringList where = {bracketed(key) + QStringLiteral(" IS NOT NULL")};
         for (const QString& c : equal) where << bracketed(c) + QStringLiteral("=?");
         const QString filter = where.join(QStringLiteral(" AND "));
-        // One pass over the keys tells: one that is no integer, or one smaller than the key
-        // stored before it.
-        dao::Statement keys(*db_, QStringLiteral("SELECT rowid, %1 FROM %2 WHERE %3 ORDER BY rowid")
-                                      .arg(bracketed(key), bracketed(table), filter));
-        keys.Reset(values);
-        qint64 before = std::numeric_limits<qint64>::min();
-        QHash<qint64, int> counts;
-        while (keys.Step()) {
-            const dao::Statement::Stored k = keys.Peek(1);
-            if (k.kind != dao::Statement::Stored::Integer || k.integer < before) return nullptr;
-            before = k.integer;
-            ++counts[k.integer];
-        }
         QStringList selected = {QStringLiteral("rowid")};
         for (const QString& c : columns) selected << bracketed(c);
         selected << bracketed(key);
-        auto rows = std::make_unique<KeyOrderRows>(
-            *db_,
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
-                .arg(selected.join(QLatin1Char(',')), bracketed(table), filter),
-            std::move(counts));
+        auto rows = std::make_unique<StatementRows>(
+            *db_, QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY rowid")
+                      .arg(selected.join(QLatin1Char(',')), bracketed(table), filter));
         rows->start(values);
         return rows;
     }

@@ -35,8 +35,6 @@ public:
     // The statement whose current row holds the asked columns from its column 1 on, when
     // the rows are read from a file of this program; null otherwise.
     virtual const dao::Statement* statement() const { return nullptr; }
-    // Of rows read in key order: how many have this key.
-    virtual int count(qint64 /*key*/) const { return 0; }
 };
 
 class MergeSource {
@@ -50,10 +48,9 @@ public:
     virtual void close() {}
 
     // The rows of a table in the order they are stored, where the columns `equal` hold
-    // `values`, when the file keeps them ordered by `key` (Nulls aside, every key an
-    // integer): a merge then reads each table once, front to back, beside the jobs in key
-    // order. The key follows the asked columns. Null when the rows are not kept so or the
-    // file cannot tell.
+    // `values` and `key` is not Null: a merge reads each table once, front to back, beside
+    // the jobs in key order, as long as it finds each job's rows together. The key follows
+    // the asked columns. Null when the file cannot be read so.
     virtual std::unique_ptr<SourceRows> rowsInKeyOrder(const QString& /*table*/,
                                                        const QStringList& /*columns*/,
                                                        const QString& /*key*/,

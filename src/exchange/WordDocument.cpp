@@ -12,7 +12,7 @@
 
 #include "dao/Vb.h"
 #include "forms/RecordsetModel.h"
-#include "forms/SafeFile.h"
+#include "forms/WholeFile.h"
 
 namespace exchange {
 
@@ -692,9 +692,9 @@ bool WriteDocx(const WordDocument& document, const QString& path, QString& error
         error = QStringLiteral("документ не упакован");
         return false;
     }
-    forms::SafeFile file(path);
+    forms::WholeFile file(path);
     if (!file.Write(zipped)) {
-        error = file.Reason();
+        error = file.ReasonText();
         return false;
     }
     return true;

@@ -1,71 +1,167 @@
 #include "forms/WholeFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <cerrno>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
-#endif
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <utility>
 
 namespace forms {
 
 namespace {
 
+// Below this the disk counts as full: a writer that failed there ran out of room.
+constexpr unsigned long long kNearlyFull = 256 * 1024;
+// What Device() gathers before it goes to the disk: the PDF engine writes in crumbs.
+constexpr qsizetype kChunk = 64 * 1024;
+
 qint64 simulatedLimit = -1;
 WholeFile::Reason simulatedReason = WholeFile::Reason::NoSpace;
 
-// The system's words for an error code, as Qt and the C library give them.
-bool says(const QString& text, int code) {
-    return text == qt_error_string(code) || text == QString::fromLocal8Bit(std::strerror(code));
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+
+// The reason an error number names; None for one that names none of them.
+WholeFile::Reason namedReason(int error) {
+    using Reason = WholeFile::Reason;
+    switch (error) {
+        case ENOSPC:
+            return Reason::NoSpace;
+        case EDQUOT:
+            return Reason::Quota;
+        case EFBIG:
+            return Reason::TooLarge;
+        case EACCES:
+        case EPERM:
+            return Reason::NoAccess;
+        case EROFS:
+            return Reason::ReadOnly;
+        case ENOENT:
+        case ENOTDIR:
+            return Reason::NoFolder;
+        case EIO:
+            return Reason::Device;
+        default:
+            return Reason::None;
+    }
+}
+
+bool closeChecked(int fd) {
+    const int r = ::close(fd);
+    return r == 0 || errno == EINTR;
+}
+
+// All of `len` bytes onto the disk; false, with errno saying why, when it took less.
+bool writeAll(int fd, const char* data, qint64 len) {
+    while (len > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(len));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        len -= n;
+    }
+    return true;
 }
 
 }  // namespace
 
-// The temporary file, with every write checked: the PDF engine writes on after a
-// failure and never asks, so the failure is kept here for Commit().
+WholeFile::Reason WriteFailure(int error, const QString& folder) {
+    if (const WholeFile::Reason named = namedReason(error); named != WholeFile::Reason::None)
+        return named;
+    struct statvfs disk {};
+    if (::statvfs(encoded(folder).constData(), &disk) == 0 &&
+        static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize < kNearlyFull)
+        return WholeFile::Reason::NoSpace;
+    if (::access(encoded(folder).constData(), W_OK) != 0)
+        if (const WholeFile::Reason named = namedReason(errno); named != WholeFile::Reason::None)
+            return named;
+    return WholeFile::Reason::Device;
+}
+
+QString WriteFailureWords(WholeFile::Reason reason, const QString& folder, Telling telling) {
+    // A printout's message has always named the folder in quotes and told a quota or a
+    // file-size limit as a full disk; the export's names them apart.
+    const bool event = telling == Telling::Event;
+    switch (reason) {
+        case WholeFile::Reason::NoSpace:
+            return event ? QStringLiteral("на диске не хватило места")
+                         : QStringLiteral("на диске не хватает места");
+        case WholeFile::Reason::Quota:
+            return event ? QStringLiteral("на диске не хватило места")
+                         : QStringLiteral("исчерпана дисковая квота пользователя");
+        case WholeFile::Reason::TooLarge:
+            return event ? QStringLiteral("на диске не хватило места")
+                         : QStringLiteral("файл больше, чем допускает диск");
+        case WholeFile::Reason::NoAccess:
+            return (event ? QStringLiteral("нет прав на запись в папку «%1»")
+                          : QStringLiteral("нет прав на запись в папку %1"))
+                .arg(shown(folder));
+        case WholeFile::Reason::ReadOnly:
+            return QStringLiteral("диск доступен только для чтения");
+        case WholeFile::Reason::Device:
+            return QStringLiteral("ошибка ввода-вывода при записи на диск");
+        case WholeFile::Reason::NoFolder:
+            return (event ? QStringLiteral("папка «%1» не найдена")
+                          : QStringLiteral("папки %1 нет"))
+                .arg(shown(folder));
+        case WholeFile::Reason::Other:
+            return QStringLiteral("ошибка записи");
+        case WholeFile::Reason::None:
+            break;
+    }
+    return {};
+}
+
+QString WriteFailureReason(int error, const QString& folder) {
+    return WriteFailureWords(WriteFailure(error, folder), folder);
+}
+
+QString WriteFailureText(const QString& path, const QString& reason) {
+    QString why = reason;
+    if (!why.isEmpty()) why[0] = why[0].toUpper();
+    return QStringLiteral("Не удалось записать файл\r\n%1\r\n%2.").arg(shown(path), why);
+}
+
+// The temporary file as a device, every write checked: the PDF engine writes on after a
+// failure and never asks, so the failure is kept for Commit().
 class WholeFile::Writer : public QIODevice {
 public:
-    Writer(WholeFile& owner, const QString& target) : owner_(owner), file_(target) {}
-
-    QSaveFile& file() { return file_; }
-    bool begin() {
-        limit_ = simulatedLimit;
-        reason_ = simulatedReason;
-        if (!file_.open(QIODevice::WriteOnly)) return false;
-        return QIODevice::open(QIODevice::WriteOnly);
+    explicit Writer(WholeFile& owner)
+        : owner_(owner), limit_(simulatedLimit), reason_(simulatedReason) {
+        QIODevice::open(QIODevice::WriteOnly);
     }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 len) override {
-        if (owner_.Failed()) return -1;
         if (limit_ >= 0 && written_ + len > limit_) {
-            file_.write(data, limit_ - written_);
-            written_ = limit_;
             owner_.fail(reason_);
             return -1;
         }
-        const qint64 n = file_.write(data, len);
-        if (n != len || file_.error() != QFileDevice::NoError) {
-            owner_.failFromSystem(file_.errorString(), errno);
-            return -1;
-        }
-        written_ += n;
-        return n;
+        if (!owner_.put(data, len)) return -1;
+        written_ += len;
+        return len;
     }
 
 private:
     WholeFile& owner_;
-    QSaveFile file_;
     qint64 written_ = 0;
-    qint64 limit_ = -1;
-    Reason reason_ = Reason::NoSpace;
+    qint64 limit_;
+    Reason reason_;
 };
 
-WholeFile::WholeFile(QString target) : target_(std::move(target)) {}
+WholeFile::WholeFile(QString target)
+    : target_(std::move(target)), folder_(QFileInfo(target_).absolutePath()) {}
 
 WholeFile::~WholeFile() { Discard(); }
 
@@ -75,11 +171,13 @@ void WholeFile::SimulateFailureAfter(qint64 bytes, Reason reason) {
 }
 
 bool WholeFile::Open() {
+    Discard();
+    reason_ = Reason::None;
+    words_.clear();
     const QFileInfo file(target_);
     targetExisted_ = file.exists();
-    if (!QFileInfo(file.absolutePath()).isDir()) {
-        fail(Reason::NoFolder, QStringLiteral("папка «%1» не найдена")
-                                   .arg(QDir::toNativeSeparators(file.absolutePath())));
+    if (!QFileInfo(folder_).isDir()) {
+        fail(Reason::NoFolder);
         return false;
     }
     if (file.isDir()) {
@@ -90,14 +188,30 @@ bool WholeFile::Open() {
         fail(Reason::ReadOnly, QStringLiteral("прежний файл защищён от записи"));
         return false;
     }
-    writer_ = std::make_unique<Writer>(*this, target_);
-    errno = 0;
-    if (!writer_->begin()) {
-        failFromSystem(writer_->file().errorString(), errno);
-        writer_.reset();
-        return false;
+    // The new file keeps the access rights of the file it will replace.
+    struct stat old {};
+    const bool replaces = ::stat(encoded(target_).constData(), &old) == 0;
+    const QString stem = folder_ + QStringLiteral("/.") + file.fileName() + u'.';
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = stem + QString::number(QRandomGenerator::global()->generate(), 36);
+        const int fd =
+            ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            failWith(errno);
+            return false;
+        }
+        fd_ = fd;
+        part_ = name;
+        if (replaces && ::fchmod(fd_, old.st_mode & 07777) != 0) {
+            failWith(errno);
+            return false;
+        }
+        writer_ = std::make_unique<Writer>(*this);
+        return true;
     }
-    return true;
+    failWith(EEXIST);
+    return false;
 }
 
 QIODevice& WholeFile::Device() {
@@ -105,90 +219,99 @@ QIODevice& WholeFile::Device() {
     return *writer_;
 }
 
+bool WholeFile::put(const char* data, qint64 len) {
+    if (Failed() || fd_ < 0) return false;
+    pending_.append(data, len);
+    return pending_.size() < kChunk || flush();
+}
+
+bool WholeFile::flush() {
+    if (Failed() || fd_ < 0) return false;
+    const bool written = writeAll(fd_, pending_.constData(), pending_.size());
+    pending_.clear();
+    if (!written) failWith(errno);
+    return written;
+}
+
 bool WholeFile::Commit() {
-    if (!writer_) return false;
-    QSaveFile& file = writer_->file();
-    if (!Failed()) {
-        errno = 0;
-        if (!file.flush()) failFromSystem(file.errorString(), errno);
+    if (!Failed() && fd_ < 0) failWith(0);  // nothing was opened
+    if (!Failed() && flush()) {
+        const int fd = std::exchange(fd_, -1);
+        if (!closeChecked(fd)) failWith(errno);
     }
-#ifdef Q_OS_UNIX
-    // What the disk could not keep shows here on a disk that takes writes on trust.
-    if (!Failed() && ::fsync(file.handle()) != 0) failFromSystem(QString(), errno);
-#endif
+    // On the disk before it takes the name: a crash leaves the old file or the new one,
+    // never a name over an empty file. Opened again by name, since a library that writes
+    // by name may have made a file of its own there.
+    if (!Failed()) {
+        const int fd = ::open(encoded(part_).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            failWith(errno);
+        } else {
+            const bool synced = ::fsync(fd) == 0;
+            const int error = errno;
+            ::close(fd);
+            if (!synced) failWith(error);
+        }
+    }
+    if (!Failed() && ::rename(encoded(part_).constData(), encoded(target_).constData()) != 0)
+        failWith(errno);
     if (Failed()) {
         Discard();
         return false;
     }
-    errno = 0;
-    if (!file.commit()) {
-        failFromSystem(file.errorString(), errno);
-        Discard();
-        return false;
+    part_.clear();
+    Discard();
+    // The new name on the disk too; a folder that cannot say so has the file all the same.
+    const int dir = ::open(encoded(folder_).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
     }
-    writer_->close();
-    writer_.reset();
     return true;
 }
 
+bool WholeFile::Write(const QByteArray& data) {
+    if (!Open()) return false;
+    if (!writeAll(fd_, data.constData(), data.size())) failWith(errno);
+    return Commit();
+}
+
+void WholeFile::removePart() {
+    pending_.clear();
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+    if (!part_.isEmpty()) ::unlink(encoded(part_).constData());
+    part_.clear();
+}
+
 void WholeFile::Discard() {
+    removePart();
     if (!writer_) return;
-    writer_->file().cancelWriting();
     writer_->close();
-    writer_.reset();  // the unfinished temporary file goes with it
+    writer_.reset();
 }
 
 void WholeFile::Fail(const QString& words) { fail(Reason::Other, words); }
+
+void WholeFile::Fail(int error) { failWith(error); }
 
 void WholeFile::fail(Reason reason, const QString& words) {
     if (Failed()) return;  // the first failure is the one to tell
     reason_ = reason;
     words_ = words;
+    // The room it took goes back at once; the device stays for a writer that writes on.
+    removePart();
 }
 
-void WholeFile::fail(Reason reason) {
-    const QString folder = QDir::toNativeSeparators(QFileInfo(target_).absolutePath());
-    switch (reason) {
-        case Reason::NoSpace:
-            return fail(reason, QStringLiteral("на диске не хватило места"));
-        case Reason::NoAccess:
-            return fail(reason, QStringLiteral("нет прав на запись в папку «%1»").arg(folder));
-        case Reason::ReadOnly:
-            return fail(reason, QStringLiteral("диск доступен только для чтения"));
-        case Reason::Device:
-            return fail(reason, QStringLiteral("ошибка ввода-вывода при записи на диск"));
-        case Reason::NoFolder:
-            return fail(reason, QStringLiteral("папка «%1» не найдена").arg(folder));
-        case Reason::None:
-        case Reason::Other:
-            break;
-    }
-    fail(Reason::Other, QStringLiteral("ошибка записи"));
-}
+void WholeFile::failWith(int error) { fail(WriteFailure(error, folder_)); }
 
-void WholeFile::failFromSystem(const QString& systemText, int fallbackErrno) {
-    struct Known {
-        int code;
-        Reason reason;
-    };
-    static const Known known[] = {{ENOSPC, Reason::NoSpace}, {EDQUOT, Reason::NoSpace},
-                                  {EFBIG, Reason::NoSpace},  {EACCES, Reason::NoAccess},
-                                  {EPERM, Reason::NoAccess}, {EROFS, Reason::ReadOnly},
-                                  {EIO, Reason::Device},     {ENOENT, Reason::NoFolder}};
-    Reason reason = Reason::Other;
-    for (const Known& k : known)
-        if (!systemText.isEmpty() && says(systemText, k.code)) reason = k.reason;
-    if (reason == Reason::Other)
-        for (const Known& k : known)
-            if (fallbackErrno == k.code) reason = k.reason;
-    if (reason != Reason::Other) return fail(reason);
-    const QString said = systemText.isEmpty() ? qt_error_string(fallbackErrno) : systemText;
-    fail(Reason::Other, QStringLiteral("ошибка записи (%1)").arg(said));
+QString WholeFile::ReasonText() const {
+    return words_.isEmpty() ? WriteFailureWords(reason_, folder_) : words_;
 }
 
 QString WholeFile::Message() const {
-    QString text =
-        QStringLiteral("Файл «%1» не записан: %2.").arg(QDir::toNativeSeparators(target_), words_);
+    const QString why =
+        words_.isEmpty() ? WriteFailureWords(reason_, folder_, Telling::Event) : words_;
+    QString text = QStringLiteral("Файл «%1» не записан: %2.").arg(shown(target_), why);
     if (targetExisted_)
         text += QStringLiteral("\nПрежний файл с этим именем оставлен без изменений.");
     return text;

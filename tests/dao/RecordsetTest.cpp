@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "dao/Database.h"
 #include "dao/JetSql.h"
@@ -356,6 +357,61 @@ TEST_F(DaoFixture, AStatementRunAgainStartsAfresh) {
     ASSERT_TRUE(st.Step());
     EXPECT_EQ(st.ColumnCount(), before + 1);
     EXPECT_EQ(st.Value(before).toString(), "мастер");
+}
+
+// Rows handed over as a block arrive exactly as the cells give them, every kind of value,
+// the defaults where a cell is Null; a block may be written again after it was changed,
+// and the table gives nothing without one.
+TEST_F(DaoFixture, ABlockOfRowsArrivesCellForCell) {
+    const QByteArray photo("\x89PNG\0\r\n\x1a\xff", 9);
+    const QByteArray name = QStringLiteral("Ёлкин «старший»").toUtf8();
+    QByteArray date;
+    std::vector<dao::Cell> cells(12);
+    cells[0] = dao::CellOf(1, date);
+    cells[1] = dao::CellOf(0.1f, date);
+    cells[2].kind = dao::Cell::Text;
+    cells[2].data = name.constData();
+    cells[2].bytes = static_cast<int>(name.size());
+    cells[3].kind = dao::Cell::Bytes;
+    cells[3].data = photo.constData();
+    cells[3].bytes = static_cast<int>(photo.size());
+    cells[4] = dao::CellOf(QVariant(std::numeric_limits<qint64>::max()), date);
+    cells[5] = dao::CellOf(QDateTime(QDate(2026, 3, 8), QTime(7, 30)), date);  // row 2
+    cells[8].kind = dao::Cell::Text;  // an empty text or blob is not Null
+    cells[8].data = "";
+    cells[9].kind = dao::Cell::Bytes;
+    cells[9].data = "";
+    const dao::RowBlock block{cells.data(), 6, 2};
+    dao::Statement insert(*db_,
+                          "INSERT INTO Vectors (N, A1, Remark, Pic, Key, D) "
+                          "SELECT c0, COALESCE(c1, 0), c2, c3, c4, c5 FROM kv_rows(?)");
+    insert.BindRows(1, block);
+    insert.Exec();
+    cells[0] = dao::CellOf(3, date);
+    insert.BindRows(1, block);
+    insert.Exec();
+
+    QStringList got;
+    dao::Statement read(
+        *db_,
+        "SELECT N, A1, typeof(A1), Remark, hex(Pic), typeof(Pic), Key, D FROM Vectors "
+        "WHERE Key IS NULL OR Key > 7 ORDER BY rowid");
+    while (read.Step()) {
+        QStringList row;
+        for (int i = 0; i < 8; ++i)
+            row << (dao::IsNull(read.Value(i)) ? "Null" : read.Value(i).toString());
+        got << row.join('|');
+    }
+    const QString first =
+        QStringLiteral("|%1|real|Ёлкин «старший»|89504E47000D0A1AFF|blob|9223372036854775807|")
+            .arg(static_cast<double>(0.1f), 0, 'g', 17);
+    const QString second = "Null|0|integer|||blob|Null|Null";
+    EXPECT_EQ(got, QStringList({"1" + first + "2026-03-08 07:30:00", second,
+                                "3" + first + "2026-03-08 07:30:00", second}));
+
+    dao::Statement none(*db_, "SELECT count(*) FROM kv_rows(?)");
+    EXPECT_TRUE(none.Step());
+    EXPECT_EQ(none.Value(0).toInt(), 0);
 }
 
 TEST_F(DaoFixture, CompactionCopiesEveryRow) {

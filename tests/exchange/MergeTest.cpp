@@ -166,6 +166,34 @@ TEST_P(MergeNameTest, NamesAndDescriptionsMatchWithoutRegardToCase) {
     EXPECT_EQ(namesOf(other[0]), namesOf(mine));
 }
 
+// Several jobs of one unit on one day differ by their description alone: a source job is a
+// duplicate of whichever of them has its description, the jobs added earlier in the same
+// merge among them.
+TEST_F(MergeTest, AJobIsADuplicateOfAnyOfOurJobsOfTheSameUnitAndDay) {
+    const auto withRemark = [](const char* remark) {
+        JobHeaderRow j = kPusk;
+        j.remark = QString::fromUtf8(remark);
+        return j;
+    };
+    addJobRow(withRemark("Пуск"));
+    addJobRow(withRemark("Набор нагрузки"));
+    addJobRow(withRemark("Останов"));
+    const QString src = makeSource();
+    addJobRow(withRemark("НАБОР НАГРУЗКИ"), src);
+    addJobRow(withRemark("Холостой ход"), src);
+    addJobRow(withRemark("останов"), src);
+    addJobRow(withRemark("холостой ХОД"), src);
+    addJobRow(withRemark("Сброс нагрузки"), src);
+
+    const MergeResult r = merge(src);
+    EXPECT_EQ(r.viewed, 5);
+    EXPECT_EQ(r.added, 2);
+    openTarget();
+    EXPECT_EQ(count("SELECT count(*) FROM Config"), 5);
+    EXPECT_EQ(keysOf("Холостой ход").size(), 1u);
+    EXPECT_EQ(keysOf("Сброс нагрузки").size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, MergeNameTest,
                          ::testing::Values(NameCase{"Д'Артаньян", "Д'Артаньян"},
                                            NameCase{"Д'Артаньян", "д'АРТАНЬЯН"},
@@ -339,6 +367,22 @@ TEST_F(MergeTest, EmptyValuesTakeTheDefaultsAndRowsWithoutDirectionGetTheFirst) 
     EXPECT_FALSE(dao::IsNull(c->Value("Remark"))) << "the job list leaves out an empty (Null) description";
 }
 
+// Another program may keep fractions in whole-number fields: they arrive rounded half to
+// even, as typed into the field; one too large for it leaves the field's default.
+TEST_F(MergeTest, FractionsInWholeNumberFieldsArriveRoundedAsTyped) {
+    const QString src = makeSource();
+    const int key = addJobRow(kPusk, src);
+    run(src,
+        "INSERT INTO Vectors (N,A1,F1,F2,F3,F4,View,Direction,Key) "
+        "VALUES (1.5,0.5,90.5,181.5,-0.5,3e10,0.25,2.6,?)",
+        {key});
+    EXPECT_EQ(merge(src).added, 1);
+    openTarget();
+    EXPECT_EQ(rowsOf("Vectors", count("SELECT max(Key) FROM Config")),
+              QStringList({"N=2;A1=0.5;F1=90;A2=0;F2=182;A3=0;F3=0;A4=0;F4=0;A5=0;F5=0;A6=0;F6=0;A7=0;F7=0;"
+                           "A8=0;F8=0;View=true;Direction=3"}));
+}
+
 TEST_F(MergeTest, OnlyHandEnteredCoefficientsComeOverAndCarrierRowsWithThem) {
     const QString src = makeSource();
     const int key = addJobRow(kPusk, src);
@@ -390,17 +434,19 @@ TEST_P(MergeRowOrderTest, RowsArriveWithTheirJobsWhereverTheFileKeepsThem) {
     const QString src = makeSource();
     const int first = addJobRow(kPusk, src), second = addJobRow(kBalance, src);
     auto vectors = [&](int key, int from, int to) {
-        for (int n = from; n <= to; ++n)
-            run(src, "INSERT INTO Vectors (N,A1,F1,Direction,Key) VALUES (?,?,?,?,?)",
-                {n, n * 1.5 + key, (n * 7 + key) % 360, 1 + n % 2, key});
+        run(src,
+            "WITH RECURSIVE s(n) AS (SELECT ? UNION ALL SELECT n+1 FROM s WHERE n<?) "
+            "INSERT INTO Vectors (N,A1,F1,Direction,Key) "
+            "SELECT n, n*1.5+?, (n*7+?)%360, 1+n%2, ? FROM s",
+            {from, to, key, key, key});
     };
     if (spread) {
         vectors(second, 1, 5);
-        vectors(first, 1, 40);
+        vectors(first, 1, 600);
         vectors(second, 6, 9);
-        vectors(first, 41, 75);
+        vectors(first, 601, 1100);
     } else {
-        vectors(first, 1, 75);
+        vectors(first, 1, 1100);
         vectors(second, 1, 9);
     }
     run(src, "INSERT INTO Chuv (N,P,A1,Status,Direction,Key) VALUES (1,'1',0.5,'Ручной ввод',1,?)",
@@ -424,7 +470,7 @@ TEST_P(MergeRowOrderTest, RowsArriveWithTheirJobsWhereverTheFileKeepsThem) {
     auto source = dao::Database::Open(src);
     const QStringList wantFirst = rowsOf(*source, first), wantSecond = rowsOf(*source, second);
     source->Close();
-    ASSERT_EQ(wantFirst.size(), 75);
+    ASSERT_EQ(wantFirst.size(), 1100);
     EXPECT_EQ(rowsOf(*gDB, keysOf(kPusk.remark).at(0)), wantFirst);
     EXPECT_EQ(rowsOf(*gDB, keysOf(kBalance.remark).at(0)), wantSecond);
     EXPECT_EQ(count("SELECT count(*) FROM Chuv"), 1);
@@ -433,6 +479,46 @@ TEST_P(MergeRowOrderTest, RowsArriveWithTheirJobsWhereverTheFileKeepsThem) {
 INSTANTIATE_TEST_SUITE_P(Layouts, MergeRowOrderTest, ::testing::Values(false, true),
                          [](const auto& info) {
                              return std::string(info.param ? "Spread" : "InJobOrder");
+                         });
+
+// A table written by another program may hold its keys as fractions (1.0 is the key 1,
+// 1.5 no job's key) or as texts, in job order or not: a job gets the rows that its key
+// selects, as the engine compares keys, and no others.
+class MergeKeyKindTest : public MergeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MergeKeyKindTest, RowsUnderKeysOfOtherKindsArriveAsTheEngineComparesThem) {
+    const bool inJobOrder = GetParam();
+    const QString src = makeSource();
+    const int first = addJobRow(kPusk, src), second = addJobRow(kBalance, src);
+    run(src, "DROP TABLE Vectors");
+    run(src, "CREATE TABLE Vectors (N LONG, A1 SINGLE, Key)");  // the key keeps any kind
+    const auto row = [&](int n, const QVariant& key) {
+        run(src, "INSERT INTO Vectors (N, A1, Key) VALUES (?, ?, ?)", {n, n * 0.5, key});
+    };
+    row(1, first);
+    if (inJobOrder) row(2, static_cast<double>(first));
+    row(3, first + 0.5);
+    row(1, second);
+    if (!inJobOrder) row(2, static_cast<double>(first));
+    row(2, static_cast<double>(second));
+    row(4, QStringLiteral("%1").arg(second));
+    row(5, QStringLiteral("ключ"));
+    run(src, "CREATE INDEX Vectors_Key_N ON Vectors (Key, N)");
+
+    EXPECT_EQ(merge(src).added, 2);
+    openTarget();
+    for (const auto& [remark, want] :
+         {std::pair{kPusk.remark, QStringList{"N=1;A1=0.5", "N=2;A1=1"}},
+          std::pair{kBalance.remark, QStringList{"N=1;A1=0.5", "N=2;A1=1"}}}) {
+        QStringList got;
+        for (const QString& r : rowsOf("Vectors", keysOf(remark).at(0))) got << r.section(';', 0, 1);
+        EXPECT_EQ(got, want) << remark.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MergeKeyKindTest, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return std::string(info.param ? "InJobOrder" : "Spread");
                          });
 
 TEST_F(MergeTest, AJobThatFailsHalfWayLeavesNoTraceAndTheOthersArrive) {

@@ -2,10 +2,14 @@
 // target, put in its place only when every byte reached the disk; a failure leaves an
 // earlier file as it was, no temporary file behind, and a reason in Russian.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 
 #include "forms/WholeFile.h"
 #include "support/SmallDisk.h"
@@ -25,10 +29,32 @@ void put(const QString& path, const QByteArray& data) {
     f.write(data);
 }
 
+// Writes beyond `bytes` fail for this process while it lives, as on a full disk: midway,
+// with an error number.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit small = saved_;
+        small.rlim_cur = static_cast<rlim_t>(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        ::signal(SIGXFSZ, SIG_DFL);
+    }
+
+private:
+    rlimit saved_{};
+};
+
 class WholeFileTest : public ::testing::Test {
 protected:
     void TearDown() override { WholeFile::SimulateFailureAfter(-1); }
-    QStringList left() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden); }
+    QStringList left() const {
+        return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
     QTemporaryDir dir_;
 };
 
@@ -43,6 +69,19 @@ TEST_F(WholeFileTest, AWholeFileTakesTheTargetsPlace) {
     ASSERT_TRUE(out.Commit()) << out.Message().toStdString();
     EXPECT_EQ(contents(target), QByteArray(100000, 'x'));
     EXPECT_EQ(left(), QStringList{"Отчёт.pdf"});
+}
+
+TEST_F(WholeFileTest, ANewFileReplacesTheOldOneWholeWithItsAccessRights) {
+    const QString target = dir_.filePath("отчёт.pdf");
+    put(target, "old");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    WholeFile file(target);
+    ASSERT_TRUE(file.Write(QByteArray(100000, 'n'))) << file.ReasonText().toStdString();
+    EXPECT_EQ(contents(target), QByteArray(100000, 'n'));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(left(), QStringList{"отчёт.pdf"});
 }
 
 struct FailureCase {
@@ -81,11 +120,63 @@ INSTANTIATE_TEST_SUITE_P(Reasons, WholeFileFailure,
                                                        "ошибка ввода-вывода"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WholeFileTest, AWriteThatFailsMidwayLeavesTheOldFileAndNothingElse) {
+    const QString target = dir_.filePath("книга.xlsx");
+    put(target, "old");
+    WholeFile file(target);
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_FALSE(file.Write(QByteArray(100000, 'n')));
+    }
+    EXPECT_EQ(file.ReasonText(), "файл больше, чем допускает диск");
+    EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(left(), QStringList{"книга.xlsx"});
+}
+
+TEST_F(WholeFileTest, AWriterByNameWritesBesideAndAFailureRemovesItsPart) {
+    const QString target = dir_.filePath("документ.docx");
+    put(target, "old");
+    {
+        WholeFile file(target);
+        ASSERT_TRUE(file.Open()) << file.ReasonText().toStdString();
+        const QString part = file.Path();
+        EXPECT_EQ(QFileInfo(part).absolutePath(), dir_.path()) << "beside the target, on its disk";
+        put(part, "half");
+        file.Fail(ENOSPC);
+        EXPECT_EQ(file.ReasonText(), "на диске не хватает места");
+        EXPECT_FALSE(file.Commit());
+    }
+    EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(left(), QStringList{"документ.docx"});
+    {
+        WholeFile file(target);
+        ASSERT_TRUE(file.Open());
+        put(file.Path(), "new");
+        EXPECT_TRUE(file.Commit());
+    }
+    EXPECT_EQ(contents(target), "new");
+    {
+        // Given up without a word (an exception on the way): the part goes all the same.
+        WholeFile file(target);
+        ASSERT_TRUE(file.Open());
+        put(file.Path(), "half");
+    }
+    EXPECT_EQ(left(), QStringList{"документ.docx"});
+}
+
+// Stated on its own the reason says the folder is not there; the message says it was
+// not found.
 TEST_F(WholeFileTest, AFolderThatIsNotThereIsNamed) {
+    WholeFile file("/nonexistent-korvanta/отчёт.pdf");
+    EXPECT_FALSE(file.Write("x"));
+    EXPECT_EQ(file.ReasonText(), "папки /nonexistent-korvanta нет");
+
     WholeFile out(dir_.filePath("нет/Отчёт.pdf"));
     EXPECT_FALSE(out.Open());
     EXPECT_EQ(out.Why(), WholeFile::Reason::NoFolder);
-    EXPECT_TRUE(out.Message().contains("не найдена")) << out.Message().toStdString();
+    EXPECT_TRUE(out.Message().contains(QStringLiteral("папка «%1» не найдена")
+                                           .arg(QDir::toNativeSeparators(dir_.filePath("нет")))))
+        << out.Message().toStdString();
     EXPECT_FALSE(out.Commit());
 }
 
@@ -106,6 +197,46 @@ TEST_F(WholeFileTest, ContentsTheWriterGaveUpAreNotKept) {
         abandoned.Device().write("%PDF-1.4");
     }  // never committed
     EXPECT_TRUE(left().isEmpty());
+}
+
+// Each reason in the export's words (stated on its own) and in the printout's (what befell
+// the file).
+struct ReasonCase {
+    int error;
+    const char* reason;
+    const char* event;
+};
+class Reasons : public ::testing::TestWithParam<ReasonCase> {};
+TEST_P(Reasons, AreTheUsersWords) {
+    QTemporaryDir dir;
+    const ReasonCase& c = GetParam();
+    EXPECT_EQ(forms::WriteFailureReason(c.error, dir.path()),
+              QString::fromUtf8(c.reason).arg(dir.path()));
+    EXPECT_EQ(forms::WriteFailureWords(forms::WriteFailure(c.error, dir.path()), dir.path(),
+                                       forms::Telling::Event),
+              QString::fromUtf8(c.event).arg(dir.path()));
+}
+INSTANTIATE_TEST_SUITE_P(
+    Errors, Reasons,
+    ::testing::Values(
+        ReasonCase{ENOSPC, "на диске не хватает места", "на диске не хватило места"},
+        ReasonCase{EDQUOT, "исчерпана дисковая квота пользователя", "на диске не хватило места"},
+        ReasonCase{EFBIG, "файл больше, чем допускает диск", "на диске не хватило места"},
+        ReasonCase{EACCES, "нет прав на запись в папку %1", "нет прав на запись в папку «%1»"},
+        ReasonCase{EPERM, "нет прав на запись в папку %1", "нет прав на запись в папку «%1»"},
+        ReasonCase{EROFS, "диск доступен только для чтения", "диск доступен только для чтения"},
+        ReasonCase{ENOENT, "папки %1 нет", "папка «%1» не найдена"},
+        ReasonCase{EIO, "ошибка ввода-вывода при записи на диск",
+                   "ошибка ввода-вывода при записи на диск"},
+        // A writer that did not say why, on a folder with room and rights.
+        ReasonCase{0, "ошибка ввода-вывода при записи на диск",
+                   "ошибка ввода-вывода при записи на диск"},
+        ReasonCase{EINVAL, "ошибка ввода-вывода при записи на диск",
+                   "ошибка ввода-вывода при записи на диск"}));
+
+TEST(WriteFailureText, NamesTheFileAndTheReason) {
+    EXPECT_EQ(forms::WriteFailureText("/tmp/k/Экспорт-1.docx", "на диске не хватает места"),
+              "Не удалось записать файл\r\n/tmp/k/Экспорт-1.docx\r\nНа диске не хватает места.");
 }
 
 // A real small disk and a real read-only one, where the tests may mount them.
@@ -130,6 +261,23 @@ TEST(WholeFileOnDisk, FullAndReadOnlyDisksAreToldApart) {
     EXPECT_FALSE(out.Open());
     EXPECT_EQ(out.Why(), WholeFile::Reason::ReadOnly) << out.Message().toStdString();
     EXPECT_TRUE(out.Message().contains("только для чтения"));
+}
+
+// A library that writes by name and says only that it failed: the folder tells why.
+TEST(WholeFileOnDisk, ALibraryThatGivesNoReasonIsToldByTheFolder) {
+    testsupport::SmallDisk disk(1024 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a disk";
+    const QString target = disk.file("книга.xlsx");
+    for (const bool full : {false, true}) {
+        WholeFile out(target);
+        ASSERT_TRUE(out.Open());
+        put(out.Path(), QByteArray(full ? 2 * 1024 * 1024 : 1024, 'x'));
+        out.Fail(0);
+        EXPECT_EQ(out.Why(), full ? WholeFile::Reason::NoSpace : WholeFile::Reason::Device)
+            << out.ReasonText().toStdString();
+        EXPECT_FALSE(out.Commit());
+        EXPECT_TRUE(disk.files().isEmpty()) << disk.files().join(' ').toStdString();
+    }
 }
 
 }  // namespace
