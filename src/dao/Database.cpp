@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cerrno>
 #include <thread>
 
 #include "dao/Connection.h"
@@ -401,16 +403,41 @@ public:
             const QByteArray old = QFile::encodeName(temp.filePath(name));
             const int fd = ::open(old.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
             if (fd < 0) continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(old.constData());
+            // Gone by the time it was locked, the name may already be another program's.
+            struct stat held {
+            }, named{};
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+                ::lstat(old.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev)
+                ::unlink(old.constData());
             ::close(fd);
         }
-        path_ = QFile::encodeName(temp.filePath(QStringLiteral("korvanta-compact-XXXXXX")));
-        fd_ = ::mkostemp(path_.data(), O_CLOEXEC);
+        // Made and locked under another name first: a copy bears the name the clean-up
+        // looks for only once it is locked, so that a program starting at the same moment
+        // never takes it for a dead program's and removes it under the engine.
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            QByteArray fresh =
+                QFile::encodeName(temp.filePath(QStringLiteral("korvanta-new-XXXXXX")));
+            const int fd = ::mkostemp(fresh.data(), O_CLOEXEC);
+            if (fd < 0) break;
+            ::flock(fd, LOCK_EX);
+            const QByteArray named =
+                QFile::encodeName(temp.filePath(QStringLiteral("korvanta-compact-"))) +
+                fresh.right(6);
+            const bool taken = ::link(fresh.constData(), named.constData()) == 0;
+            ::unlink(fresh.constData());
+            if (taken) {
+                fd_ = fd;
+                path_ = named;
+            } else {
+                ::close(fd);
+                if (errno != EEXIST) break;
+            }
+        }
         if (fd_ < 0)
             throw Error(
                 QStringLiteral("Не удалось создать временный файл в папке %1.").arg(temp.path()),
                 SQLITE_CANTOPEN);
-        ::flock(fd_, LOCK_EX);
     }
     ~CompactedCopy() {
         ::unlink(path_.constData());
