@@ -398,8 +398,10 @@ class CompactedCopy {
 public:
     CompactedCopy() {
         const QDir temp(QDir::tempPath());
+        // The copies alone: the journal the engine keeps beside a copy while writing it
+        // is no copy of a dead program's, though it bears the copy's name and no lock.
         for (const QString& name :
-             temp.entryList({QStringLiteral("korvanta-compact-*")}, QDir::Files)) {
+             temp.entryList({QStringLiteral("korvanta-compact-??????")}, QDir::Files)) {
             const QByteArray old = QFile::encodeName(temp.filePath(name));
             const int fd = ::open(old.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
             if (fd < 0) continue;

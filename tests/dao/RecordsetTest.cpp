@@ -441,6 +441,8 @@ TEST_F(DaoFixture, CompactionInPlaceClearsDeadCopiesAndLeavesLiveOnes) {
     };
     const QString dead = make("korvanta-compact-dead00");
     const QString live = make("korvanta-compact-live00");
+    // What the engine keeps beside a copy it writes: never taken for a copy.
+    const QString journal = make("korvanta-compact-live00-journal");
     const int held = ::open(QFile::encodeName(live).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -449,7 +451,9 @@ TEST_F(DaoFixture, CompactionInPlaceClearsDeadCopiesAndLeavesLiveOnes) {
     EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Men").toInt(), 5);
     EXPECT_FALSE(QFile::exists(dead));
     EXPECT_TRUE(QFile::exists(live));
-    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files), QStringList{"korvanta-compact-live00"})
+    EXPECT_TRUE(QFile::exists(journal));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files),
+              (QStringList{"korvanta-compact-live00", "korvanta-compact-live00-journal"}))
         << "the program's own copy goes when it is done";
     ::close(held);
     if (savedTemp.isNull())
