@@ -8,6 +8,8 @@
 #include "views/ViewCommands.h"
 
 int main(int argc, char** argv) {
+    // The file is compacted while the toolkit starts and the splash comes up.
+    if (!frame::BeginCompaction()) return 0;
     forms::Application app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Корванта"));
     frame::InstallDialogCommands();

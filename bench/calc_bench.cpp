@@ -1,6 +1,6 @@
 // The calculations against the floor of the engine: all-pairs increments of a
-// 500-run job (124,750 rows) next to bare prepared inserts of the very same rows,
-// both measured in the same run; the ratio is what counts.
+// 500-run job (124,750 rows) next to bare prepared inserts of the very same rows into
+// the emptied table, both measured in the same run; the ratio is what counts.
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
 
@@ -55,13 +55,20 @@ void BM_AllPairsIncrementsAgainstBareInserts(benchmark::State& state) {
     for (const auto& [i, j] : calc::PrirarPairs(runs, calc::PrirarVariant::Large, {}))
         rows.push_back(calc::AccountPrirarRow(runs[i], runs[j]));
 
+    // Each side starts from an empty table and writes every row: the program may not
+    // find the floor's rows already there and leave them be.
+    const auto empty = [&] { db->Execute("DELETE FROM Prirar"); };
+    const auto complete = [&] {
+        return db->Scalar("SELECT count(*) FROM Prirar").toInt() == kRuns * (kRuns - 1) / 2;
+    };
     double floor = 0, ours = 0;
+    bool whole = true;
     for (auto _ : state) {
+        empty();
         auto t0 = std::chrono::steady_clock::now();
         {
             SQLite::Database& raw = db->raw();
             SQLite::Transaction t(raw);
-            raw.exec("DELETE FROM Prirar");
             SQLite::Statement st(raw,
                                  "INSERT INTO Prirar (N, M, A1, F1, A2, F2, A3, F3, A4, F4, A5, F5, A6, "
                                  "F6, A7, F7, A8, F8) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
@@ -79,14 +86,15 @@ void BM_AllPairsIncrementsAgainstBareInserts(benchmark::State& state) {
             }
             t.commit();
         }
+        floor += seconds(std::chrono::steady_clock::now() - t0);
+        whole = whole && complete();
+        empty();
         auto t1 = std::chrono::steady_clock::now();
         calc::AccountPrirar(*db, vectors.get(), calc::PrirarVariant::Large);
-        auto t2 = std::chrono::steady_clock::now();
-        floor += seconds(t1 - t0);
-        ours += seconds(t2 - t1);
+        ours += seconds(std::chrono::steady_clock::now() - t1);
+        whole = whole && complete();
     }
-    if (db->Scalar("SELECT count(*) FROM Prirar").toInt() != kRuns * (kRuns - 1) / 2)
-        state.SkipWithError("wrong number of increment rows");
+    if (!whole) state.SkipWithError("wrong number of increment rows");
     const double n = static_cast<double>(state.iterations());
     state.counters["floor_ms"] = floor / n * 1000;
     state.counters["increments_ms"] = ours / n * 1000;

@@ -17,18 +17,20 @@
 
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "BenchWindows.h"
 #include "JobGenerator.h"
 #include "dao/Database.h"
 #include "dao/JetSql.h"
 #include "forms/WindowRegistry.h"
-#include "state/JobOps.h"
 #include "frame/Program.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 #include "frame/frmStart.h"
+#include "state/JobOps.h"
 #include "state/Settings.h"
 #include "state/State.h"
 #include "support/TestSupport.h"
@@ -119,12 +121,18 @@ BENCHMARK(BM_StartupToLastJob)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisec
 // Start-up after the compaction, to the main window on the last job: what StartProgram
 // does besides compacting the file. No floor: the goal is a fixed time whatever the
 // number of jobs.
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 void BM_StartupBeyondCompaction(benchmark::State& state) {
     const int jobs = static_cast<int>(state.range(0));
     testsupport::ProgramDir dir;
     bench::MakeJobsFile(dir.dbPath(), jobs);
     const int key = bench::LastJobKey(dir.dbPath());
-    for (auto _ : state) {
+    const auto start = [&] {
         frame::SetProgramFolder(dir.path());
         settings::Clear();
         settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key);
@@ -135,15 +143,25 @@ void BM_StartupBeyondCompaction(benchmark::State& state) {
         const auto t0 = Clock::now();
         frame::OpenProgram();
         QApplication::processEvents();
-        const auto t1 = Clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        const double took = ms(Clock::now() - t0);
         const bool ok = gMainLoaded && gKey == key;
         endProgram();
-        if (!ok) {
+        return ok ? took : -1.0;
+    };
+    // The first main window of the process pays for what every later one finds ready
+    // (fonts, styles, icons): it is not measured, whatever the size.
+    start();
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double took = start();
+        if (took < 0) {
             state.SkipWithError("the program did not open the last job");
             return;
         }
+        state.SetIterationTime(took / 1000.0);
+        times.push_back(took);
     }
+    state.counters["median_ms"] = median(times);
 }
 BENCHMARK(BM_StartupBeyondCompaction)
     ->Arg(1000)
@@ -151,7 +169,7 @@ BENCHMARK(BM_StartupBeyondCompaction)
     ->Arg(30000)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(9);
 
 // --- Job list -------------------------------------------------------------------------
 

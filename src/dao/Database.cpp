@@ -1,12 +1,20 @@
 #include "dao/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <cerrno>
+#include <thread>
 
 #include "dao/Connection.h"
 #include "dao/JetSql.h"
@@ -111,18 +119,16 @@ QString EngineSentence(int code, const QString& engineText) {
 }
 
 void RaiseEngine(int code, const QString& engineText, const QString& sql) {
-    QString msg = EngineSentence(code, engineText) + QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + engineText;
-    if (!sql.isEmpty()) msg += QStringLiteral("\r\n") + sql;
-    throw Error(msg, code & 0xFF);
+    throw Error(EngineSentence(code, engineText) +
+                    QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + engineText,
+                code & 0xFF, sql);
 }
 
 void Raise(const std::exception& e, const QString& sql) {
     if (const auto* d = dynamic_cast<const Error*>(&e)) throw *d;
     if (const auto* engine = dynamic_cast<const SQLite::Exception*>(&e))
         RaiseEngine(engine->getErrorCode(), QString::fromUtf8(e.what()), sql);
-    QString msg = QString::fromUtf8(e.what());
-    if (!sql.isEmpty()) msg += QStringLiteral("\n") + sql;
-    throw Error(msg);
+    throw Error(QString::fromUtf8(e.what()), 0, sql);
 }
 
 bool Connection::transactionLost() const {
@@ -355,6 +361,163 @@ void Database::CompactDatabase(const QString& from, const QString& to) {
         Raise(e, QString());
     }
     src->Close();
+}
+
+namespace {
+
+// The engine's quick check of a file, on a reading connection and a thread of its own.
+class QuickCheck {
+public:
+    explicit QuickCheck(const QString& path) : path_(QFile::encodeName(path)) {
+        thread_ = std::thread([this] { run(); });
+    }
+    ~QuickCheck() { join(); }
+    void join() {
+        if (thread_.joinable()) thread_.join();
+    }
+    // After join(): empty when the file passed, else what the engine found and its code
+    // (SQLITE_CORRUPT for a finding, the engine's own when it could not read the file).
+    QString finding() const { return finding_; }
+    int code() const { return code_; }
+
+private:
+    void run() {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* st = nullptr;
+        QString result;
+        int rc = sqlite3_open_v2(path_.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_busy_timeout(db, 2000);
+        if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                if (!result.isEmpty()) result += QStringLiteral("\r\n");
+                result +=
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            }
+        if (rc != SQLITE_DONE) {
+            code_ = sqlite3_errcode(db);
+            finding_ = QString::fromUtf8(sqlite3_errmsg(db));
+        } else if (result != QLatin1String("ok")) {
+            code_ = SQLITE_CORRUPT;
+            finding_ = result;
+        }
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+
+    QByteArray path_;
+    std::thread thread_;
+    QString finding_;
+    int code_ = 0;
+};
+
+// The compacted copy: a file of the temporary folder, locked while in use, so that the
+// copies a killed program left behind can be told from those of a program at work.
+class CompactedCopy {
+public:
+    CompactedCopy() {
+        const QDir temp(QDir::tempPath());
+        // The copies alone: the journal the engine keeps beside a copy while writing it
+        // is no copy of a dead program's, though it bears the copy's name and no lock.
+        for (const QString& name :
+             temp.entryList({QStringLiteral("korvanta-compact-??????")}, QDir::Files)) {
+            const QByteArray old = QFile::encodeName(temp.filePath(name));
+            const int fd = ::open(old.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+            if (fd < 0) continue;
+            // Gone by the time it was locked, the name may already be another program's.
+            struct stat held {
+            }, named{};
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
+                ::lstat(old.constData(), &named) == 0 && held.st_ino == named.st_ino &&
+                held.st_dev == named.st_dev)
+                ::unlink(old.constData());
+            ::close(fd);
+        }
+        // Made and locked under another name first: a copy bears the name the clean-up
+        // looks for only once it is locked, so that a program starting at the same moment
+        // never takes it for a dead program's and removes it under the engine.
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            QByteArray fresh =
+                QFile::encodeName(temp.filePath(QStringLiteral("korvanta-new-XXXXXX")));
+            const int fd = ::mkostemp(fresh.data(), O_CLOEXEC);
+            if (fd < 0) break;
+            ::flock(fd, LOCK_EX);
+            const QByteArray named =
+                QFile::encodeName(temp.filePath(QStringLiteral("korvanta-compact-"))) +
+                fresh.right(6);
+            const bool taken = ::link(fresh.constData(), named.constData()) == 0;
+            ::unlink(fresh.constData());
+            if (taken) {
+                fd_ = fd;
+                path_ = named;
+            } else {
+                ::close(fd);
+                if (errno != EEXIST) break;
+            }
+        }
+        if (fd_ < 0)
+            throw Error(
+                QStringLiteral("Не удалось создать временный файл в папке %1.").arg(temp.path()),
+                SQLITE_CANTOPEN);
+    }
+    ~CompactedCopy() {
+        ::unlink(path_.constData());
+        ::close(fd_);
+    }
+    const QByteArray& path() const { return path_; }
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+};
+
+}  // namespace
+
+void Database::CompactInPlace() {
+    SQLite::Database& db = conn_->get();
+    CompactedCopy copy;
+    // The check reads beside the copying; neither writes a byte of the file.
+    QuickCheck check(path_);
+    try {
+        // The copy need not reach the disk: it is thrown away whatever happens.
+        db.exec("PRAGMA synchronous=OFF");
+        SQLite::Statement into(db, "VACUUM INTO ?");
+        into.bind(1, copy.path().constData());
+        into.exec();
+    } catch (const std::exception& e) {
+        check.join();
+        Raise(e, QStringLiteral("VACUUM INTO"));
+    }
+    check.join();
+    if (check.code() != 0) {
+        const int code = check.code() & 0xFF;
+        // A file the engine cannot read for another program's lock is busy, not damaged.
+        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB)
+            RaiseEngine(code, check.finding(), QString());
+        throw Error(EngineSentence(SQLITE_CORRUPT, check.finding()) +
+                        QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + check.finding(),
+                    SQLITE_CORRUPT);
+    }
+    // Back into the file itself in one transaction through its journal, on the disk
+    // before it counts as done: the same file, whole at every moment.
+    db.exec("PRAGMA synchronous=FULL");
+    sqlite3* from = nullptr;
+    int rc = sqlite3_open_v2(copy.path().constData(), &from,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* b = sqlite3_backup_init(db.getHandle(), "main", from, "main");
+        if (!b) {
+            rc = sqlite3_errcode(db.getHandle());
+        } else {
+            rc = sqlite3_backup_step(b, -1);
+            // Rolls the file back when the copy did not reach its end.
+            const int end = sqlite3_backup_finish(b);
+            rc = rc == SQLITE_DONE ? end : rc;
+        }
+    }
+    sqlite3_close(from);
+    if (rc != SQLITE_OK) RaiseEngine(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString());
 }
 
 bool Database::TransactionLost() const { return conn_ && conn_->transactionLost(); }

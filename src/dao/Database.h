@@ -68,6 +68,15 @@ public:
     // Writes a compacted copy of `from` to `to` (which must not exist).
     static void CompactDatabase(const QString& from, const QString& to);
 
+    // Compacts the file in place: the same file (behind a link, with its owner and mode),
+    // whole at every moment and on the disk when it returns. A compacted copy is made in
+    // the temporary folder while the engine's quick check reads the file beside it; only
+    // when the check has passed is the copy written back, in one transaction through the
+    // file's journal. Raises dao::Error: code SQLITE_CORRUPT with the check's finding
+    // when the file is damaged (nothing written), else the engine's failure (the file is
+    // as it was: a failed write is rolled back).
+    void CompactInPlace();
+
     // All or nothing: commits on commit(), rolls back when left without it.
     // Nests through savepoints.
     class Transaction {

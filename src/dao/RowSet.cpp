@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "dao/JetSql.h"
 #include "dao/RecordsetSql.h"
@@ -68,6 +71,43 @@ void loadTableInfo(SQLite::Database& db, RowSet& rs) {
             rs.autoIndex = static_cast<int>(i);
     }
 }
+
+namespace {
+
+// The texts of one column of a set read whole. Those that repeat down the column (the
+// names a join brings from a reference book) are made once and shared, so a list of
+// thousands of jobs holds each station's name once; a column whose texts hardly repeat
+// is soon left alone.
+class TextPool {
+public:
+    QVariant text(const char* p, int n) {
+        if (closed_) return QVariant(QString::fromUtf8(p, n));
+        const std::string_view key(p, static_cast<std::size_t>(n));
+        if (const auto it = pool_.find(key); it != pool_.end()) return it->second;
+        QVariant v(QString::fromUtf8(p, n));
+        if (++distinct_ > kMostDistinct) {
+            closed_ = true;
+            pool_.clear();
+            return v;
+        }
+        pool_.emplace(std::string(key), v);
+        return v;
+    }
+
+private:
+    static constexpr int kMostDistinct = 1024;
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_map<std::string, QVariant, Hash, std::equal_to<>> pool_;
+    int distinct_ = 0;
+    bool closed_ = false;
+};
+
+}  // namespace
 
 // Runs the query; on the first load also decides the columns and whether the rows
 // are known by row id (and so can follow the table and be written back).
@@ -214,12 +254,17 @@ void load(Connection& conn, RowSet& rs, bool first) {
     rs.rows.clear();
     std::vector<bool> typed(rs.cols.size(), false);
     for (size_t i = 0; i < rs.cols.size(); ++i) typed[i] = rs.cols[i].declared;
+    std::vector<TextPool> texts(rs.cols.size());
     while (st->executeStep()) {
         Row r;
         r.stamp = newStamp();
         r.v.reserve(rs.cols.size());
         for (size_t i = 0; i < rs.cols.size(); ++i) {
-            QVariant raw = ColumnValue(*st, static_cast<int>(i));
+            const int c = static_cast<int>(i);
+            const SQLite::Column cell = st->getColumn(c);
+            QVariant raw = cell.getType() == SQLITE_TEXT
+                               ? texts[i].text(cell.getText(), cell.getBytes())
+                               : ColumnValue(*st, c);
             if (!typed[i] && first && !IsNull(raw) && rs.rows.empty()) rs.cols[i].type = typeFromValue(raw);
             r.v.push_back(typed[i] ? FromStorage(rs.cols[i].type, raw) : raw);
         }

@@ -28,14 +28,22 @@ inline QVariant Null() { return QVariant(); }
 // sentence (what is wrong, what to do) followed by the engine's own text.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const QString& message, int code = 0)
-        : std::runtime_error(message.toStdString()), msg_(message), code_(code) {}
+    // `statement`: the SQL text that failed, put after the message.
+    explicit Error(const QString& message, int code = 0, const QString& statement = QString())
+        : Error(message,
+                statement.isEmpty() ? message : message + QStringLiteral("\r\n") + statement,
+                code) {}
     const QString& message() const { return msg_; }
+    // The message without the SQL text: what a user who cannot act on SQL is shown.
+    const QString& withoutStatement() const { return sentence_; }
     // The engine's primary result code (SQLITE_BUSY …); 0 for the layer's own refusals.
     int code() const { return code_; }
 
 private:
+    Error(const QString& sentence, const QString& full, int code)
+        : std::runtime_error(full.toStdString()), msg_(full), sentence_(sentence), code_(code) {}
     QString msg_;
+    QString sentence_;
     int code_ = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "frame/Program.h"
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -10,24 +12,29 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QScreen>
+#include <QStorageInfo>
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "Version.h"
+#include "calc/Prognoz.h"
 #include "calc/RegimeParams.h"
 #include "calc/VectorMath.h"
 #include "dao/Database.h"
 #include "forms/Application.h"
 #include "forms/MsgBox.h"
 #include "forms/Printer.h"
-#include "shell/Icons.h"
 #include "frame/frmList.h"
 #include "frame/frmMain.h"
 #include "frame/frmStart.h"
+#include "shell/Icons.h"
 #include "state/Job.h"
 #include "state/Settings.h"
 #include "state/State.h"
@@ -45,6 +52,12 @@ QString& folderOverride() {
 int& instanceLock() {
     static int fd = -1;
     return fd;
+}
+
+// The name it was taken under, for its removal.
+QByteArray& instanceLockPath() {
+    static QByteArray path;
+    return path;
 }
 
 bool& ended() {
@@ -79,7 +92,10 @@ void readStartupSettings() {
 }
 
 void openGlobalRecordsets() {
-    rsConfig = gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config"));
+    // Only the job start-up looks for: the job list reads the jobs when it shows them, so
+    // a start costs the same whatever their number.
+    rsConfig =
+        gDB->OpenRecordset(QStringLiteral("SELECT * FROM Config WHERE Key=?"), {gLastOpenWorkKey});
     rsStancia = gDB->OpenRecordset(QStringLiteral("Stancia"));
     rsAgregat = gDB->OpenRecordset(QStringLiteral("Agregat"));
     rsType = gDB->OpenRecordset(QStringLiteral("Type"));
@@ -160,6 +176,10 @@ QString ProgramFolder() {
     if (!folderOverride().isEmpty()) return folderOverride();
     const QString env = qEnvironmentVariable("KORVANTA_PROGRAM_DIR");
     if (!env.isEmpty()) return QDir(env).absolutePath();
+    // Before the application object exists (the compaction begins that early).
+    if (!QCoreApplication::instance())
+        return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath())
+            .absolutePath();
     return QCoreApplication::applicationDirPath();
 }
 
@@ -176,35 +196,94 @@ QString VersionText() {
 
 QString ProductTitle() { return kProductName + " " + VersionText(); }
 
+namespace {
+
+QString lockPath() { return QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.lock")); }
+
+[[noreturn]] void refuseLock(const QString& path, const QString& what) {
+    throw dao::Error(
+        QStringLiteral("Файл блокировки %1 %2, а не обычный файл. Программа не запущена, чтобы не "
+                       "изменить то, на что он указывает. Удалите его и запустите программу снова.")
+            .arg(QDir::toNativeSeparators(path), what));
+}
+
+// What a name that is not a plain file is, for the message.
+QString notAFile(mode_t mode) {
+    if (S_ISLNK(mode)) return QStringLiteral("является символической ссылкой");
+    if (S_ISDIR(mode)) return QStringLiteral("является папкой");
+    if (S_ISFIFO(mode)) return QStringLiteral("является каналом");
+    if (S_ISSOCK(mode)) return QStringLiteral("является сокетом");
+    return QStringLiteral("является файлом устройства");
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+}  // namespace
+
 bool AcquireSingleInstance() {
     if (instanceLock() >= 0) return true;
-    const QByteArray path = QFile::encodeName(QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.lock")));
-    int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    // A folder we cannot write to is the compaction's to report.
-    if (fd < 0) return true;
-    // The kernel's lock goes with the process that holds it, however that process
-    // ends: what the file says, or whether it can be read at all, does not matter.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        ::close(fd);
-        return !held;
+    const QString name = lockPath();
+    const QByteArray path = QFile::encodeName(name);
+    // A copy that ends removes its lock file; one that had opened it just before may
+    // then lock a file without a name. It sees that and starts again on the new one.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        struct stat seen {};
+        if (::lstat(path.constData(), &seen) == 0 && !S_ISREG(seen.st_mode))
+            refuseLock(name, notAFile(seen.st_mode));
+        // Never through a link, and never waiting on a channel put there meanwhile.
+        constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+        int fd = ::open(path.constData(), O_RDWR | O_CREAT | kFlags, 0644);
+        if (fd < 0 && errno != ELOOP) fd = ::open(path.constData(), O_RDONLY | kFlags);
+        if (fd < 0) {
+            if (errno == ELOOP) refuseLock(name, notAFile(S_IFLNK));
+            // A folder we cannot write to is the compaction's to report.
+            return true;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            const mode_t mode = opened.st_mode;
+            ::close(fd);
+            refuseLock(name, notAFile(mode));
+        }
+        // The kernel's lock goes with the process that holds it, however that process
+        // ends: what the file says, or whether it can be read at all, does not matter.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            return !held;
+        }
+        struct stat now {};
+        if (::lstat(path.constData(), &now) != 0 || !sameFile(now, opened)) {
+            ::close(fd);
+            continue;
+        }
+        // For a person who looks: who holds it.
+        const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
+        if (::ftruncate(fd, 0) == 0 &&
+            ::write(fd, pid.constData(), static_cast<size_t>(pid.size())) < 0) {
+            // Only information; the lock holds without it.
+        }
+        instanceLock() = fd;
+        instanceLockPath() = path;
+        return true;
     }
-    // For a person who looks: who holds it.
-    const QByteArray pid = QByteArray::number(QCoreApplication::applicationPid()) + '\n';
-    if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), static_cast<size_t>(pid.size())) < 0) {
-        // Only information; the lock holds without it.
-    }
-    instanceLock() = fd;
-    return true;
+    return false;
 }
 
 void ReleaseSingleInstance() {
-    // The file stays: removing it would let a copy that opened it just now lock a
-    // file that no longer has a name, beside one that locks the new file.
-    if (instanceLock() < 0) return;
-    ::flock(instanceLock(), LOCK_UN);
-    ::close(instanceLock());
+    const int fd = instanceLock();
+    if (fd < 0) return;
+    // Removed while still locked, so that no other copy can take the name meanwhile;
+    // only our own file, whatever lies under the name.
+    const QByteArray& path = instanceLockPath();
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) == 0 && ::lstat(path.constData(), &named) == 0 && sameFile(held, named))
+        ::unlink(path.constData());
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
     instanceLock() = -1;
 }
 
@@ -217,28 +296,173 @@ void GetScreenCaps(int& width, int& height, int& bitsPixel) {
 
 bool NoPrinter() { return !forms::hasPrinter(); }
 
-void CompactDatabase() {
+namespace {
+
+QString megabytes(qint64 bytes) {
+    return QStringLiteral("%1 МБ").arg(
+        QLocale(QLocale::Russian).toString(static_cast<double>(bytes) / (1 << 20), 'f', 1));
+}
+
+const QString kEngineSays = QStringLiteral("Сообщение ядра базы данных: ");
+
+// Why the engine gave up the compaction, in words for the user.
+QString compactionObstacle(int code, const QString& path) {
+    switch (code) {
+        case SQLITE_FULL: {
+            const qint64 size = QFileInfo(path).size();
+            const QStorageInfo disk(QFileInfo(path).absolutePath());
+            QString why = QStringLiteral(
+                              "на диске не хватает места: на время сжатия нужно ещё около %1 "
+                              "(столько же, сколько занимает сам файл)")
+                              .arg(megabytes(size));
+            if (disk.isValid())
+                why += QStringLiteral(", а свободно %1").arg(megabytes(disk.bytesAvailable()));
+            return why +
+                   QStringLiteral(
+                       ". Освободите место на диске, и файл будет сжат при следующем запуске.");
+        }
+        case SQLITE_NOMEM:
+            return QStringLiteral("не хватило памяти. Он будет сжат при следующем запуске.");
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN:
+            return QStringLiteral("нет прав на запись в файл или в его папку.");
+        case SQLITE_IOERR:
+            return QStringLiteral("произошла ошибка записи на диск. Проверьте диск.");
+        default:
+            return QStringLiteral("ядро базы данных не смогло его сжать (код ошибки %1).")
+                .arg(code);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<dao::Database> openForCompaction(const QString& path) {
     // Compaction works in the file itself: a Temp.mdb beside it is somebody's own
     // file and is left alone.
-    CheckDatabaseFile(gDBPath);
-    auto db = dao::Database::Open(gDBPath);
-    RequireProgramTables(*db);
+    CheckDatabaseFile(path);
+    return dao::Database::Open(path);
+}
+
+void compactOpen(dao::Database& db, const QString& path) {
     try {
-        const QString ok = db->Scalar(QStringLiteral("PRAGMA quick_check")).toString();
-        if (ok != QLatin1String("ok"))
-            throw dao::Error(QStringLiteral("Файл базы данных %1 повреждён. Восстановите его из резервной копии."
-                                            "\r\n\r\nСообщение ядра базы данных: %2")
-                                 .arg(gDBPath, ok));
-        // In place, through the engine's journal: the file stays the same file (behind a
-        // link, with its owner and mode), and a crash at any moment leaves the old or the
-        // new pages whole. Written through to the disk before it counts as done.
-        db->Execute(QStringLiteral("PRAGMA synchronous=FULL"));
-        db->Execute(QStringLiteral("VACUUM"));
-    } catch (...) {
-        db->Close();
-        throw;
+        RequireProgramTables(db);
+        // Written through to the disk before it counts as done.
+        db.Execute(QStringLiteral("PRAGMA synchronous=FULL"));
+        db.CompactInPlace();
+    } catch (const dao::Error& e) {
+        db.Close();
+        switch (e.code()) {
+            case 0:
+                // Our own refusal (not a database of this program).
+                throw;
+            case SQLITE_CORRUPT:
+            case SQLITE_NOTADB:
+                throw dao::Error(
+                    QStringLiteral("Файл базы данных %1 повреждён. Восстановите его из резервной "
+                                   "копии.\r\n\r\nСообщение ядра базы данных: %2")
+                        .arg(path, e.withoutStatement().section(kEngineSays, 1)),
+                    e.code());
+            case SQLITE_BUSY:
+            case SQLITE_LOCKED:
+                // Another program holds the file: the program could not work with it either.
+                throw;
+            default:
+                // The engine rolls a failed compaction back: the file is as it was (a journal
+                // left behind is played back by the next connection).
+                throw NotCompacted(
+                    QStringLiteral("Файл базы данных %1 не сжат: ")
+                            .arg(QDir::toNativeSeparators(path)) +
+                        compactionObstacle(e.code(), path) +
+                        QStringLiteral("\r\nПрограмма работает с файлом без сжатия; все "
+                                       "данные в нём сохранены."),
+                    e.code());
+        }
     }
-    db->Close();
+    db.Close();
+}
+
+// The compaction begun before the application object existed.
+struct EarlyCompaction {
+    QString path;
+    std::thread worker;
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    // A program that ends before it took the outcome still lets the compaction finish.
+    ~EarlyCompaction() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+std::unique_ptr<EarlyCompaction>& early() {
+    static std::unique_ptr<EarlyCompaction> e;
+    return e;
+}
+
+QString databasePath() { return QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.mdb")); }
+
+// The compaction's outcome: that of the one begun early, or of one made now.
+void finishCompaction() {
+    std::unique_ptr<EarlyCompaction> e = std::move(early());
+    if (!e) {
+        CompactDatabase();
+        return;
+    }
+    if (e->worker.joinable()) {
+        // The splash paints meanwhile: it is on the screen from the start, not blank
+        // until the file is ready.
+        if (QCoreApplication::instance()) {
+            QTimer tick;
+            tick.start(2);
+            while (!e->done)
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
+                                                QEventLoop::ExcludeUserInputEvents);
+        }
+        e->worker.join();
+    }
+    if (e->path != gDBPath) {
+        CompactDatabase();
+        return;
+    }
+    if (e->failure) std::rethrow_exception(e->failure);
+}
+
+}  // namespace
+
+void CompactDatabase() {
+    auto db = openForCompaction(gDBPath);
+    compactOpen(*db, gDBPath);
+}
+
+bool BeginCompaction() {
+    try {
+        if (!AcquireSingleInstance()) return false;
+    } catch (const std::exception&) {
+        // The refusal is told once the program can show a message.
+        return true;
+    }
+    auto e = std::make_unique<EarlyCompaction>();
+    e->path = databasePath();
+    try {
+        // Opened here: the engine layer's first opening settles the process's environment,
+        // which the toolkit reads while it starts.
+        std::shared_ptr<dao::Database> db = openForCompaction(e->path);
+        EarlyCompaction* out = e.get();
+        e->worker = std::thread([out, db, path = e->path] {
+            try {
+                compactOpen(*db, path);
+            } catch (...) {
+                out->failure = std::current_exception();
+            }
+            out->done = true;
+        });
+    } catch (...) {
+        e->failure = std::current_exception();
+    }
+    early() = std::move(e);
+    return true;
 }
 
 void InitProgram() {
@@ -260,8 +484,12 @@ void InitProgram() {
                                      "компьютер и после запустите программу."),
                       forms::vbExclamation, kAttention);
 
-    gDBPath = QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.mdb"));
-    CompactDatabase();
+    gDBPath = databasePath();
+    try {
+        finishCompaction();
+    } catch (const NotCompacted& e) {
+        forms::MsgBox(e.message(), forms::vbExclamation, kAttention);
+    }
     OpenProgram();
 }
 
@@ -270,11 +498,18 @@ void OpenProgram() {
     gDB = dao::Database::Open(gDBPath);
     // Every edit commits: one disk sync each.
     gDB->UseWriteAheadLog();
+    readStartupSettings();
     openGlobalRecordsets();
-    stampVersion();
+    {
+        // A program killed during a forecast left its scratch rows: they go with the
+        // start-up's other writes, all or nothing.
+        dao::Database::Transaction t(*gDB);
+        calc::ClearPrognoz();
+        stampVersion();
+        t.commit();
+    }
     gMasMode = 0;
     gMasValue = 1.0;
-    readStartupSettings();
     calc::fillSinCosTables(gSinT, gCosT);
     gDirectionName = {QString(),
                       QStringLiteral("Вертикальное"),
@@ -340,11 +575,26 @@ void CommandFailed(const std::exception& failure) {
     showing = false;
 }
 
+namespace {
+
+enum class Lock { Held, OtherCopy, Refused };
+
+Lock takeLock() {
+    try {
+        return AcquireSingleInstance() ? Lock::Held : Lock::OtherCopy;
+    } catch (const std::exception& e) {
+        forms::MsgBox(QString::fromUtf8(e.what()), forms::vbCritical, kProductName);
+        return Lock::Refused;
+    }
+}
+
+}  // namespace
+
 bool StartProgram() {
     ended() = false;
     QApplication::setWindowIcon(shell::ProgramIcon());
     forms::Application::setFailureHandler(CommandFailed);
-    if (!AcquireSingleInstance()) return false;
+    if (takeLock() != Lock::Held) return false;
     frmList::InstallCommands();
     auto* splash = forms::instance<frmStart>();
     splash->show();
@@ -352,7 +602,9 @@ bool StartProgram() {
         InitProgram();
     } catch (const std::exception& e) {
         UnloadStart();
-        forms::MsgBox(QString::fromUtf8(e.what()), forms::vbCritical, kProductName);
+        const auto* engine = dynamic_cast<const dao::Error*>(&e);
+        forms::MsgBox(engine ? engine->withoutStatement() : QString::fromUtf8(e.what()),
+                      forms::vbCritical, kProductName);
         CloseDatabase();
         ReleaseSingleInstance();
         return false;
@@ -364,7 +616,14 @@ int RunProgram(QApplication& app) {
     app.setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(shell::ProgramIcon());
     // Held from here until the process ends: two copies started at once cannot both pass.
-    if (!AcquireSingleInstance()) return 0;
+    switch (takeLock()) {
+        case Lock::Held:
+            break;
+        case Lock::OtherCopy:
+            return 0;
+        case Lock::Refused:
+            return 1;
+    }
     int code = 0;
     // Initialisation runs once the splash is on the screen, as its activation did.
     auto* splash = forms::instance<frmStart>();

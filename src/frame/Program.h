@@ -6,13 +6,14 @@
 #include <QString>
 #include <exception>
 
+#include "dao/Types.h"
 #include "shell/Product.h"
-
-class QApplication;
 
 namespace dao {
 class Database;
 }
+
+class QApplication;
 
 namespace frame {
 
@@ -30,20 +31,34 @@ QString VersionText();
 QString ProductTitle();
 
 // False when another copy already runs on this program folder. Once true, the lock
-// is held until ReleaseSingleInstance or the end of the process, and a further call
-// returns true at once. A lock file left by a copy that is gone, empty or unreadable,
-// is taken over.
+// is held until ReleaseSingleInstance (which removes the lock file) or the end of the
+// process, and a further call returns true at once. A lock file left by a copy that is
+// gone, empty or unreadable, is taken over. A lock file that is not a plain file (a
+// link, a folder, a channel) is neither followed nor written: raises dao::Error with
+// a Russian message that names it.
 bool AcquireSingleInstance();
 void ReleaseSingleInstance();
 
 void GetScreenCaps(int& width, int& height, int& bitsPixel);
 bool NoPrinter();
 
+// The compaction could not run (a full disk, the file busy …) and left the file as it
+// was: the program goes on with it uncompacted. The message says so, and why.
+class NotCompacted : public dao::Error {
+public:
+    using dao::Error::Error;
+};
+
 // Compacts gDBPath in place: the same file (behind a link, with its owner and mode),
 // atomic at every moment and on the disk when it returns. A file that is not a sound
 // database of this program is refused before anything is written. Raises dao::Error
-// with a Russian message.
+// with a Russian message; NotCompacted when only the compaction failed.
 void CompactDatabase();
+// Takes the single-instance lock and begins compacting the program's database on a
+// thread of its own while the toolkit starts: called by main before the application
+// object exists. False when another copy runs (the process ends at once, showing
+// nothing). InitProgram takes the compaction's outcome where it would compact.
+bool BeginCompaction();
 // Refuses, by a look at the file alone, what the engine cannot tell us well: a file
 // missing or empty, one of the old engine's format, a folder where its journal cannot
 // be written.

@@ -55,6 +55,33 @@ constexpr int kNodeKeyRole = Qt::UserRole;
 // The gap Qt's status bar leaves between its widgets.
 constexpr int kStatusBarGap = 6;
 
+// A job's node writes its text only when the tree shows it, from the parts the list's
+// rows share: a tree of thousands of jobs holds no text, key or picture per job.
+class JobItem : public QTreeWidgetItem {
+public:
+    JobItem(QTreeWidgetItem* unit, const frame::TreeJobNode& job, const QIcon& icon)
+        : QTreeWidgetItem(unit, UserType), job_(job), icon_(icon) {}
+
+    QVariant data(int column, int role) const override {
+        if (column != 0) return QTreeWidgetItem::data(column, role);
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::EditRole:
+                return job_.Text();
+            case Qt::DecorationRole:
+                return icon_;
+            case kNodeKeyRole:
+                return kJobKey + QString::number(job_.key);
+            default:
+                return QTreeWidgetItem::data(column, role);
+        }
+    }
+
+private:
+    const frame::TreeJobNode& job_;
+    const QIcon& icon_;
+};
+
 frmList::MergeHandler& mergeHandler() {
     static frmList::MergeHandler h;
     return h;
@@ -177,6 +204,11 @@ frmList::frmList(QWidget* owner) : Form(nullptr, owner) {
     OutStatusBar();
 }
 
+frmList::~frmList() {
+    // The job nodes point into the window's own tree of texts.
+    TreeView->clear();
+}
+
 frmList* frmList::ShowModeless() {
     frmList* l = forms::instance<frmList>();
     l->show();
@@ -266,33 +298,28 @@ QTreeWidget* frmList::Tree() {
 void frmList::buildTree() {
     treeBuilt_ = true;
     TreeView->clear();
+    tree_.clear();
     const QStyle* st = style();
     const QIcon stationIcon = st->standardIcon(QStyle::SP_DriveHDIcon);
     const QIcon unitIcon = st->standardIcon(QStyle::SP_DirIcon);
-    const QIcon jobIcon = st->standardIcon(QStyle::SP_FileIcon);
+    jobIcon_ = st->standardIcon(QStyle::SP_FileIcon);
     try {
         // The list's rows are the tree's: sorted here rather than queried again.
         const dao::Recordset* rows = datConfig->Recordset();
-        std::vector<frame::TreeStationNode> stations =
-            rows ? frame::JobTreeOfList(*rows) : std::vector<frame::TreeStationNode>{};
+        if (rows) tree_ = frame::JobTreeOfList(*rows, true);
         // Made apart and put in at once: the view takes them in one step, not one by one.
         QList<QTreeWidgetItem*> top;
-        top.reserve(static_cast<qsizetype>(stations.size()));
+        top.reserve(static_cast<qsizetype>(tree_.size()));
         int n = 0, m = 0;
-        for (frame::TreeStationNode& station : stations) {
-            auto* s = new QTreeWidgetItem(QStringList{std::move(station.name)});
+        for (const frame::TreeStationNode& station : tree_) {
+            auto* s = new QTreeWidgetItem(QStringList{station.name});
             s->setData(0, kNodeKeyRole, kStationKey + QString::number(++n));
             s->setIcon(0, stationIcon);
-            for (frame::TreeUnitNode& unit : station.units) {
-                auto* u = new QTreeWidgetItem(s, QStringList{std::move(unit.text)});
+            for (const frame::TreeUnitNode& unit : station.units) {
+                auto* u = new QTreeWidgetItem(s, QStringList{unit.text});
                 u->setData(0, kNodeKeyRole, kUnitKey + QString::number(++m));
                 u->setIcon(0, unitIcon);
-                for (frame::TreeJobNode& job : unit.jobs) {
-                    auto* j = new QTreeWidgetItem(u, QStringList{std::move(job.text)});
-                    j->setData(0, kNodeKeyRole, kJobKey + QString::number(job.key));
-                    j->setIcon(0, jobIcon);
-                }
-                unit.jobs = {};
+                for (const frame::TreeJobNode& job : unit.jobs) new JobItem(u, job, jobIcon_);
             }
             top.push_back(s);
         }

@@ -8,10 +8,12 @@
 #include <QTreeWidget>
 #include <array>
 #include <functional>
+#include <vector>
 
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 #include "forms/WindowRegistry.h"
+#include "state/JobOps.h"
 #include "state/State.h"
 
 // The list of jobs, as a table or as a tree (station, unit, job), with the commands that
@@ -27,6 +29,7 @@ class frmList : public forms::Form<frmList, QDialog> {
     Q_OBJECT
 public:
     explicit frmList(QWidget* owner = nullptr);
+    ~frmList() override;
 
     static frmList* ShowModeless();
     static void ShowModal(QWidget* owner);
@@ -114,6 +117,9 @@ private:
     void closeRule();
 
     QString sort_;
+    // What the tree's job nodes show, written when shown: the nodes point in here.
+    std::vector<frame::TreeStationNode> tree_;
+    QIcon jobIcon_;
     int jobCount_ = 0;
     QString mergeFile_;
     bool closed_ = false;

@@ -144,7 +144,7 @@ namespace {
 // Adds one row, already in the tree's order, to the tree being grouped.
 class TreeGrouper {
 public:
-    void add(const QString& station, const QString& unit, const QString& type, int key, QString jobText) {
+    void add(const QString& station, const QString& unit, const QString& type, TreeJobNode job) {
         if (tree_.empty() || station != prevStation_) {
             prevStation_ = station;
             tree_.push_back({station, {}});
@@ -154,7 +154,7 @@ public:
             prevUnit_ = unit;
             tree_.back().units.push_back({unit, unit + " (" + type + ")", {}});
         }
-        tree_.back().units.back().jobs.push_back({key, std::move(jobText)});
+        tree_.back().units.back().jobs.push_back(std::move(job));
     }
     std::vector<TreeStationNode> take() { return std::move(tree_); }
 
@@ -169,27 +169,35 @@ QString jobText(const QString& date, const QString& remark, const QString& men) 
 
 }  // namespace
 
+QString TreeJobNode::Text() const { return text.isEmpty() ? jobText(day, remark, men) : text; }
+
 std::vector<TreeStationNode> GroupJobTree(dao::Recordset& rows) {
     TreeGrouper tree;
     if (rows.RecordCount() == 0) return tree.take();
     for (rows.MoveFirst(); !rows.Eof(); rows.MoveNext())
         tree.add(rows.Value("Stancia").toString(), rows.Value("Agregat").toString(),
-                 rows.Value("TypeAgr").toString(), rows.Value("Key").toInt(),
-                 jobText(vb::DateText(rows.Value("DateWork").toDateTime()), rows.Value("Remark").toString(),
-                         rows.Value("Men").toString()));
+                 rows.Value("TypeAgr").toString(),
+                 {rows.Value("Key").toInt(),
+                  jobText(vb::DateText(rows.Value("DateWork").toDateTime()),
+                          rows.Value("Remark").toString(), rows.Value("Men").toString()),
+                  {},
+                  {},
+                  {}});
     return tree.take();
 }
 
-std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list) {
+std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list, bool inParts) {
     TreeGrouper tree;
     if (list.RecordCount() == 0) return tree.take();
+    // Small, as there is one per job: the four names by their number in `names`.
     struct Row {
-        int station = 0, unit = 0;  // ranks of the names in the text columns' order
-        bool dated = false;         // a job without a date comes first, as Null does
-        qint64 when = 0;
+        int station = 0, unit = 0, type = 0, men = 0;
+        int stationRank = 0, unitRank = 0;  // of the names in the text columns' order
+        bool dated = false;                 // a job without a date comes first, as Null does
         int key = 0;
-        QString stationName, unitName, type, remark, men;
+        qint64 when = 0;
         QDateTime date;
+        QString remark;
     };
     // Each distinct name is compared with the others once, not at every step of the
     // sort: names that compare equal (letter case) share a rank; Null comes first.
@@ -203,31 +211,31 @@ std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list) {
         names.push_back(s);
         return *nameIds.insert(s, static_cast<int>(names.size()) - 1);
     };
+    const auto nameOf = [&](int id) {
+        return id < 0 ? QString() : names[static_cast<std::size_t>(id)];
+    };
     const int fKey = list.FieldIndex(QStringLiteral("Key")), fDate = list.FieldIndex(QStringLiteral("Date")),
               fStation = list.FieldIndex(QStringLiteral("Stancia")),
               fUnit = list.FieldIndex(QStringLiteral("Agregat")), fType = list.FieldIndex(QStringLiteral("TypeAgr")),
               fRemark = list.FieldIndex(QStringLiteral("Remark")), fMen = list.FieldIndex(QStringLiteral("Men"));
     std::vector<Row> rows;
     rows.reserve(static_cast<std::size_t>(list.RecordCount()));
-    auto walker = list.Clone();
-    for (walker->MoveFirst(); !walker->Eof(); walker->MoveNext()) {
+    // Read without moving the list: its rows as they are, one look at each.
+    list.ForEachRow([&](const std::vector<QVariant>& v) {
         Row r;
-        const QVariant station = walker->Value(fStation), unit = walker->Value(fUnit);
-        r.station = nameId(station);
-        r.unit = nameId(unit);
-        r.stationName = station.toString();
-        r.unitName = unit.toString();
-        r.date = walker->Value(fDate).toDateTime();
+        r.station = nameId(v[fStation]);
+        r.unit = nameId(v[fUnit]);
+        r.type = nameId(v[fType]);
+        r.men = nameId(v[fMen]);
+        r.date = v[fDate].toDateTime();
         r.dated = r.date.isValid();
         // The stored text of a date orders as its day and its time of day do.
         if (r.dated)
             r.when = r.date.date().toJulianDay() * 86400000 + r.date.time().msecsSinceStartOfDay();
-        r.key = walker->Value(fKey).toInt();
-        r.type = walker->Value(fType).toString();
-        r.remark = walker->Value(fRemark).toString();
-        r.men = walker->Value(fMen).toString();
+        r.key = v[fKey].toInt();
+        r.remark = v[fRemark].toString();
         rows.push_back(std::move(r));
-    }
+    });
     std::vector<int> order(names.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
     std::sort(order.begin(), order.end(),
@@ -239,20 +247,25 @@ std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list) {
     }
     const auto rankOf = [&](int id) { return id < 0 ? -1 : rank[id]; };
     for (Row& r : rows) {
-        r.station = rankOf(r.station);
-        r.unit = rankOf(r.unit);
+        r.stationRank = rankOf(r.station);
+        r.unitRank = rankOf(r.unit);
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return std::tie(a.station, a.unit, a.dated, a.when, a.key) <
-               std::tie(b.station, b.unit, b.dated, b.when, b.key);
+        return std::tie(a.stationRank, a.unitRank, a.dated, a.when, a.key) <
+               std::tie(b.stationRank, b.unitRank, b.dated, b.when, b.key);
     });
     // Jobs share their days: each day is written once.
     QHash<qint64, QString> dayTexts;
-    for (Row& r : rows) {
+    for (const Row& r : rows) {
         const qint64 day = r.dated ? r.when : std::numeric_limits<qint64>::min();
         auto it = dayTexts.find(day);
         if (it == dayTexts.end()) it = dayTexts.insert(day, vb::DateText(r.date));
-        tree.add(r.stationName, r.unitName, r.type, r.key, jobText(it.value(), r.remark, r.men));
+        TreeJobNode job{r.key, {}, {}, {}, {}};
+        if (inParts)
+            job = {r.key, {}, it.value(), r.remark, nameOf(r.men)};
+        else
+            job.text = jobText(it.value(), r.remark, nameOf(r.men));
+        tree.add(nameOf(r.station), nameOf(r.unit), nameOf(r.type), std::move(job));
     }
     return tree.take();
 }

@@ -45,7 +45,11 @@ RecordsetPtr OpenJobTree();
 
 struct TreeJobNode {
     int key = 0;
-    QString text;  // date, description and specialist
+    QString text;  // date, description and specialist; empty when the node was made in parts
+    // The parts of the text, shared with the rows they came from: a tree of thousands of
+    // jobs can write each text only when it shows it.
+    QString day, remark, men;
+    QString Text() const;
 };
 struct TreeUnitNode {
     QString name;
@@ -65,8 +69,8 @@ std::vector<TreeStationNode> GroupJobTree(dao::Recordset& rows);
 // tree's rows, so they are put in the tree's order here instead of being queried again.
 // The order is the tree query's: station and unit names as the text columns compare
 // (without case), then the date, then the job's key (the order the engine meets equal
-// rows in).
-std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list);
+// rows in). `inParts`: the job nodes carry the parts of their texts, not the texts.
+std::vector<TreeStationNode> JobTreeOfList(const dao::Recordset& list, bool inParts = false);
 
 // --- Job header ----------------------------------------------------------------
 

@@ -25,7 +25,7 @@ extern std::shared_ptr<dao::Database> gDB;
 // Whole tables, opened at start-up:
 extern RecordsetPtr rsMen, rsStancia, rsAgregat, rsType, rsBearning;
 extern RecordsetPtr rsPrirar, rsZakaz, rsVersion, rsCorelation, rsPrirarMax;
-// The open job (rsConfig: whole table until a job opens, then the job's row):
+// The open job (rsConfig: the last job's row, if any, until a job opens, then the job's row):
 extern RecordsetPtr rsConfig;
 extern RecordsetPtr rsVectors, rsSpeed, rsLowFreq, rsHighFreq, rsChuv;  // job and direction
 extern RecordsetPtr rsMode, rsGruz;                                      // job, all directions

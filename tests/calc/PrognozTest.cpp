@@ -619,4 +619,29 @@ TEST_F(PrognozTest, AnnouncesWhatTheWindowsThatShowTheForecastFollow) {
     EXPECT_EQ(calls.join(' '), "job");
 }
 
+// A program killed while its forecast ran leaves scratch rows behind; the next forecast
+// starts from none of them.
+TEST_F(PrognozTest, StartsClearOfScratchRowsLeftBehind) {
+    addJob({1, 2, 3}, {{2, "1", 200, 30}});
+    start();
+    const QStringList clean = rowsOf(0);
+    calc::EndPrognoz();
+    for (int n = 1; n <= 5; ++n) {
+        addRun(n, runVectors(30 + n), true, 1, 0);
+        db_->Execute(
+            "INSERT INTO Gruz (N, P, Massa, F, Prim, Key) VALUES (?, '9', 999, 9, 'пробный', 0)",
+            {n});
+        db_->Execute(
+            "INSERT INTO Chuv (N, P, A1, F1, Status, Direction, Key) VALUES (?, '9', 9, 9, 'Груз', "
+            "1, 0)",
+            {n});
+    }
+    start();
+    ASSERT_TRUE(calc::PrognozRunning());
+    EXPECT_EQ(rowsOf(0).size(), clean.size());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Gruz WHERE Key=0 AND P='9'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Chuv WHERE Key=0 AND P='9'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Vectors WHERE Key=0"), 3);
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <limits>
@@ -451,6 +455,40 @@ TEST_F(DaoFixture, CommitsThroughTheLogAndLeavesTheFileWholeWhenClosed) {
     EXPECT_EQ(alone->Scalar("PRAGMA journal_mode").toString(), "delete");
     EXPECT_EQ(alone->Scalar("SELECT A1 FROM Vectors WHERE N=2").toDouble(), 99.5);
     EXPECT_EQ(alone->Scalar("SELECT count(*) FROM Vectors").toInt(), 4);
+}
+
+// The compacted copies in the temporary folder: one a killed program left (unlocked) is
+// cleared away, one that another program is writing (locked) is left to it.
+TEST_F(DaoFixture, CompactionInPlaceClearsDeadCopiesAndLeavesLiveOnes) {
+    QTemporaryDir temp;
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const auto make = [&](const QString& name) {
+        QFile f(temp.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("a copy");
+        return f.fileName();
+    };
+    const QString dead = make("korvanta-compact-dead00");
+    const QString live = make("korvanta-compact-live00");
+    // What the engine keeps beside a copy it writes: never taken for a copy.
+    const QString journal = make("korvanta-compact-live00-journal");
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    db_->CompactInPlace();
+    EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Men").toInt(), 5);
+    EXPECT_FALSE(QFile::exists(dead));
+    EXPECT_TRUE(QFile::exists(live));
+    EXPECT_TRUE(QFile::exists(journal));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files),
+              (QStringList{"korvanta-compact-live00", "korvanta-compact-live00-journal"}))
+        << "the program's own copy goes when it is done";
+    ::close(held);
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else qputenv("TMPDIR", savedTemp);
 }
 
 TEST_F(DaoFixture, ClosedDatabaseRaisesInsteadOfCrashing) {

@@ -11,10 +11,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QTemporaryDir>
 #include <QThread>
 #include <functional>
 
 #include "FrameFixture.h"
+#include "frame/frmList.h"
 
 namespace {
 
@@ -128,6 +132,8 @@ TEST_P(RefusedFile, GetsARussianMessageAndStaysByteForByte) {
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.says))) << text.toStdString();
     EXPECT_GE(text.front().unicode(), 0x0400) << "opens in Russian: " << text.toStdString();
     EXPECT_LE(text.front().unicode(), 0x04FF) << text.toStdString();
+    static const QRegularExpression sql(R"(\b(SELECT|PRAGMA|VACUUM|UPDATE|INSERT|DELETE)\b)");
+    EXPECT_FALSE(sql.match(text).hasMatch()) << "no SQL for the user: " << text.toStdString();
     EXPECT_EQ(boxes.last().flags & 0x70, forms::vbCritical);
 }
 
@@ -231,6 +237,83 @@ TEST_F(DatabaseFileTest, CompactionKeepsTheFileBehindALinkWithItsOwnerAndMode) {
     EXPECT_EQ(contentDigest(real), content);
     EXPECT_FALSE(QFileInfo::exists(real + "-journal"));
     EXPECT_FALSE(QFileInfo::exists(dir_.dbPath() + "-journal"));
+}
+
+// --- Too little free space for the compaction ----------------------------------------
+
+// A small file system of its own, mounted for the test and gone afterwards.
+class SmallDisk {
+public:
+    explicit SmallDisk(qint64 bytes) {
+        if (::geteuid() != 0) {
+            why_ = "mounting a small file system needs the superuser";
+            return;
+        }
+        const QByteArray at = QFile::encodeName(dir_.path());
+        const QByteArray size = "size=" + QByteArray::number(bytes);
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", QString::fromLatin1(size), "tmpfs",
+                                        dir_.path()}) != 0)
+            why_ = "this machine does not let the test mount a file system";
+        else
+            mounted_ = true;
+    }
+    ~SmallDisk() {
+        // Lazily, should anything still hold a file there.
+        if (mounted_) QProcess::execute("umount", {"-l", dir_.path()});
+    }
+    bool ok() const { return mounted_; }
+    const char* why() const { return why_; }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    QString path() const { return dir_.path(); }
+
+    // Fills the disk until `leave` bytes are free.
+    void fill(qint64 leave) {
+        QFile f(file("filler"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QStorageInfo disk(path());
+        const qint64 free = disk.bytesAvailable();
+        ASSERT_GT(free, leave);
+        f.write(QByteArray(free - leave, 'x'));
+        f.close();
+        ASSERT_LE(QStorageInfo(path()).bytesAvailable(), leave + 8192);
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+    const char* why_ = "";
+};
+
+TEST_F(DatabaseFileTest, WithoutSpaceForTheCompactionStartsOnTheFileAsItWas) {
+    fillAndThin(dir_.dbPath());
+    const qint64 size = QFileInfo(dir_.dbPath()).size();
+    SmallDisk disk(size + (1 << 20));
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const QString db = disk.file("Korvanta.mdb");
+    ASSERT_TRUE(QFile::copy(dir_.dbPath(), db));
+    // Room for the journal of a small write, far from the file's size.
+    disk.fill(64 << 10);
+    const QByteArray content = contentDigest(db);
+    frame::SetProgramFolder(disk.path());
+
+    ASSERT_TRUE(frame::StartProgram()) << user_->last().text.toStdString();
+    EXPECT_NE(forms::existing<frmList>(), nullptr);
+    EXPECT_EQ(gDB->Scalar("SELECT Version FROM Version").toString(), frame::VersionText());
+    const auto boxes = user_->calls(forms::ScriptedInteraction::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1) << "said once";
+    const QString text = boxes.front().text;
+    EXPECT_TRUE(text.contains("не сжат")) << text.toStdString();
+    EXPECT_TRUE(text.contains("не хватает места")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(db))) << text.toStdString();
+    EXPECT_FALSE(text.contains("VACUUM", Qt::CaseInsensitive)) << text.toStdString();
+    EXPECT_EQ(boxes.front().flags & 0x70, forms::vbExclamation);
+    frame::CloseDatabase();
+    frame::ReleaseSingleInstance();
+
+    EXPECT_EQ(QFileInfo(db).size(), size) << "not compacted";
+    EXPECT_EQ(integrity(db), "ok");
+    EXPECT_EQ(contentDigest(db), content);
+    EXPECT_FALSE(QFileInfo::exists(db + "-journal"));
 }
 
 // --- A kill at any moment of the compaction ----------------------------------------

@@ -8,20 +8,21 @@ const QStringList kJobTables = {"Config",  "Chuv", "Gruz",  "HighFreq",
 
 class JobOpsTest : public JobListFixture {
 protected:
-    // Two filled jobs and the forecast's scratch rows under key 0, then the program.
+    // Two filled jobs, the program, and the forecast's scratch rows under key 0.
     void SetUp() override {
         JobListFixture::SetUp();
         a_ = addJobRow({"Рязанская ГРЭС", "ТГ-3", "К-300-240", "О'Нил", "Балансировка д'Арк"});
         b_ = addJobRow({"Шатурская ГРЭС", "ТГ-1", "К-200-130", "Иванов", "Вибрация"});
         fillJob(a_, 1);
         fillJob(b_, 2);
-        fillJob(0, 3);
         prepare(
             "UPDATE Config SET Picture = x'0102', Name3 = 'Опора 3', Visible5 = 0, ScaleName2 = "
             "'Допуск', "
             "ScaleValue2 = 7.1, ScaleView2 = 1 WHERE Key = ?",
             {a_});
         ASSERT_TRUE(frame::StartProgram());
+        // A start clears the scratch rows: they are written while the program runs.
+        fillJob(0, 3);
     }
     int a_ = 0, b_ = 0;
 };
@@ -229,7 +230,7 @@ QStringList flatTree(const std::vector<frame::TreeStationNode>& tree) {
         out << s.name;
         for (const frame::TreeUnitNode& u : s.units) {
             out << "  " + u.text;
-            for (const frame::TreeJobNode& j : u.jobs) out << "    " + QString::number(j.key) + " " + j.text;
+            for (const frame::TreeJobNode& j : u.jobs) out << "    " + QString::number(j.key) + " " + j.Text();
         }
     }
     return out;
@@ -264,8 +265,11 @@ TEST_F(JobOpsTest, TreeOfTheListIsTheTreeOfItsOwnQueryInEverySort) {
     for (int column = 0; column < 6; ++column)
         for (const QString& dir : {QString(), QStringLiteral(" Desc")}) {
             const QString sort = frame::SortFieldOfColumn(column) + dir;
-            EXPECT_EQ(flatTree(frame::JobTreeOfList(*frame::OpenJobList(sort))), expected)
-                << sort.toStdString();
+            // Made whole or in parts (as the window makes it), the tree reads the same.
+            for (const bool inParts : {false, true})
+                EXPECT_EQ(flatTree(frame::JobTreeOfList(*frame::OpenJobList(sort), inParts)),
+                          expected)
+                    << sort.toStdString() << (inParts ? " in parts" : "");
         }
     gFilterStancia = QStringLiteral("*1");
     EXPECT_EQ(flatTree(frame::JobTreeOfList(*frame::OpenJobList(frame::kDefaultSort))),

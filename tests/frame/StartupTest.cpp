@@ -1,8 +1,11 @@
+#include <sys/stat.h>
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <functional>
 
 #include "FrameFixture.h"
 #include "frame/frmList.h"
@@ -113,6 +116,59 @@ TEST_F(StartupTest, CompactionReplacesTheFileAndKeepsEveryRow) {
     EXPECT_EQ(gDB->Scalar("SELECT count(*) FROM Bearning").toInt(), 38);
 }
 
+// A program killed while its forecast ran left the scratch rows of key 0.
+class LeftScratchRows : public FrameFixture {
+protected:
+    int key_ = 0;
+    void SetUp() override {
+        FrameFixture::SetUp();
+        key_ = addJob("Балансировка");
+        auto db = dao::Database::Open(dir_.dbPath());
+        for (int n = 1; n <= 3; ++n) {
+            for (int k : {key_, 0}) {
+                db->Execute(
+                    "INSERT INTO Vectors (N, A1, F1, View, Direction, Key) VALUES (?, 10, 20, 1, "
+                    "1, ?)",
+                    {n, k});
+                db->Execute("INSERT INTO Gruz (N, P, Massa, F, Key) VALUES (?, '1', 100, 30, ?)",
+                            {n, k});
+                db->Execute(
+                    "INSERT INTO Chuv (N, P, A1, F1, Status, Direction, Key) VALUES (?, '1', 1, 2, "
+                    "'Груз', 1, ?)",
+                    {n, k});
+            }
+        }
+        db->Close();
+        settings::SaveLong(settings::kConfig, "LastOpenWorkKey", key_);
+    }
+
+    int rows(const QString& table, int key) {
+        return gDB->Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Key=?").arg(table), {key})
+            .toInt();
+    }
+};
+
+TEST_F(LeftScratchRows, AreRemovedAtStartAndTheJobKeepsItsOwn) {
+    ASSERT_TRUE(frame::StartProgram());
+    for (const char* t : {"Vectors", "Gruz", "Chuv"}) {
+        EXPECT_EQ(rows(t, 0), 0) << t;
+        EXPECT_EQ(rows(t, key_), 3) << t;
+    }
+    EXPECT_EQ(rsVectors->RecordCount(), 3) << "the job shows its own runs";
+}
+
+TEST_F(LeftScratchRows, StayWhenTheStartUpsWritesFail) {
+    // The version stamp fails: the start-up's writes are one, so nothing of them stays.
+    prepare(
+        "CREATE TRIGGER no_stamp BEFORE UPDATE ON Version BEGIN SELECT RAISE(ABORT, 'нет'); END");
+    EXPECT_FALSE(frame::StartProgram());
+    auto db = dao::Database::Open(dir_.dbPath());
+    for (const char* t : {"Vectors", "Gruz", "Chuv"})
+        EXPECT_EQ(db->Scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE Key=0").arg(t)).toInt(),
+                  3)
+            << t;
+}
+
 TEST_F(StartupTest, ATempMdbBesideTheDatabaseIsNeitherFatalNorTouched) {
     QFile junk(dir_.file("Temp.mdb"));
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
@@ -207,6 +263,80 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftLock{"DeadProcess", QByteArray("2147483000\nkorvanta\nhost\n"), kReadWrite},
                       LeftLock{"Unreadable", QByteArray("123\n"), QFile::Permissions()}),
     [](const auto& i) { return std::string(i.param.name); });
+
+// A lock file that is not a plain file is neither followed nor written: the program
+// says which file is in the way and does not start.
+struct OddLock {
+    const char* name;
+    std::function<void(const QString& lock, const QString& victim)> make;
+    const char* says;
+};
+
+class OddLockFile : public FrameFixture, public ::testing::WithParamInterface<OddLock> {};
+
+TEST_P(OddLockFile, IsRefusedByNameAndWhatItPointsAtStays) {
+    const QString lock = dir_.file("Korvanta.lock");
+    const QString victim = dir_.file("victim.txt");
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("the user's own notes\n");
+    }
+    GetParam().make(lock, victim);
+    const QByteArray before = digest(victim);
+    const QByteArray dbBefore = digest(dir_.dbPath());
+
+    EXPECT_FALSE(frame::StartProgram());
+    EXPECT_EQ(digest(victim), before) << "the link's target is left as it was";
+    EXPECT_EQ(digest(dir_.dbPath()), dbBefore) << "nothing was started";
+    EXPECT_EQ(gDB, nullptr);
+    const QString text = user_->last().text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(lock))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(GetParam().says))) << text.toStdString();
+    EXPECT_EQ(user_->last().flags & 0x70, forms::vbCritical);
+    EXPECT_FALSE(QFileInfo::exists(dir_.file("missing.txt"))) << "a dangling link creates no file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locks, OddLockFile,
+    ::testing::Values(
+        OddLock{"LinkToAFile",
+                [](const QString& lock, const QString& victim) { QFile::link(victim, lock); },
+                "символической ссылкой"},
+        OddLock{"LinkToNothing",
+                [](const QString& lock, const QString& victim) {
+                    QFile::link(QFileInfo(victim).dir().filePath("missing.txt"), lock);
+                },
+                "символической ссылкой"},
+        OddLock{"Folder", [](const QString& lock, const QString&) { QDir().mkpath(lock); },
+                "папкой"},
+        OddLock{"Channel",
+                [](const QString& lock, const QString&) {
+                    ASSERT_EQ(::mkfifo(QFile::encodeName(lock).constData(), 0600), 0);
+                },
+                "каналом"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST_F(StartupTest, TheLockFileGoesAtANormalEndAndALeftOneIsTakenOver) {
+    const QString lock = dir_.file("Korvanta.lock");
+    ASSERT_TRUE(frame::StartProgram());
+    EXPECT_TRUE(QFileInfo(lock).isFile()) << "held while the program runs";
+    forms::existing<frmList>()->close();
+    ASSERT_TRUE(frame::ProgramEnded());
+    EXPECT_FALSE(QFileInfo::exists(lock)) << "removed at the end";
+
+    // What a killed copy leaves: the file with its process number, no lock on it.
+    {
+        QFile f(lock);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("2147483000\n");
+    }
+    allowModalLoops();
+    ASSERT_TRUE(frame::StartProgram());
+    QFile f(lock);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().trimmed().toLongLong(), QCoreApplication::applicationPid());
+}
 
 #ifdef KORVANTA_BINARY
 QProcess* startCopy(const QString& folder, QObject* parent) {

@@ -97,8 +97,9 @@ TEST_F(EditDirectionTest, WithoutVectorsItSaysSoAndOpensNothing) {
 
 TEST_F(EditDirectionTest, NoDirectionChangesWhileTheForecastRuns) {
     addRow(kVectors, 1, 1.0);
-    addRow(kVectors, 1, 8.0, 1, 0);  // the forecast's scratch row
     startWithModalLoops();
+    // The forecast's scratch row, written once the program runs (a start clears them).
+    addRow(kVectors, 1, 8.0, 1, 0);
     gSavedKey = gKey;
     gKey = 0;
     gViewGruzLoaded = true;

@@ -261,11 +261,10 @@ TEST_F(TableEditTest, RegimeAndPointTablesAnnounceTheirEditsAndRecomputeOnlyWhat
 }
 
 TEST_F(TableEditTest, EveryGridIsReadOnlyWhileTheForecastRuns) {
-    for (const TableCase& c : kAllTables) {
-        addRow(c, 1, 1.0);
-        addRow(c, 1, 8.0, 1, 0);  // the forecast's scratch row
-    }
+    for (const TableCase& c : kAllTables) addRow(c, 1, 1.0);
     start();
+    // The forecast's scratch rows, written once the program runs (a start clears them).
+    for (const TableCase& c : kAllTables) addRow(c, 1, 8.0, 1, 0);
     for (const TableCase& c : kAllTables) open(c);
 
     gSavedKey = gKey;
