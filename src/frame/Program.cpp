@@ -202,7 +202,7 @@ QString lockPath() { return QDir(ProgramFolder()).filePath(QStringLiteral("Korva
 
 [[noreturn]] void refuseLock(const QString& path, const QString& what) {
     throw dao::Error(
-        QStringLiteral("Файл блокировки %1 %2, а не обычный файл. Программа не запущена, чтобы не "
+        QStringLiteral("Файл блокировки %1 %2, а не обычным файлом. Программа не запущена, чтобы не "
                        "изменить то, на что он указывает. Удалите его и запустите программу снова.")
             .arg(QDir::toNativeSeparators(path), what));
 }
