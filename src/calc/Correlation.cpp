@@ -1,5 +1,6 @@
 #include "calc/Correlation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -30,6 +31,25 @@ std::vector<Column> readColumns(const dao::Recordset& rows, const QString& prefi
     return cols;
 }
 
+// The regimes' parameters, read once while their rows stay as they were: a forecast
+// step or a vectors edit recomputes the coefficients against the same 26 columns.
+// A row's mark changes whenever its values may have, so equal marks are equal values.
+const std::vector<Column>& regimeColumns(const dao::Recordset& mode) {
+    static struct {
+        QString sql;
+        std::vector<dao::RowMark> marks;
+        std::vector<Column> params;
+    } kept;
+    std::vector<dao::RowMark> marks = mode.RowMarks();
+    const bool stamped = std::none_of(marks.begin(), marks.end(), [](const dao::RowMark& m) { return m.stamp == 0; });
+    if (!stamped || marks != kept.marks || mode.sql() != kept.sql) {
+        kept.params = readColumns(mode, QStringLiteral("Param"), 26);
+        kept.sql = stamped ? mode.sql() : QString();
+        kept.marks = stamped ? std::move(marks) : std::vector<dao::RowMark>();
+    }
+    return kept.params;
+}
+
 double mean(const Column& c) {
     // An empty value adds nothing while its row still counts.
     double sum = 0;
@@ -58,7 +78,7 @@ CorelationResult AccountCorelation(dao::Database& db, const dao::Recordset& mode
     const int n = mode.RecordCount();
     if (n == 0) return done(CorelationResult::NoRegimes);
     if (!source.rows || source.rows->RecordCount() != n) return done(CorelationResult::UnequalSizes);
-    const std::vector<Column> params = readColumns(mode, QStringLiteral("Param"), 26);
+    const std::vector<Column>& params = regimeColumns(mode);
     const std::vector<Column> values = readColumns(*source.rows, source.prefix, 8);
 
     std::array<double, 9> range{}, meanK{}, sdK{};

@@ -249,6 +249,9 @@ void PainterSurface::DoLine(QPointF from, QPointF to) {
         return;
     }
     if (!Painter()) return;
+    // A wide pen reaches past the line's ends by half its width.
+    const double reach = DrawWidth + 2.0;
+    if (OutOfView(QRectF(from, to).normalized().adjusted(-reach, -reach, reach, reach))) return;
     if (!lines_.empty() && !(pen() == linesPen_)) FlushLines();
     if (lines_.empty()) linesPen_ = pen();
     lines_.emplace_back(from, to);
@@ -292,6 +295,9 @@ void PainterSurface::DoText(QPointF topLeft, const QString& line) {
                             current.brush().transform().isIdentity() &&
                             current.color() == textPen_->second.color();
     if (!sameColour) p->setPen(textPen_->second);
+    // A slanted glyph may lean past the measured width by up to a line's height.
+    const QSizeF size = MeasureLine(line);
+    if (OutOfView(QRectF(topLeft, size).adjusted(-size.height(), -2, size.height(), 2))) return;
     DrawTextLine(*p, topLeft, line);
 }
 
@@ -345,6 +351,17 @@ void PictureSurface::SetClip(const QRegion& region) {
     if (region == clip_) return;
     endPainting();
     clip_ = region;
+    clipBounds_ = QRectF(region.boundingRect());
+}
+
+bool PictureSurface::OutOfView(const QRectF& box) const {
+    // The diagram draws by the thousand while a few strips of it are in view: what
+    // lies wholly outside them is not handed to the painter, which would clip it away
+    // pixel by pixel.
+    if (clip_.isEmpty() || !box.intersects(clipBounds_)) return !clip_.isEmpty();
+    for (const QRect& r : clip_)
+        if (box.intersects(QRectF(r))) return false;
+    return true;
 }
 
 QImage PictureSurface::Image() {
@@ -421,10 +438,16 @@ void PictureSurface::DoEllipse(const QRectF& box) {
     if (!p) return;
     const Stamp& stamp = it->second;
     const QPoint at(static_cast<int>(b.left()) - pad, static_cast<int>(b.top()) - pad);
+    const QRect stampBox(at, stamp.image.size());
+    if (OutOfView(QRectF(stampBox))) return;
+    // Set straight into the image, a stamp across a strip's edge would show outside it.
+    const bool inOneStrip = clip_.isEmpty() || std::any_of(clip_.begin(), clip_.end(), [&](const QRect& r) {
+                                return r.contains(stampBox);
+                            });
     // Unsmoothed, a stamp is only whole pixels and holes: its pixels are set straight
     // into the image the painter draws on (it draws at once and keeps nothing back), a
     // drawImage call costing more than the handful of pixels it puts down.
-    if (stamp.opaque && image_.format() == QImage::Format_RGB32 && image_.isDetached()) {
+    if (inOneStrip && stamp.opaque && image_.format() == QImage::Format_RGB32 && image_.isDetached()) {
         const int w = image_.width(), h = image_.height();
         const qsizetype perLine = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
         QRgb* const pixels = reinterpret_cast<QRgb*>(image_.bits());

@@ -238,6 +238,8 @@ protected:
     // One line of text with its top-left corner at topLeft, the painter's font and pen
     // set.
     virtual void DrawTextLine(QPainter& p, QPointF topLeft, const QString& line);
+    // True when nothing drawn inside `box` can reach the pixels this drawing changes.
+    virtual bool OutOfView(const QRectF&) const { return false; }
 
     // Draws the lines kept back so far; everything that draws or reads the target
     // otherwise, or ends drawing, calls it first.
@@ -320,6 +322,7 @@ protected:
     void DoEllipse(const QRectF& box) override;
     void DrawTextLine(QPainter& p, QPointF topLeft, const QString& line) override;
     int DoPoint(QPointF at) const override;
+    bool OutOfView(const QRectF& box) const override;
 
 private:
     void endPainting();
@@ -327,6 +330,7 @@ private:
     QImage image_;
     QImage picture_;
     QRegion clip_;
+    QRectF clipBounds_;
     std::unique_ptr<QPainter> painter_;
     // Small ellipses drawn once per size, pen and fill (see DoEllipse).
     struct StampKey {

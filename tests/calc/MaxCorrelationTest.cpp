@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CalcFixture.h"
 #include "calc/Correlation.h"
 #include "calc/MaxIncrements.h"
@@ -130,6 +132,52 @@ TEST_F(CorrelationTest, CoefficientsRangeRowAndBlankCells) {
         EXPECT_EQ(cell(1, 1), c.r);
         EXPECT_TRUE(dao::IsNull(cell(2, 1))) << "a constant parameter gives blank cells";
         EXPECT_TRUE(dao::IsNull(cell(1, 2))) << "an empty channel gives blank cells";
+    }
+}
+
+// The regimes recordset stays open from one computation to the next, as the program
+// keeps it: each computation sees the regimes as they are now, however they changed
+// in between, and the channel as it is now too.
+TEST_F(CorrelationTest, FollowsTheRegimesAndChannelsBetweenComputations) {
+    rows({1, 2, 3, 4, 5}, {10, 20, 30, 40, 50});
+    auto mode = db_->OpenRecordset("Select * From Mode WHERE Key=1 Order By N");
+    auto speed = db_->OpenRecordset("Select * From Speed WHERE Key=1 AND Direction=1 Order By N");
+    std::array<QString, 27> names;
+    const auto compute = [&] {
+        ASSERT_EQ(calc::AccountCorelation(*db_, *mode, {speed.get(), "P", 5}, 0.65f, names),
+                  calc::CorelationResult::Done);
+    };
+    compute();
+    EXPECT_EQ(cell(1, 1), 1.0);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        std::vector<double> param, channel;
+    } steps[] = {
+        {"regime written elsewhere",
+         [&] { db_->Execute("UPDATE Mode SET Param1=6-N WHERE Key=1"); },
+         {5, 4, 3, 2, 1},
+         {10, 20, 30, 40, 50}},
+        {"channel written, regimes alike",
+         [&] { db_->Execute("UPDATE Speed SET P1=N*N WHERE Key=1"); },
+         {5, 4, 3, 2, 1},
+         {1, 4, 9, 16, 25}},
+        {"regime edited through the recordset",
+         [&] {
+             mode->MoveFirst();
+             mode->Edit();
+             mode->SetValue("Param1", 9.0);
+             mode->Update();
+         },
+         {9, 4, 3, 2, 1},
+         {1, 4, 9, 16, 25}},
+        {"regimes re-queried", [&] { mode->Requery(); }, {9, 4, 3, 2, 1}, {1, 4, 9, 16, 25}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        compute();
+        EXPECT_FLOAT_EQ(cell(1, 1).toFloat(), pearson(step.param, step.channel));
     }
 }
 

@@ -326,6 +326,52 @@ TEST(PictureSurfaceTest, TextAfterALineOfItsColourIsWrittenAsAlone) {
     }
 }
 
+// A picture drawn only in the strips other windows leave in view changes those strips
+// exactly as a painter clipped to them would, and not one pixel outside: dots, wide
+// lines and labels wholly outside, across a strip's edge and between two strips.
+TEST(PictureSurfaceTest, DrawnInStripsChangesTheStripsAlone) {
+    const QSize size(260, 200);
+    const QRegion strips = QRegion(0, 0, 260, 14) + QRegion(0, 14, 9, 186) + QRegion(200, 150, 60, 50);
+    PictureSurface pic(size);
+    overGradient(pic);
+    pic.SetClip(strips);
+    QImage expected = expectedSheet(size);
+    QPainter p(&expected);
+    likeThePicture(p);
+    p.setClipRegion(strips);
+    p.setFont(pic.CurrentFont());
+    const QString label = QStringLiteral("77");
+    const qreal ascent = QFontMetricsF(pic.CurrentFont(), &expected).ascent();
+    // Run dots, a wide vector and a label at each place: inside a strip, across an
+    // edge, in the middle of the covered part, and a line from one strip to another.
+    for (const QPoint at : {QPoint(100, 5), QPoint(5, 100), QPoint(120, 90), QPoint(60, 14), QPoint(7, 40),
+                            QPoint(199, 149), QPoint(180, 170)}) {
+        pic.ForeColor = 0x3366CC;
+        pic.FillColor = 0x3366CC;
+        pic.FillStyle = vbFSSolid;
+        pic.DrawStyle = vbSolid;
+        pic.DrawWidth = 2;
+        pic.Ellipse(at.x() - 1, at.y() - 1, at.x() + 1, at.y() + 1);
+        p.setPen(OldPen(0x3366CC, 2, vbSolid));
+        p.setBrush(QColor(0xCC, 0x66, 0x33));
+        p.drawEllipse(QRectF(QPointF(at.x() - 1, at.y() - 1), QPointF(at.x() + 1, at.y() + 1)));
+        pic.DrawWidth = 3;
+        pic.MoveTo(130, 100);
+        pic.LineTo(at.x(), at.y());
+        p.setPen(OldPen(0x3366CC, 3, vbSolid));
+        p.drawLine(QPoint(130, 100), at);
+        pic.ForeColor = 0x00AA00;
+        pic.TextOut(at.x() + 3, at.y() - 6, label);
+        p.setPen(QColor(0, 0xAA, 0));
+        p.drawText(QPointF(at.x() + 3, at.y() - 6 + ascent), label);
+    }
+    p.end();
+    pic.SetClip(QRegion());
+    const QImage drawn = pic.Image();
+    EXPECT_NE(expected, gradient(size)) << "something was drawn";
+    EXPECT_EQ(drawn, expected);
+}
+
 TEST(PictureSurfaceTest, ShapesTextAndScaleUnits) {
     PictureSurface pic(QSize(300, 200));
     pic.BackColor = vbWhite;
