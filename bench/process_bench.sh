@@ -4,14 +4,21 @@
 #
 #   bench/process_bench.sh [display-number] [startup|list|memory|all] [runs]
 #
-# The benchmark is looked for in build/bench (configure with -DKORVANTA_BENCH=ON) or at
-# $KORVANTA_PROCESS_BENCH.
+# It installs what it needs and builds the benchmark into ./build-bench (or BUILD_DIR),
+# unless $KORVANTA_PROCESS_BENCH names one already built.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 number="${1:-99}"
 shift || true
-bench="${KORVANTA_PROCESS_BENCH:-build/bench/korvanta_process_bench}"
-[ -x "$bench" ] || { echo "no $bench: build with -DKORVANTA_BENCH=ON" >&2; exit 2; }
+bench="${KORVANTA_PROCESS_BENCH:-}"
+if [ -z "$bench" ]; then
+  # The XTest and Damage headers, the virtual X server and its probe: the benchmark's alone.
+  bash scripts/setup.sh --with libxtst-dev libxdamage-dev xvfb x11-utils
+  build="${BUILD_DIR:-build-bench}"
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANTA_WERROR=ON -DKORVANTA_BENCH=ON >/dev/null
+  cmake --build "$build" --target korvanta_process_bench -j"${JOBS:-4}"
+  bench="$build/bench/korvanta_process_bench"
+fi
 
 Xvfb ":$number" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
