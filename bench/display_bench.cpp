@@ -46,23 +46,18 @@
 #include "DisplayProbe.h"
 #include "ForecastJob.h"
 #include "dao/Database.h"
-#include "exchange/ExchangeCommands.h"
 #include "forms/Application.h"
 #include "forms/DataGrid.h"
 #include "forms/ScriptedInteraction.h"
 #include "forms/WindowRegistry.h"
-#include "frame/AddDatabase.h"
 #include "frame/DialogCommands.h"
 #include "frame/frmMain.h"
-#include "print/PrintDispatch.h"
 #include "shell/Windows.h"
 #include "state/State.h"
 #include "support/TestSupport.h"
-#include "tables/TableCommands.h"
 #include "tables/frmTableSpeed.h"
 #include "tables/frmTableVectors.h"
 #include "tables/frmViewGruz.h"
-#include "views/ViewCommands.h"
 
 namespace {
 
@@ -518,12 +513,7 @@ int main(int argc, char** argv) {
     // Nobody answers a message box here: each is answered as dismissed and listed.
     auto* answers = new forms::ScriptedInteraction;
     forms::setInteraction(std::unique_ptr<forms::UserInteraction>(answers));
-    frame::InstallDialogCommands();
-    tables::RegisterCommands();
-    views::RegisterCommands();
-    print::RegisterCommands();
-    exchange::RegisterCommands();
-    frame::InstallMerge();
+    frame::InstallAllCommands();
 
     Program program;
     int code = 0;

@@ -1,12 +1,17 @@
 #include "frame/DialogCommands.h"
 
+#include "exchange/ExchangeCommands.h"
+#include "frame/AddDatabase.h"
 #include "frame/frmAbout.h"
 #include "frame/frmEdit.h"
 #include "frame/frmFilter.h"
 #include "frame/frmHelp.h"
 #include "frame/frmMain.h"
 #include "frame/frmSetup.h"
+#include "print/PrintDispatch.h"
+#include "tables/TableCommands.h"
 #include "tables/frmTableChuv.h"
+#include "views/ViewCommands.h"
 
 namespace frame {
 
@@ -21,6 +26,15 @@ void InstallDialogCommands() {
     frmFilter::SetTableChuvHook([] {
         if (frmTableChuv* w = forms::existing<frmTableChuv>()) w->InitGrid();
     });
+}
+
+void InstallAllCommands() {
+    InstallDialogCommands();
+    tables::RegisterCommands();
+    views::RegisterCommands();
+    print::RegisterCommands();
+    exchange::RegisterCommands();
+    InstallMerge();
 }
 
 }  // namespace frame

@@ -7,4 +7,8 @@ namespace frame {
 // table. Called once at start-up.
 void InstallDialogCommands();
 
+// Installs every folder's procedures, the frame's dialogs and the merge: what the
+// program runs with. Tests install only the folders they drive.
+void InstallAllCommands();
+
 }  // namespace frame
