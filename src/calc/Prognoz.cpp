@@ -364,7 +364,9 @@ bool SetPrognozWeights(const std::vector<PrognozWeight>& weights) {
     Model& m = model();
     if (!m.running || !gDB || weights.size() != m.weights.size()) return false;
     {
-        dao::Database::Transaction t(*gDB);
+        // Scratch rows, cleared at the next start, and what is computed from them: the
+        // commit does not wait for the disk.
+        dao::Database::Transaction t(*gDB, dao::Database::Durability::Scratch);
         // A slider moves one weight: the others, already stored as they are, are not
         // written again, so the windows that follow the weights read that one row.
         std::map<int64_t, std::pair<QVariant, QVariant>> stored;

@@ -536,9 +536,24 @@ void Database::savepointStep(const QString& sql) {
 
 // The depth counts only savepoints that were really opened, so a failed start or
 // end leaves no step behind for the next operation to trip over.
-Database::Transaction::Transaction(Database& db) : db_(db), conn_(db.connection()) {
+Database::Transaction::Transaction(Database& db, Durability durability) : db_(db), conn_(db.connection()) {
     name_ = QStringLiteral("kv_sp_%1").arg(conn_->depth + 1);
-    db_.savepointStep(QStringLiteral("SAVEPOINT ") + name_);
+    // The engine takes the level only outside a transaction: lowered for this one
+    // alone, and raised again as soon as it ends, whichever way.
+    if (durability == Durability::Scratch && conn_->depth == 0 && conn_->writeAheadLog) {
+        try {
+            conn_->get().exec("PRAGMA synchronous=NORMAL");
+            lowered_ = true;
+        } catch (const std::exception&) {
+            // Committed as any other.
+        }
+    }
+    try {
+        db_.savepointStep(QStringLiteral("SAVEPOINT ") + name_);
+    } catch (...) {
+        raise();
+        throw;
+    }
     ++conn_->depth;
 }
 
@@ -566,6 +581,18 @@ void Database::Transaction::commit() {
 void Database::Transaction::end() {
     if (conn_->depth > 0) --conn_->depth;
     if (conn_->depth == 0) conn_->lostCode = 0;
+    raise();
+}
+
+void Database::Transaction::raise() {
+    if (!lowered_ || !conn_->db) return;
+    lowered_ = false;
+    try {
+        conn_->get().exec("PRAGMA synchronous=FULL");
+    } catch (const std::exception&) {
+        // The engine refuses it only inside a transaction, and every way out above
+        // has ended that.
+    }
 }
 
 }  // namespace dao

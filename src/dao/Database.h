@@ -79,9 +79,16 @@ public:
 
     // All or nothing: commits on commit(), rolls back when left without it.
     // Nests through savepoints.
+    //
+    // Scratch: what it writes can be made again (the forecast's slider steps). Through
+    // the write-ahead log its commit does not wait for the disk; the file stays whole
+    // after a power loss, which may take back such commits, and the next ordinary
+    // commit puts them on the disk with its own. Through the file's own journal, and
+    // inside another transaction, it is an ordinary one.
+    enum class Durability { OnDisk, Scratch };
     class Transaction {
     public:
-        explicit Transaction(Database& db);
+        explicit Transaction(Database& db, Durability durability = Durability::OnDisk);
         ~Transaction();
         void commit();
         Transaction(const Transaction&) = delete;
@@ -92,7 +99,9 @@ public:
         Database& db_;
         std::shared_ptr<Connection> conn_;
         QString name_;
+        void raise();
         bool done_ = false;
+        bool lowered_ = false;
     };
 
 private:

@@ -457,6 +457,37 @@ TEST_F(DaoFixture, CommitsThroughTheLogAndLeavesTheFileWholeWhenClosed) {
     EXPECT_EQ(alone->Scalar("SELECT count(*) FROM Vectors").toInt(), 4);
 }
 
+// A scratch transaction's commit does not wait for the disk (level 1) only through the
+// log and only as the outermost one; whichever way it ends, the next commit waits again
+// (level 2), and what it wrote is committed like any other.
+TEST_F(DaoFixture, ScratchTransactionsLowerTheSyncForThemselvesAlone) {
+    const auto level = [this] { return db_->Scalar("PRAGMA synchronous").toInt(); };
+    const auto scratch = [&](bool commit) {
+        Database::Transaction t(*db_, Database::Durability::Scratch);
+        db_->Execute("UPDATE Vectors SET A1=A1+1 WHERE N=2");
+        const int inside = level();
+        if (commit) t.commit();
+        return inside;
+    };
+    db_->Execute("PRAGMA synchronous=FULL");
+    EXPECT_EQ(scratch(true), 2) << "the file's own journal: an ordinary commit";
+
+    db_->UseWriteAheadLog();
+    const double before = db_->Scalar("SELECT A1 FROM Vectors WHERE N=2").toDouble();
+    EXPECT_EQ(scratch(true), 1);
+    EXPECT_EQ(level(), 2);
+    EXPECT_EQ(scratch(false), 1);
+    EXPECT_EQ(level(), 2);
+    {
+        Database::Transaction outer(*db_);
+        EXPECT_EQ(scratch(true), 2) << "inside an ordinary transaction";
+        outer.commit();
+    }
+    EXPECT_EQ(level(), 2);
+    auto reader = Database::Open(path_, Database::Mode::ReadOnly);
+    EXPECT_EQ(reader->Scalar("SELECT A1 FROM Vectors WHERE N=2").toDouble(), before + 2);
+}
+
 // The compacted copies in the temporary folder: one a killed program left (unlocked) is
 // cleared away, one that another program is writing (locked) is left to it.
 TEST_F(DaoFixture, CompactionInPlaceClearsDeadCopiesAndLeavesLiveOnes) {
