@@ -98,16 +98,24 @@ public:
         else if (h & Qt::AlignHCenter) x += (textRect.width() - size.width()) / 2;
         const QRect line = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment & Qt::AlignVertical_Mask,
                                                size.toSize(), textRect);
-        painter->save();
         const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                            : !(opt.state & QStyle::State_Active) ? QPalette::Inactive
                                                                                   : QPalette::Normal;
-        painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                                       : QPalette::Text));
-        painter->setFont(opt.font);
-        painter->setClipRect(textRect, Qt::IntersectClip);
+        const QColor ink =
+            opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text);
+        // A line within the text's rectangle needs no clip, and the painter's state no
+        // saving: the view draws its grid with a pen of its own, and every cell sets
+        // the pen and font it writes with (the same for most cells, so it costs
+        // nothing from the second cell on).
+        const bool inside = line.top() >= textRect.top() && line.bottom() <= textRect.bottom();
+        if (!inside) {
+            painter->save();
+            painter->setClipRect(textRect, Qt::IntersectClip);
+        }
+        if (painter->pen().color() != ink || painter->pen().style() != Qt::SolidLine) painter->setPen(ink);
+        if (painter->font() != opt.font) painter->setFont(opt.font);
         painter->drawStaticText(QPointF(x, line.top()), *laid);
-        painter->restore();
+        if (!inside) painter->restore();
         if (focus) {
             QStyleOptionFocusRect frame;
             frame.QStyleOption::operator=(opt);

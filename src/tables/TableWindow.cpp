@@ -63,7 +63,10 @@ void TableWindow::Follow(const frame::Announcement& a) {
     if (form && !form->isLoaded()) return;
     // The window whose edit it is shows it already.
     if (a.by == this || !FollowsCause(a.cause)) return;
-    Reinit();
+    if (a.cause == frame::Cause::ForecastStep)
+        FollowRows();
+    else
+        Reinit();
 }
 
 QString TableWindow::RowsCriterion() const {

@@ -86,6 +86,9 @@ protected:
     // Points the window anew after such a change. The computed tables were computed
     // by then (tables/Recompute.cpp): their windows only show them.
     virtual void Reinit() { InitGrid(); }
+    // Brings the rows in step after a forecast step, which changes rows only: the job,
+    // the direction, the columns and the grey look stay as the forecast set them.
+    virtual void FollowRows() { datData->Refresh(); }
 
     // The grey, read-only look while the forecast runs; editable otherwise.
     void ApplyEditMode();

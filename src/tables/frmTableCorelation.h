@@ -18,6 +18,8 @@ protected:
         return c == frame::Cause::JobShown || c == frame::Cause::Forecast || c == frame::Cause::ForecastStep;
     }
     void Reinit() override;
+    // Computed and shown again by then (tables/Recompute.cpp).
+    void FollowRows() override {}
 
 private:
     // The caption of the checked kind; the window pointed at the job shown.

@@ -18,4 +18,6 @@ protected:
         return c == frame::Cause::JobShown || c == frame::Cause::Forecast || c == frame::Cause::ForecastStep;
     }
     void Reinit() override;
+    // Computed and shown again by then (tables/Recompute.cpp).
+    void FollowRows() override {}
 };
