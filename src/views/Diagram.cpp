@@ -177,8 +177,7 @@ void DiagramPainter::begin() {
                   cy_ - px(t_.TextHeight(QStringLiteral("1"))));
     // The spokes' settings are read whenever there is a ring to draw them under.
     if (r_ > 0 && gPrnSpica) readSpokes();
-    places_.emplace(QRect(0, 0, px(t_.ScaleWidth()), px(t_.ScaleHeight())),
-                    px(t_.TextHeight(QStringLiteral("1"))));
+    places_.emplace(QRect(0, 0, px(t_.ScaleWidth()), px(t_.ScaleHeight())));
 }
 
 void DiagramPainter::account() {

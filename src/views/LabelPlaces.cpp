@@ -5,44 +5,58 @@
 
 namespace views {
 
+LabelPlaces::LabelPlaces(const QRect& bounds) : bounds_(bounds) {
+    if (bounds_.isEmpty()) return;
+    words_ = (bounds_.width() + 63) / 64;
+    taken_.assign(static_cast<std::size_t>(words_) * static_cast<std::size_t>(bounds_.height()), 0);
+}
+
 namespace {
 
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+// The bits of one word from bit `from` to bit `to`, both within it.
+std::uint64_t span(int from, int to) {
+    const std::uint64_t high = to == 63 ? ~std::uint64_t(0) : (std::uint64_t(1) << (to + 1)) - 1;
+    return high & ~((std::uint64_t(1) << from) - 1);
+}
 
 }  // namespace
 
-LabelPlaces::LabelPlaces(const QRect& bounds, int cell)
-    : bounds_(bounds), cell_(std::max(4, cell * 2)) {
-    left_ = floorDiv(bounds_.left(), cell_);
-    top_ = floorDiv(bounds_.top(), cell_);
-    columns_ = std::max(0, floorDiv(bounds_.right(), cell_) - left_ + 1);
-    rows_ = std::max(0, floorDiv(bounds_.bottom(), cell_) - top_ + 1);
-    grid_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
+bool LabelPlaces::anyTaken(const QRect& box) const {
+    const QRect in = box & bounds_;
+    if (in.isEmpty()) return false;
+    const int x0 = in.left() - bounds_.left(), x1 = in.right() - bounds_.left();
+    for (int y = in.top() - bounds_.top(); y <= in.bottom() - bounds_.top(); ++y) {
+        const std::uint64_t* row = taken_.data() + static_cast<std::size_t>(y) * words_;
+        for (int w = x0 / 64; w <= x1 / 64; ++w)
+            if (row[w] & span(w == x0 / 64 ? x0 % 64 : 0, w == x1 / 64 ? x1 % 64 : 63)) return true;
+    }
+    return false;
+}
+
+void LabelPlaces::setTaken(const QRect& box) {
+    const QRect in = box & bounds_;
+    if (in.isEmpty()) return;
+    const int x0 = in.left() - bounds_.left(), x1 = in.right() - bounds_.left();
+    for (int y = in.top() - bounds_.top(); y <= in.bottom() - bounds_.top(); ++y) {
+        std::uint64_t* row = taken_.data() + static_cast<std::size_t>(y) * words_;
+        for (int w = x0 / 64; w <= x1 / 64; ++w)
+            row[w] |= span(w == x0 / 64 ? x0 % 64 : 0, w == x1 / 64 ? x1 % 64 : 63);
+    }
 }
 
 void LabelPlaces::Take(const QRect& box) {
     if (box.isEmpty()) return;
-    const int c0 = floorDiv(box.left(), cell_) - left_, c1 = floorDiv(box.right(), cell_) - left_;
-    const int r0 = floorDiv(box.top(), cell_) - top_, r1 = floorDiv(box.bottom(), cell_) - top_;
-    if (c0 < 0 || r0 < 0 || c1 >= columns_ || r1 >= rows_) outside_.push_back(box);
-    for (int r = std::max(r0, 0); r <= std::min(r1, rows_ - 1); ++r)
-        for (int c = std::max(c0, 0); c <= std::min(c1, columns_ - 1); ++c)
-            grid_[static_cast<std::size_t>(r) * columns_ + c].push_back(box);
+    if (!bounds_.contains(box)) outside_.push_back(box);
+    setTaken(box);
 }
 
 bool LabelPlaces::Free(const QRect& box) const {
-    const auto meets = [&](const std::vector<QRect>& boxes) {
-        return std::any_of(boxes.begin(), boxes.end(),
-                           [&](const QRect& b) { return b.intersects(box); });
-    };
-    const int c0 = floorDiv(box.left(), cell_) - left_, c1 = floorDiv(box.right(), cell_) - left_;
-    const int r0 = floorDiv(box.top(), cell_) - top_, r1 = floorDiv(box.bottom(), cell_) - top_;
-    // A box reaching past the grid may meet one kept only in the list of those.
-    if ((c0 < 0 || r0 < 0 || c1 >= columns_ || r1 >= rows_) && meets(outside_)) return false;
-    for (int r = std::max(r0, 0); r <= std::min(r1, rows_ - 1); ++r)
-        for (int c = std::max(c0, 0); c <= std::min(c1, columns_ - 1); ++c)
-            if (meets(grid_[static_cast<std::size_t>(r) * columns_ + c])) return false;
-    return true;
+    if (box.isEmpty()) return true;
+    // A box reaching past the bounds may meet one kept only in the list of those.
+    if (!bounds_.contains(box) &&
+        std::any_of(outside_.begin(), outside_.end(), [&](const QRect& b) { return b.intersects(box); }))
+        return false;
+    return !anyTaken(box);
 }
 
 const std::vector<QPoint>& LabelPlaces::around(QSize size, int gap) {

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -17,8 +18,8 @@ namespace views {
 
 class LabelPlaces {
 public:
-    // Texts are kept inside `bounds` (the target's area); `cell` is about a text's height.
-    LabelPlaces(const QRect& bounds, int cell);
+    // Texts are kept inside `bounds` (the target's area).
+    explicit LabelPlaces(const QRect& bounds);
 
     // The box is taken, whatever was there.
     void Take(const QRect& box);
@@ -35,11 +36,16 @@ private:
     // text of one size, so worked out once per size.
     const std::vector<QPoint>& around(QSize size, int gap);
 
+    // Whether any pixel of `box` (within bounds_) is taken; `set` takes them all.
+    bool anyTaken(const QRect& box) const;
+    void setTaken(const QRect& box);
+
     QRect bounds_;
-    int cell_;
-    // The taken boxes by the cells of `bounds_` they touch, and those reaching past it.
-    int left_, top_, columns_, rows_;
-    std::vector<std::vector<QRect>> grid_;
+    // The taken pixels of `bounds_`, a bit each, row by row: a diagram asks about a
+    // few thousand boxes where hundreds are taken, each answered by a dozen words.
+    int words_ = 0;
+    std::vector<std::uint64_t> taken_;
+    // The taken boxes reaching past `bounds_`, whole.
     std::vector<QRect> outside_;
     std::map<std::tuple<int, int, int>, std::vector<QPoint>> around_;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <vector>
 
 #include "views/LabelPlaces.h"
@@ -11,7 +13,7 @@ namespace {
 constexpr QSize kText(20, 10);
 constexpr int kGap = 4;
 
-views::LabelPlaces places() { return views::LabelPlaces(QRect(0, 0, 200, 100), 10); }
+views::LabelPlaces places() { return views::LabelPlaces(QRect(0, 0, 200, 100)); }
 
 TEST(LabelPlaces, ATextStaysWhereItBelongsWhileThatPlaceIsFree) {
     views::LabelPlaces p = places();
@@ -57,6 +59,36 @@ TEST(LabelPlaces, ABoxTakenAcrossThePicturesEdgeHoldsItsPlaceOnBothSides) {
     EXPECT_FALSE(p.Free(QRect(220, -15, 4, 4)));
     EXPECT_TRUE(p.Free(QRect(240, -15, 4, 4)));
     EXPECT_TRUE(p.Free(QRect(150, 50, 10, 10)));
+}
+
+// Against every box taken, one by one: the same answer for boxes inside, across and
+// beyond the edges of a picture that does not start at the origin, at word edges too.
+TEST(LabelPlaces, AnswersAsEveryTakenBoxWould) {
+    const QRect bounds(-30, 20, 131, 70);
+    std::mt19937 random(7);
+    const auto box = [&] {
+        std::uniform_int_distribution<int> x(-60, 130), y(0, 110), w(1, 70), h(1, 14);
+        return QRect(x(random), y(random), w(random), h(random));
+    };
+    views::LabelPlaces p(bounds);
+    std::vector<QRect> taken;
+    for (int i = 0; i < 400; ++i) {
+        const QRect b = box();
+        const bool free = std::none_of(taken.begin(), taken.end(), [&](const QRect& t) { return t.intersects(b); });
+        ASSERT_EQ(p.Free(b), free) << i;
+        if (i % 3 == 0) {
+            p.Take(b);
+            taken.push_back(b);
+        }
+        const QSize size(1 + i % 25, 1 + i % 9);
+        const QPoint at(b.topLeft());
+        const std::optional<QPoint> placed = p.Place(at, size, at, 3);
+        if (!placed) continue;
+        const QRect put(*placed, size);
+        EXPECT_TRUE(bounds.contains(put)) << i;
+        for (const QRect& t : taken) ASSERT_FALSE(t.intersects(put)) << i;
+        taken.push_back(put);
+    }
 }
 
 }  // namespace
