@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <algorithm>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "forms/DataGrid.h"
 #include "forms/DataGridParts.h"
@@ -130,24 +133,31 @@ public:
 
 private:
     // Where the style puts a cell's text: for a cell of one size and the same features
-    // (a grid's cells of one column) always the same place within it, so it is asked
-    // once, not for every cell at every paint.
+    // always the same place within it, so it is asked once per size (the columns'
+    // widths, painted row by row in turn), not for every cell at every paint.
     QRect textRectOf(QStyle* style, const QStyleOptionViewItem& opt) const {
-        const bool same = style == textStyle_ && opt.rect.size() == textCell_ && opt.features == textFeatures_ &&
+        const bool same = style == textStyle_ && opt.features == textFeatures_ &&
                           opt.decorationSize == textDecoration_ && opt.displayAlignment == textAlignment_ &&
                           opt.direction == textDirection_ && opt.font == textFont_;
         if (!same) {
             textStyle_ = style;
             textDirection_ = opt.direction;
             textFont_ = opt.font;
-            textCell_ = opt.rect.size();
             textFeatures_ = opt.features;
             textDecoration_ = opt.decorationSize;
             textAlignment_ = opt.displayAlignment;
-            textInCell_ = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget)
-                              .translated(-opt.rect.topLeft());
+            textInCell_.clear();
         }
-        return textInCell_.translated(opt.rect.topLeft());
+        const QSize cell = opt.rect.size();
+        auto it = std::find_if(textInCell_.begin(), textInCell_.end(),
+                               [&cell](const std::pair<QSize, QRect>& c) { return c.first == cell; });
+        if (it == textInCell_.end()) {
+            if (textInCell_.size() >= 64) textInCell_.clear();
+            textInCell_.emplace_back(
+                cell, style->subElementRect(QStyle::SE_ItemViewItemText, &opt, opt.widget).translated(-opt.rect.topLeft()));
+            it = std::prev(textInCell_.end());
+        }
+        return it->second.translated(opt.rect.topLeft());
     }
 
     QStaticText* laidOut(const QString& text, const QFont& font) const {
@@ -170,13 +180,12 @@ private:
     mutable QFont font_;
     mutable std::unordered_map<QString, QStaticText> laid_;
     mutable const QStyle* textStyle_ = nullptr;
-    mutable QSize textCell_;
     mutable QStyleOptionViewItem::ViewItemFeatures textFeatures_;
     mutable QSize textDecoration_;
     mutable Qt::Alignment textAlignment_;
     mutable Qt::LayoutDirection textDirection_ = Qt::LeftToRight;
     mutable QFont textFont_;
-    mutable QRect textInCell_;
+    mutable std::vector<std::pair<QSize, QRect>> textInCell_;
 };
 
 }  // namespace

@@ -399,6 +399,16 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
     }
 }
 
+void RecordsetModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {
+    for (QModelRoleData& d : roleDataSpan) {
+        const int role = d.role();
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == Qt::TextAlignmentRole)
+            d.setData(data(index, role));
+        else
+            d.clearData();
+    }
+}
+
 QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal) {
         if (role == Qt::DisplayRole && section >= 0 && section < columnCount())

@@ -42,7 +42,7 @@ struct EditRule {
     std::function<bool(int row, int col, const QString& text)> cellEdited;
 };
 
-class RecordsetModel : public QAbstractTableModel {
+class RecordsetModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
@@ -92,6 +92,8 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // Every role a cell's paint asks for at once.
+    void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
