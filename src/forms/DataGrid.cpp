@@ -36,6 +36,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), columns_(this) {
     setSelectionBehavior(SelectItems);
     setSortingEnabled(false);
     setWordWrap(false);
+    // The lines are drawn by paintEvent; the view keeps their pixel for them.
+    setGridStyle(Qt::NoPen);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumWidth(18);
     setRowHeight(vb::PixelsToTwips(fontMetrics().height() + 6));

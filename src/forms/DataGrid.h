@@ -239,6 +239,7 @@ protected:
     void changeEvent(QEvent* event) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    void paintEvent(QPaintEvent* event) override;
 
 public:
     // Never leaves the cell under the frozen first column.

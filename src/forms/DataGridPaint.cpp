@@ -1,9 +1,11 @@
 // How a grid draws: its cells' text, its column captions, and the part of the rows a
 // change repaints.
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStaticText>
 #include <QStyledItemDelegate>
@@ -229,6 +231,46 @@ void DataGrid::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottom
         if (QWidget* editor = indexWidget(current)) itemDelegateForIndex(current)->setEditorData(editor, current);
     }
     if (isVisible()) viewport()->update(visualRegionForSelection(QItemSelection(topLeft, bottomRight)));
+}
+
+// The grid's lines where the view would draw them, as one-pixel fills: its own
+// stroking costs, across a large grid repainted whole, more than the fills by far.
+void DataGrid::paintEvent(QPaintEvent* event) {
+    QTableView::paintEvent(event);
+    if (!showGrid()) return;
+    const QHeaderView* across = horizontalHeader();
+    const QHeaderView* down = verticalHeader();
+    // The cells' area: the view draws no line past its last column and row.
+    const QRect cells(0, 0, across->length() - across->offset(), down->length() - down->offset());
+    const QRegion clip = event->region() & cells;
+    if (clip.isEmpty()) return;
+    const QRect box = clip.boundingRect();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color =
+        QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    QPainter p(viewport());
+    p.setClipRegion(clip);
+    const int firstRow = std::max(0, down->visualIndexAt(box.top()));
+    int lastRow = down->visualIndexAt(box.bottom());
+    if (lastRow < 0) lastRow = down->count() - 1;
+    for (int v = firstRow; v <= lastRow; ++v) {
+        const int row = down->logicalIndex(v);
+        if (down->isSectionHidden(row)) continue;
+        p.fillRect(QRect(box.left(), rowViewportPosition(row) + rowHeight(row) - 1, box.width(), 1), color);
+    }
+    const int firstColumn = std::max(0, across->visualIndexAt(box.left()));
+    int lastColumn = across->visualIndexAt(box.right());
+    if (lastColumn < 0) lastColumn = across->count() - 1;
+    for (int v = firstColumn; v <= lastColumn; ++v) {
+        const int col = across->logicalIndex(v);
+        if (across->isSectionHidden(col)) continue;
+        p.fillRect(QRect(columnViewportPosition(col) + columnWidth(col) - 1, box.top(), 1, box.height()), color);
+    }
+    if (across->isHidden() && verticalScrollMode() == ScrollPerItem)
+        p.fillRect(QRect(box.left(), 0, box.width(), 1), color);
+    if (down->isHidden() && horizontalScrollMode() == ScrollPerItem)
+        p.fillRect(QRect(0, box.top(), 1, box.height()), color);
 }
 
 }  // namespace forms

@@ -780,6 +780,46 @@ TEST_F(DataGridTest, CellsLookAsTheStyleDrawsThem) {
     EXPECT_EQ(ours, style);
 }
 
+// The grid draws its lines itself: where, and in the colour, a plain table view with
+// the same model, columns and rows draws them, with a column hidden and the view
+// scrolled across, and none past the last column and row.
+TEST_F(DataGridTest, LinesLieWhereThePlainViewDrawsThem) {
+    bindModes();
+    QTableView plain;
+    plain.setModel(grid_.model());
+    QStyledItemDelegate delegate;
+    plain.setItemDelegate(&delegate);
+    plain.setSelectionModel(grid_.selectionModel());
+    plain.setWordWrap(false);
+    plain.setFont(grid_.font());
+    plain.setPalette(grid_.palette());
+    plain.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    plain.verticalHeader()->setDefaultSectionSize(grid_.rowHeight(0));
+    plain.verticalHeader()->setFixedWidth(grid_.verticalHeader()->width());
+    plain.horizontalHeader()->setFixedHeight(grid_.horizontalHeader()->height());
+    plain.resize(grid_.size());
+    plain.setHorizontalScrollBarPolicy(grid_.horizontalScrollBarPolicy());
+    plain.setVerticalScrollBarPolicy(grid_.verticalScrollBarPolicy());
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    const auto same = [&](const char* layout) {
+        for (int c = 0; c < grid_.model()->columnCount(); ++c) {
+            plain.setColumnWidth(c, grid_.columnWidth(c));
+            plain.setColumnHidden(c, grid_.isColumnHidden(c));
+        }
+        QCoreApplication::processEvents();
+        plain.horizontalScrollBar()->setValue(grid_.horizontalScrollBar()->value());
+        QCoreApplication::processEvents();
+        ASSERT_EQ(plain.viewport()->size(), grid_.viewport()->size()) << layout;
+        EXPECT_EQ(grid_.viewport()->grab().toImage(), plain.viewport()->grab().toImage()) << layout;
+    };
+    same("room past the last column and row");
+    grid_.Columns()[2].setVisible(false);
+    grid_.Columns()[3].setWidth(9000);
+    grid_.horizontalScrollBar()->setValue(grid_.horizontalScrollBar()->maximum() / 3);
+    same("a column hidden, scrolled across");
+}
+
 // A refresh leaves a column layout that stands as it is (no section shown and hidden
 // again, which lays out the header and repaints the whole grid), and a column shown
 // again afterwards comes back at its width.
