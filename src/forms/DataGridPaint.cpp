@@ -16,6 +16,7 @@
 
 #include "forms/DataGrid.h"
 #include "forms/DataGridParts.h"
+#include "forms/RecordsetModel.h"
 
 namespace forms {
 
@@ -69,7 +70,7 @@ public:
     // line is laid out once and drawn where the style would put it.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
+        initCellOption(&opt, index);
         const QWidget* widget = opt.widget;
         QStyle* style = widget ? widget->style() : QApplication::style();
         const QString text = opt.text;
@@ -134,6 +135,25 @@ public:
     }
 
 private:
+    // What initStyleOption finds in the grid's own model, whose cells have a text and
+    // an alignment and no other role: read straight, without a variant for each role
+    // of each cell on the screen.
+    void initCellOption(QStyleOptionViewItem* opt, const QModelIndex& index) const {
+        const auto* model = qobject_cast<const RecordsetModel*>(index.model());
+        if (!model) {
+            initStyleOption(opt, index);
+            return;
+        }
+        opt->index = index;
+        opt->displayAlignment = model->ShownAlignment(index.column());
+        opt->features |= QStyleOptionViewItem::HasDisplay;
+        opt->text = model->ShownText(index.row(), index.column());
+        // As the style's display text has it.
+        opt->text.replace(QChar::LineFeed, QChar::LineSeparator);
+        opt->backgroundBrush = QBrush();
+        opt->styleObject = nullptr;
+    }
+
     // Where the style puts a cell's text: for a cell of one size and the same features
     // always the same place within it, so it is asked once per size (the columns'
     // widths, painted row by row in turn), not for every cell at every paint.

@@ -387,9 +387,7 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
     const int col = index.column();
     switch (role) {
         case Qt::DisplayRole:
-            if (isPending(row, col)) return pending_.at(col);
-            if (row >= records()) return QString();
-            return text(row, col);
+            return ShownText(row, col);
         case Qt::EditRole:
             return editText(row, col);
         case Qt::TextAlignmentRole:
@@ -397,6 +395,12 @@ QVariant RecordsetModel::data(const QModelIndex& index, int role) const {
         default:
             return QVariant();
     }
+}
+
+QString RecordsetModel::ShownText(int row, int col) const {
+    if (isPending(row, col)) return pending_.at(col);
+    if (row >= records()) return QString();
+    return text(row, col);
 }
 
 void RecordsetModel::multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const {

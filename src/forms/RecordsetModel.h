@@ -94,6 +94,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     // Every role a cell's paint asks for at once.
     void multiData(const QModelIndex& index, QModelRoleDataSpan roleDataSpan) const override;
+    // A cell's shown text and its column's alignment, the only roles a cell has
+    // besides its edit text: what the grid's paint reads of every cell on the screen.
+    QString ShownText(int row, int col) const;
+    Qt::Alignment ShownAlignment(int col) const { return align_[col].value<Qt::Alignment>(); }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
