@@ -1,6 +1,7 @@
 // How a grid draws: its cells' text, its column captions, and the part of the rows a
 // change repaints.
 #include <QApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QKeyEvent>
@@ -10,7 +11,6 @@
 #include <QStaticText>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -194,13 +194,15 @@ private:
             QStaticText s(text);
             s.setTextFormat(Qt::PlainText);
             s.prepare(QTransform(), font);
-            it = laid_.emplace(text, std::move(s)).first;
+            it = laid_.insert(text, std::move(s));
         }
-        return &it->second;
+        return &it.value();
     }
 
     mutable QFont font_;
-    mutable std::unordered_map<QString, QStaticText> laid_;
+    // Found by one hash of the text and a probe of slots side by side: a grid repainted
+    // whole looks up every cell on the screen.
+    mutable QHash<QString, QStaticText> laid_;
     mutable const QStyle* textStyle_ = nullptr;
     mutable QStyleOptionViewItem::ViewItemFeatures textFeatures_;
     mutable QSize textDecoration_;
