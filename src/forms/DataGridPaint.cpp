@@ -16,6 +16,7 @@
 
 #include "forms/DataGrid.h"
 #include "forms/DataGridParts.h"
+#include "forms/NumberText.h"
 #include "forms/RecordsetModel.h"
 
 namespace forms {
@@ -77,12 +78,19 @@ public:
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         opt.text.clear();
         const QRect textRect = textRectOf(style, opt).adjusted(margin, 0, -margin, 0);
-        QStaticText* laid = text.isEmpty() || opt.direction != Qt::LeftToRight ||
-                                    (opt.features & QStyleOptionViewItem::WrapText) ||
-                                    (opt.state & QStyle::State_Editing) || text.contains(QChar::LineFeed)
-                                ? nullptr
-                                : laidOut(text, opt.font);
-        if (!laid || laid->size().width() > textRect.width()) {
+        const bool oneLine = !text.isEmpty() && opt.direction == Qt::LeftToRight &&
+                             !(opt.features & QStyleOptionViewItem::WrapText) &&
+                             !(opt.state & QStyle::State_Editing) && !text.contains(QChar::LineFeed);
+        // A number is put together from its characters; any other text laid out once.
+        if (!numbers_ || opt.font != numbersFont_) {
+            numbers_ = &NumberText::For(opt.font);
+            numbersFont_ = opt.font;
+        }
+        qreal width = 0;
+        const bool composed = oneLine && numbers_->Composes(text, &width);
+        QStaticText* laid = oneLine && !composed ? laidOut(text, opt.font) : nullptr;
+        if (laid) width = laid->size().width();
+        if ((!composed && !laid) || width > textRect.width()) {
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
@@ -97,7 +105,7 @@ public:
         const bool plain = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush &&
                            !(opt.features & kOwnPanel);
         if (!plain) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-        const QSizeF size = laid->size();
+        const QSizeF size = composed ? QSizeF(width, numbers_->Height()) : laid->size();
         const Qt::Alignment h = opt.displayAlignment & Qt::AlignHorizontal_Mask;
         qreal x = textRect.x();
         if (h & Qt::AlignRight) x += textRect.width() - size.width();
@@ -120,7 +128,10 @@ public:
         }
         if (painter->pen().color() != ink || painter->pen().style() != Qt::SolidLine) painter->setPen(ink);
         if (painter->font() != opt.font) painter->setFont(opt.font);
-        painter->drawStaticText(QPointF(x, line.top()), *laid);
+        if (composed)
+            numbers_->Draw(*painter, QPointF(x, line.top()), text);
+        else
+            painter->drawStaticText(QPointF(x, line.top()), *laid);
         if (!inside) painter->restore();
         if (focus) {
             QStyleOptionFocusRect frame;
@@ -199,6 +210,8 @@ private:
         return &it.value();
     }
 
+    mutable QFont numbersFont_;
+    mutable const NumberText* numbers_ = nullptr;
     mutable QFont font_;
     // Found by one hash of the text and a probe of slots side by side: a grid repainted
     // whole looks up every cell on the screen.

@@ -1,0 +1,53 @@
+#pragma once
+
+// Numbers drawn as their characters' glyphs set side by side. A grid or a diagram
+// redrawn at every step of a slider shows new numbers each time; laying each one out
+// anew (shaping, glyph lookup) costs more than drawing it. Here every character of a
+// number is laid out once per font and a number is put together from them, as the
+// font would lay it out itself: only while no two of those characters move closer or
+// apart when side by side (no kerning between them), each one glyph of the same font.
+// Any other text, or a font that kerns such a pair, is left to the usual way.
+
+#include <QFont>
+#include <QGlyphRun>
+#include <QPointF>
+#include <QRawFont>
+#include <QString>
+#include <array>
+#include <memory>
+
+class QPainter;
+
+namespace forms {
+
+class NumberText {
+public:
+    explicit NumberText(const QFont& font);
+    // The one kept for `font` (a few fonts are kept): laying the pairs out takes a
+    // while, and every grid of a window writes in the same font.
+    static const NumberText& For(const QFont& font);
+    const QFont& font() const { return font_; }
+
+    // Whether `text` is put together here; its width when it is.
+    bool Composes(const QString& text, qreal* width = nullptr) const;
+    // The height of its line, as a laid-out line of it measures.
+    qreal Height() const { return height_; }
+    // Draws `text` (one that Composes) with its top-left corner at `topLeft`, as a
+    // laid-out line of it would be drawn there.
+    void Draw(QPainter& painter, const QPointF& topLeft, const QString& text) const;
+
+private:
+    static constexpr char16_t kCharacters[] = u"0123456789,.-";
+    static constexpr int kCount = sizeof(kCharacters) / sizeof(char16_t) - 1;
+    static int slot(QChar c);
+
+    QFont font_;
+    bool usable_ = false;
+    QRawFont raw_;
+    qreal ascent_ = 0;
+    qreal height_ = 0;
+    std::array<quint32, kCount> glyph_{};
+    std::array<qreal, kCount> advance_{};
+};
+
+}  // namespace forms
