@@ -374,10 +374,26 @@ void PictureSurface::SetImage(const QImage& image) {
     endPainting();
     // Copied into the kept pixels: taken as it is, the image would be shared, and the
     // next drawing would copy it into fresh memory, page by page, at every redraw.
-    if (image_.isDetached() && image.bytesPerLine() == image_.bytesPerLine())
-        std::memcpy(image_.bits(), image.constBits(), static_cast<size_t>(image.sizeInBytes()));
-    else
+    if (image_.isDetached() && image.bytesPerLine() == image_.bytesPerLine()) {
+        if (clip_.isEmpty()) {
+            std::memcpy(image_.bits(), image.constBits(), static_cast<size_t>(image.sizeInBytes()));
+            return;
+        }
+        // Drawn in the strips in view only: the rest is drawn again when it comes
+        // into view, so only the strips take the image.
+        const qsizetype perPixel = image.depth() / 8;
+        uchar* const to = image_.bits();
+        const uchar* const from = image.constBits();
+        for (const QRect& r : clip_) {
+            const QRect part = r & image_.rect();
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                const qsizetype at = y * image.bytesPerLine() + part.left() * perPixel;
+                std::memcpy(to + at, from + at, static_cast<size_t>(part.width() * perPixel));
+            }
+        }
+    } else {
         image_ = image;
+    }
 }
 
 void PictureSurface::Resize(QSize size) {

@@ -372,6 +372,29 @@ TEST(PictureSurfaceTest, DrawnInStripsChangesTheStripsAlone) {
     EXPECT_EQ(drawn, expected);
 }
 
+// An image put back while the picture is drawn in strips takes the strips alone, and
+// the whole picture once it is drawn whole again.
+TEST(PictureSurfaceTest, AnImagePutBackInStripsTakesTheStripsAlone) {
+    const QSize size(260, 200);
+    const QRegion strips = QRegion(0, 0, 260, 14) + QRegion(0, 14, 9, 186) + QRegion(200, 150, 60, 50);
+    PictureSurface pic(size);
+    overGradient(pic);
+    QImage layer(size, QImage::Format_RGB32);
+    layer.fill(QColor(200, 10, 10));
+    pic.SetClip(strips);
+    pic.SetImage(layer);
+    pic.SetClip(QRegion());
+    QImage expected = expectedSheet(size);
+    {
+        QPainter p(&expected);
+        p.setClipRegion(strips);
+        p.fillRect(expected.rect(), QColor(200, 10, 10));
+    }
+    EXPECT_EQ(pic.Image(), expected);
+    pic.SetImage(layer);
+    EXPECT_EQ(pic.Image().convertToFormat(QImage::Format_RGB32), layer);
+}
+
 TEST(PictureSurfaceTest, ShapesTextAndScaleUnits) {
     PictureSurface pic(QSize(300, 200));
     pic.BackColor = vbWhite;
