@@ -77,7 +77,9 @@ const char* const kWindows[] = {"frmTableGruz",      "frmTablePrirar", "frmDiagr
                                 "frmTablePrirarMax", "frmTableVectors"};
 constexpr int kTypedRow = 2;
 constexpr int kAmplitudeColumn = 1;  // A1
-constexpr int kDragPixels = 4;
+// A step of the drag; the rounds start a pixel apart, so that (up to this many rounds
+// and layouts) no two steps land on one place.
+constexpr int kDragPixels = 7;
 
 // Runs `f` on the program's thread and waits for it.
 template <typename F>
@@ -405,8 +407,11 @@ private:
         }
     }
 
-    // The forecast's «Масса» slider dragged by its handle, a few pixels at a time, to
-    // and fro; each step of the pointer is timed to the last window drawn anew.
+    // The forecast's «Масса» slider dragged by its handle across, a few pixels at a
+    // time, as a user looks for the mass: every step shows a mass (and so numbers in
+    // every window) not shown before, also in the next rounds, which start a pixel
+    // further each. Each step of the pointer is timed to the last window drawn
+    // anew.
     void slider(bool tiled) {
         QSlider* mass = onMain([] {
             bench::OpenWindow(QStringLiteral("frmViewGruz"));
@@ -416,6 +421,7 @@ private:
         if (!mass) throw std::runtime_error("the forecast did not start");
         settle();
         QPoint p = onMain([mass] { return sliderHandleOnScreen(mass); });
+        p.rx() += drags_++ % kDragPixels;  // see kDragPixels
         probe_.moveTo(p.x(), p.y());
         settle();
         probe_.button(true);
@@ -423,7 +429,7 @@ private:
         Samples& s = samples_[key("slider", tiled)];
         int before = onMain([mass] { return mass->value(); });
         for (int i = 0; i < o_.samples; ++i) {
-            p.rx() += i % 2 ? -kDragPixels : kDragPixels;
+            p.rx() += kDragPixels;
             const double ms = timed([&] { probe_.moveTo(p.x(), p.y()); });
             const int after = onMain([mass] { return mass->value(); });
             s.add(after != before ? ms : -1, lastCpu_);
@@ -457,6 +463,7 @@ private:
     bench::DisplayProbe probe_;
     QPoint rest_;
     int typedCount_ = 0;
+    int drags_ = 0;
     double lastCpu_ = 0;  // processor time of the last timed input
     std::map<std::string, Samples> samples_;
 };
