@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -91,6 +93,16 @@ void frmMain::Prepare() {
     m->grab();
     // Its activation names the printer again: the button then has nothing to repaint.
     m->PrinterInfo();
+    // The window's own buffer as well, at that size and written once: the first paint on
+    // the screen then finds its memory ready rather than faulting it in page by page.
+    m->winId();
+    if (QBackingStore* store = m->backingStore()) {
+        const QRect all(QPoint(), m->size());
+        store->resize(all.size());
+        store->beginPaint(all);
+        QPainter(store->paintDevice()).fillRect(all, m->palette().window());
+        store->endPaint();
+    }
 }
 
 void frmMain::DropPrepared() {
