@@ -54,6 +54,11 @@ class FormBase {
     bool loaded_ = false;
 };
 
+// Makes a window that is not loaded yet: built ahead of its use (its widgets made while
+// the program waits for something else), it loads later by calling load(this) itself.
+// Until then existing<W>() and its open flag do not see it.
+struct NotLoaded {};
+
 namespace detail {
 
 template <class W, class Base>
@@ -61,9 +66,13 @@ class FormCore : public Base, public FormBase {
   public:
     template <class... Args>
     explicit FormCore(bool* openFlag, Args&&... args)
+        : FormCore(NotLoaded{}, openFlag, std::forward<Args>(args)...) {
+        load(this);
+    }
+    template <class... Args>
+    FormCore(NotLoaded, bool* openFlag, Args&&... args)
         : Base(std::forward<Args>(args)...), FormBase(typeid(W), openFlag) {
         this->setAttribute(Qt::WA_DeleteOnClose);
-        load(this);
     }
     ~FormCore() override { unload(); }
 

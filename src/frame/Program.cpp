@@ -18,10 +18,13 @@
 #include <QStringList>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <thread>
+#include <utility>
 
 #include "Version.h"
 #include "calc/Prognoz.h"
@@ -403,8 +406,15 @@ std::unique_ptr<EarlyCompaction>& early() {
 
 QString databasePath() { return QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.mdb")); }
 
-// The compaction's outcome: that of the one begun early, or of one made now.
-void finishCompaction() {
+bool splashOnScreen() {
+    const frmStart* splash = forms::existing<frmStart>();
+    const QWindow* window = splash ? splash->windowHandle() : nullptr;
+    return !window || window->isExposed();
+}
+
+// The compaction's outcome: that of the one begun early, or of one made now. While the
+// one begun early goes on, `meanwhile` runs once the splash is painted.
+void finishCompaction(std::function<void()> meanwhile) {
     std::unique_ptr<EarlyCompaction> e = std::move(early());
     if (!e) {
         CompactDatabase();
@@ -416,9 +426,12 @@ void finishCompaction() {
         if (QCoreApplication::instance()) {
             QTimer tick;
             tick.start(2);
-            while (!e->done)
+            for (;;) {
+                if (meanwhile && (e->done || splashOnScreen())) std::exchange(meanwhile, {})();
+                if (e->done) break;
                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents |
                                                 QEventLoop::ExcludeUserInputEvents);
+            }
         }
         e->worker.join();
     }
@@ -485,8 +498,13 @@ void InitProgram() {
                       forms::vbExclamation, kAttention);
 
     gDBPath = databasePath();
+    // The main window for the last job is built while the file is compacted; it is
+    // shown only once the job is open.
+    std::function<void()> meanwhile;
+    if (settings::GetLong(settings::kConfig, "LastOpenWorkKey", 0) != 0)
+        meanwhile = frmMain::Prepare;
     try {
-        finishCompaction();
+        finishCompaction(std::move(meanwhile));
     } catch (const NotCompacted& e) {
         forms::MsgBox(e.message(), forms::vbExclamation, kAttention);
     }
@@ -530,6 +548,7 @@ void OpenProgram() {
         UnloadStart();
         frmMain::Show();
     } else {
+        frmMain::DropPrepared();
         frmList::ShowModeless();
     }
 }
@@ -602,6 +621,7 @@ bool StartProgram() {
         InitProgram();
     } catch (const std::exception& e) {
         UnloadStart();
+        frmMain::DropPrepared();
         const auto* engine = dynamic_cast<const dao::Error*>(&e);
         forms::MsgBox(engine ? engine->withoutStatement() : QString::fromUtf8(e.what()),
                       forms::vbCritical, kProductName);

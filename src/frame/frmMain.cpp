@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -24,9 +26,22 @@
 #include "state/Job.h"
 #include "state/Settings.h"
 
-frmMain::frmMain() : Form(&gMainLoaded) {
-    // The windows find the main window while it is open, as they found it before.
-    shell::SetMainFinder([]() -> shell::MainWindow* { return forms::existing<frmMain>(); });
+namespace {
+
+// The main window built ahead, until Show() takes it or the start-up drops it.
+QPointer<frmMain>& prepared() {
+    static QPointer<frmMain> window;
+    return window;
+}
+
+}  // namespace
+
+frmMain::frmMain() : frmMain(forms::NotLoaded{}) {
+    load(this);
+    finishLoad();
+}
+
+frmMain::frmMain(forms::NotLoaded) : Form(forms::NotLoaded{}, &gMainLoaded) {
     setObjectName(QStringLiteral("frmMain"));
     MDIArea = new QMdiArea(this);
     MDIArea->setObjectName(QStringLiteral("MDIArea"));
@@ -38,11 +53,17 @@ frmMain::frmMain() : Form(&gMainLoaded) {
     MDIArea->viewport()->installEventFilter(this);
 
     buildMenus();
-    syncMenuChoices();
     buildToolbar();
     buildStatusbar();
     refreshCommands();
+    StatusBar->setCursor(Qt::PointingHandCursor);
+}
 
+void frmMain::finishLoad() {
+    everLoaded_ = true;
+    // The windows find the main window while it is open, as they found it before.
+    shell::SetMainFinder([]() -> shell::MainWindow* { return forms::existing<frmMain>(); });
+    syncMenuChoices();
     OutProductName();
     helpFile = frame::HelpFilePath();
     LoadConfig();
@@ -53,12 +74,42 @@ frmMain::frmMain() : Form(&gMainLoaded) {
              {mnuFilePrintView, mnuFilePrint, mnuFilePrinter, Button("PrintView"), Button("Print")})
             SetWanted(a, false);
     }
-    StatusBar->setCursor(Qt::PointingHandCursor);
     AddRecentFiles();
 }
 
 frmMain::~frmMain() {
+    // A window built ahead and dropped never set the menus' choices.
+    if (!everLoaded_) return;
     if (frmMain* open = forms::existing<frmMain>(); !open || open == this) ResetMenuChoices();
+}
+
+void frmMain::Prepare() {
+    if (forms::existing<frmMain>() || prepared()) return;
+    auto* m = new frmMain(forms::NotLoaded{});
+    prepared() = m;
+    // What its first paint costs is paid now, off the screen: polish, the layout at the
+    // size it is shown in, the fonts and the pictures.
+    if (const QScreen* screen = m->screen()) m->resize(screen->availableGeometry().size());
+    m->grab();
+    // Its activation names the printer again: the button then has nothing to repaint.
+    m->PrinterInfo();
+    // The window's own buffer as well, at that size and written once: the first paint on
+    // the screen then finds its memory ready rather than faulting it in page by page.
+    m->winId();
+    if (QBackingStore* store = m->backingStore()) {
+        const QRect all(QPoint(), m->size());
+        store->resize(all.size());
+        store->beginPaint(all);
+        QPainter(store->paintDevice()).fillRect(all, m->palette().window());
+        store->endPaint();
+    }
+}
+
+void frmMain::DropPrepared() {
+    if (frmMain* m = prepared()) {
+        prepared() = nullptr;
+        delete m;
+    }
 }
 
 void frmMain::syncMenuChoices() {
@@ -76,7 +127,14 @@ void frmMain::syncMenuChoices() {
 // settings keep no rectangle of it). Its normal rectangle, for when the user restores
 // it, stands in the middle of the screen and is wide enough for the whole toolbar.
 frmMain* frmMain::Show() {
-    frmMain* m = forms::instance<frmMain>();
+    frmMain* m = forms::existing<frmMain>();
+    if (!m && prepared()) {
+        m = prepared();
+        prepared() = nullptr;
+        m->load(m);
+        m->finishLoad();
+    }
+    if (!m) m = new frmMain;
     if (m->isVisible()) return m;
     if (const QScreen* screen = m->screen()) {
         const QRect area = screen->availableGeometry();

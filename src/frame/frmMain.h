@@ -75,8 +75,13 @@ public:
     frmMain();
     ~frmMain() override;
 
-    // Shows the main window (loading it when it is not open).
+    // Shows the main window (loading it when it is not open, the one built ahead first).
     static frmMain* Show();
+    // Builds the main window's widgets ahead, hidden and not loaded, while the start-up
+    // waits for the file; what depends on the file and the settings follows in Show().
+    static void Prepare();
+    // The window built ahead, when it is not to be shown, goes unseen.
+    static void DropPrepared();
 
     // Puts a window into the MDI area as a child window (not yet shown).
     QMdiSubWindow* AddChild(QWidget* window) override;
@@ -217,6 +222,10 @@ protected:
     QMenu* createPopupMenu() override { return nullptr; }
 
 private:
+    explicit frmMain(forms::NotLoaded);
+    // The part of the load that reads the settings, the open job and the program state.
+    void finishLoad();
+
     using Needs = QList<const shell::ProcedureBase*>;
     struct CommandState {
         bool wanted = true;
@@ -264,4 +273,5 @@ private:
     bool hasCurrent_ = false;            // a current child, even one gone since
     const bool* currentFlag_ = nullptr;  // its open flag
     QList<QAction*> windowList_;
+    bool everLoaded_ = false;
 };

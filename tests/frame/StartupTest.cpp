@@ -384,4 +384,62 @@ TEST_F(StartupTest, SecondCopyEndsAtOnceAndTouchesNothing) {
 }
 #endif
 
+// The start as the program itself makes it: the compaction begun before the windows and
+// the main window built while it runs. Whatever the outcome, only a loaded main window is
+// ever there, and one built ahead for a job that is not opened leaves nothing behind.
+struct EarlyStartCase {
+    const char* name;
+    bool lastJobThere;
+    bool damaged;
+};
+
+class EarlyStart : public FrameFixture, public ::testing::WithParamInterface<EarlyStartCase> {
+protected:
+    static int mainWindows() {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frmMain*>(w)) ++n;
+        return n;
+    }
+};
+
+TEST_P(EarlyStart, ShowsOnlyTheWindowThatIsOpened) {
+    const EarlyStartCase& c = GetParam();
+    const int key = addJob("Балансировка ротора");
+    settings::SaveLong(settings::kConfig, "LastOpenWorkKey", c.lastJobThere ? key : key + 1);
+    if (c.damaged) {
+        QFile f(dir_.dbPath());
+        f.resize(f.size() / 2);
+    }
+    ASSERT_TRUE(frame::BeginCompaction());
+    const bool started = frame::StartProgram();
+    EXPECT_EQ(started, !c.damaged);
+    frmMain* main = forms::existing<frmMain>();
+    EXPECT_EQ(main != nullptr, started && c.lastJobThere);
+    EXPECT_EQ(gMainLoaded, started && c.lastJobThere);
+    EXPECT_EQ(mainWindows(), main ? 1 : 0) << "a window built ahead and not opened is gone";
+    EXPECT_EQ(forms::existing<frmList>() != nullptr, started && !c.lastJobThere);
+    EXPECT_FALSE(gStartLoaded);
+    if (c.damaged) {
+        EXPECT_TRUE(user_->last().text.contains("повреждён")) << user_->last().text.toStdString();
+    }
+    if (!main) return;
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_EQ(main->windowTitle(), "Корванта " + frame::VersionText());
+    EXPECT_EQ(main->Panel("Remark")->text(), "Балансировка ротора");
+    EXPECT_EQ(gPrirarChoice, PrirarChoice::Small) << "the View menu's choices hold as after any start";
+    EXPECT_EQ(gCorelationKind, 0);
+    EXPECT_TRUE(gChuvMainView);
+    main->close();
+    EXPECT_FALSE(gMainLoaded);
+    EXPECT_EQ(settings::GetLong(settings::kConfig, "LastOpenWorkKey", -1), key);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, EarlyStart,
+                         ::testing::Values(EarlyStartCase{"LastJob", true, false},
+                                           EarlyStartCase{"LastJobGone", false, false},
+                                           EarlyStartCase{"DamagedFile", true, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace
