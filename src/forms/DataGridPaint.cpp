@@ -286,22 +286,20 @@ void DataGrid::paintEvent(QPaintEvent* event) {
         QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
     QPainter p(viewport());
     p.setClipRegion(clip);
-    const int firstRow = std::max(0, down->visualIndexAt(box.top()));
-    int lastRow = down->visualIndexAt(box.bottom());
-    if (lastRow < 0) lastRow = down->count() - 1;
-    for (int v = firstRow; v <= lastRow; ++v) {
-        const int row = down->logicalIndex(v);
-        if (down->isSectionHidden(row)) continue;
+    // Each row or column shown between two places across it, by its logical index.
+    const auto shown = [](const QHeaderView* header, int from, int to, const auto& each) {
+        const int first = std::max(0, header->visualIndexAt(from));
+        int last = header->visualIndexAt(to);
+        if (last < 0) last = header->count() - 1;
+        for (int v = first; v <= last; ++v)
+            if (const int i = header->logicalIndex(v); !header->isSectionHidden(i)) each(i);
+    };
+    shown(down, box.top(), box.bottom(), [&](int row) {
         p.fillRect(QRect(box.left(), rowViewportPosition(row) + rowHeight(row) - 1, box.width(), 1), color);
-    }
-    const int firstColumn = std::max(0, across->visualIndexAt(box.left()));
-    int lastColumn = across->visualIndexAt(box.right());
-    if (lastColumn < 0) lastColumn = across->count() - 1;
-    for (int v = firstColumn; v <= lastColumn; ++v) {
-        const int col = across->logicalIndex(v);
-        if (across->isSectionHidden(col)) continue;
+    });
+    shown(across, box.left(), box.right(), [&](int col) {
         p.fillRect(QRect(columnViewportPosition(col) + columnWidth(col) - 1, box.top(), 1, box.height()), color);
-    }
+    });
     if (across->isHidden() && verticalScrollMode() == ScrollPerItem)
         p.fillRect(QRect(box.left(), 0, box.width(), 1), color);
     if (down->isHidden() && horizontalScrollMode() == ScrollPerItem)
