@@ -236,10 +236,10 @@ QSizeF PainterSurface::MeasureLine(const QString& line) const {
     auto& widths = metrics_->widths;
     auto it = widths.find(line);
     if (it == widths.end()) {
-        if (widths.size() >= 256) widths.clear();
-        it = widths.emplace(line, fm.horizontalAdvance(line)).first;
+        if (widths.size() >= 4096) widths.clear();
+        it = widths.insert(line, fm.horizontalAdvance(line));
     }
-    return QSizeF(it->second, fm.height());
+    return QSizeF(it.value(), fm.height());
 }
 
 void PainterSurface::DoLine(QPointF from, QPointF to) {
@@ -485,7 +485,7 @@ void PictureSurface::DrawTextLine(QPainter& p, QPointF topLeft, const QString& l
                               [&font](const auto& byFont) { return byFont.first == font; });
     if (lines == texts_.end()) {
         if (texts_.size() >= 8) texts_.clear();
-        texts_.emplace_back(font, std::unordered_map<QString, QStaticText>());
+        texts_.emplace_back(font, QHash<QString, QStaticText>());
         lines = std::prev(texts_.end());
     }
     auto it = lines->second.find(line);
@@ -495,10 +495,10 @@ void PictureSurface::DrawTextLine(QPainter& p, QPointF topLeft, const QString& l
         text.setTextFormat(Qt::PlainText);
         text.setPerformanceHint(QStaticText::AggressiveCaching);
         text.prepare(p.transform(), font);
-        it = lines->second.emplace(line, std::move(text)).first;
+        it = lines->second.insert(line, std::move(text));
     }
     // Laid out from its top-left corner, on the baseline drawText would use.
-    p.drawStaticText(topLeft, it->second);
+    p.drawStaticText(topLeft, it.value());
 }
 
 int PictureSurface::DoPoint(QPointF at) const {

@@ -62,6 +62,7 @@
 #include <QBrush>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QPagedPaintDevice>
@@ -77,7 +78,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 class QPainter;
@@ -278,8 +278,9 @@ private:
         QPoint dpi;
         QFont font;
         QFontMetricsF metrics;
-        // Widths asked for again and again (a drawing measures the same labels each time).
-        std::unordered_map<QString, qreal> widths;
+        // Widths asked for again and again (a drawing measures the same labels each time):
+        // a diagram's hundreds of labels, found by one hash and a probe of slots.
+        QHash<QString, qreal> widths;
     };
     mutable std::optional<MetricsMade> metrics_;
 };
@@ -344,7 +345,7 @@ private:
     };
     std::map<StampKey, Stamp> stamps_;
     // Lines of text laid out once, by font and text.
-    std::vector<std::pair<QFont, std::unordered_map<QString, QStaticText>>> texts_;
+    std::vector<std::pair<QFont, QHash<QString, QStaticText>>> texts_;
 };
 
 // The print preview's sheet: white, no picture.
