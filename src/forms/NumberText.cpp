@@ -30,12 +30,14 @@ Line layOut(const QString& text, const QFont& font) {
 }  // namespace
 
 const NumberText& NumberText::For(const QFont& font) {
-    static std::vector<std::unique_ptr<NumberText>> kept;
-    for (const auto& n : kept)
+    // Kept for the program's life, never moved or destroyed: those who asked hold on to
+    // them, and fonts must not outlive the application, which ends first. A program
+    // writes its grids in a handful of fonts.
+    static auto* const kept = new std::vector<std::unique_ptr<NumberText>>();
+    for (const auto& n : *kept)
         if (n->font_ == font && n->font_.resolveMask() == font.resolveMask()) return *n;
-    if (kept.size() >= 8) kept.erase(kept.begin());
-    kept.push_back(std::make_unique<NumberText>(font));
-    return *kept.back();
+    kept->push_back(std::make_unique<NumberText>(font));
+    return *kept->back();
 }
 
 int NumberText::slot(QChar c) {

@@ -23,7 +23,7 @@ namespace forms {
 class NumberText {
 public:
     explicit NumberText(const QFont& font);
-    // The one kept for `font` (a few fonts are kept): laying the pairs out takes a
+    // The one kept for `font`, for the program's life: laying the pairs out takes a
     // while, and every grid of a window writes in the same font.
     static const NumberText& For(const QFont& font);
     const QFont& font() const { return font_; }
