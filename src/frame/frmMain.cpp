@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
@@ -88,20 +87,22 @@ void frmMain::Prepare() {
     auto* m = new frmMain(forms::NotLoaded{});
     prepared() = m;
     // What its first paint costs is paid now, off the screen: polish, the layout at the
-    // size it is shown in, the fonts and the pictures.
+    // size it is shown in, the fonts and the pictures, drawn into the window's own
+    // buffer (no picture of it beside, which would raise the program's peak memory by
+    // a screenful). The first paint on the screen then also finds the buffer's memory
+    // ready rather than faulting it in page by page.
     if (const QScreen* screen = m->screen()) m->resize(screen->availableGeometry().size());
-    m->grab();
     // Its activation names the printer again: the button then has nothing to repaint.
     m->PrinterInfo();
-    // The window's own buffer as well, at that size and written once: the first paint on
-    // the screen then finds its memory ready rather than faulting it in page by page.
     m->winId();
     if (QBackingStore* store = m->backingStore()) {
         const QRect all(QPoint(), m->size());
         store->resize(all.size());
         store->beginPaint(all);
-        QPainter(store->paintDevice()).fillRect(all, m->palette().window());
+        m->render(store->paintDevice(), QPoint(), QRegion(all));
         store->endPaint();
+    } else {
+        m->grab();
     }
 }
 
