@@ -82,13 +82,10 @@ public:
                              !(opt.features & QStyleOptionViewItem::WrapText) &&
                              !(opt.state & QStyle::State_Editing) && !text.contains(QChar::LineFeed);
         // A number is put together from its characters; any other text laid out once.
-        if (!numbers_ || opt.font != numbersFont_) {
-            numbers_ = &NumberText::For(opt.font);
-            numbersFont_ = opt.font;
-        }
+        writeIn(opt.font);
         qreal width = 0;
         const bool composed = oneLine && numbers_->Composes(text, &width);
-        QStaticText* laid = oneLine && !composed ? laidOut(text, opt.font) : nullptr;
+        QStaticText* laid = oneLine && !composed ? laidOut(text) : nullptr;
         if (laid) width = laid->size().width();
         if ((!composed && !laid) || width > textRect.width()) {
             QStyledItemDelegate::paint(painter, option, index);
@@ -193,24 +190,27 @@ private:
         return it->second.translated(opt.rect.topLeft());
     }
 
-    QStaticText* laidOut(const QString& text, const QFont& font) const {
-        if (font != font_) {
-            laid_.clear();
-            font_ = font;
-        }
+    // What was laid out or put together belongs to the font it was for.
+    void writeIn(const QFont& font) const {
+        if (numbers_ && font == font_) return;
+        font_ = font;
+        laid_.clear();
+        numbers_ = &NumberText::For(font);
+    }
+
+    QStaticText* laidOut(const QString& text) const {
         auto it = laid_.find(text);
         if (it == laid_.end()) {
             // Bounded: the texts of the cells on screen, not of every row ever shown.
             if (laid_.size() > 4096) laid_.clear();
             QStaticText s(text);
             s.setTextFormat(Qt::PlainText);
-            s.prepare(QTransform(), font);
+            s.prepare(QTransform(), font_);
             it = laid_.insert(text, std::move(s));
         }
         return &it.value();
     }
 
-    mutable QFont numbersFont_;
     mutable const NumberText* numbers_ = nullptr;
     mutable QFont font_;
     // Found by one hash of the text and a probe of slots side by side: a grid repainted
