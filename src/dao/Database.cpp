@@ -499,9 +499,11 @@ void Database::CompactInPlace() {
                         QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + check.finding(),
                     SQLITE_CORRUPT);
     }
-    // Back into the file itself in one transaction through its journal, on the disk
-    // before it counts as done: the same file, whole at every moment.
-    db.exec("PRAGMA synchronous=FULL");
+    // Back into the file itself in one transaction, on the disk before it counts as
+    // done: the same file, whole at every moment. Through the write-ahead log the copy
+    // is written and synced once, and folded into the file afterwards (FoldLog), while
+    // the program may already read it; where no log can be kept, through the journal.
+    UseWriteAheadLog();
     sqlite3* from = nullptr;
     int rc = sqlite3_open_v2(copy.path().constData(), &from,
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -518,6 +520,15 @@ void Database::CompactInPlace() {
     }
     sqlite3_close(from);
     if (rc != SQLITE_OK) RaiseEngine(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString());
+}
+
+void Database::FoldLog() {
+    if (!isOpen() || !conn_->writeAheadLog) return;
+    try {
+        conn_->get().exec("PRAGMA wal_checkpoint");
+    } catch (const std::exception&) {
+        // The next checkpoint, or the last connection's close, folds in what is left.
+    }
 }
 
 bool Database::TransactionLost() const { return conn_ && conn_->transactionLost(); }

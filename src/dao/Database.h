@@ -72,10 +72,14 @@ public:
     // whole at every moment and on the disk when it returns. A compacted copy is made in
     // the temporary folder while the engine's quick check reads the file beside it; only
     // when the check has passed is the copy written back, in one transaction through the
-    // file's journal. Raises dao::Error: code SQLITE_CORRUPT with the check's finding
-    // when the file is damaged (nothing written), else the engine's failure (the file is
-    // as it was: a failed write is rolled back).
+    // write-ahead log (the file's journal where no log can be kept). Raises dao::Error:
+    // code SQLITE_CORRUPT with the check's finding when the file is damaged (nothing
+    // written), else the engine's failure (the file is as it was: a failed write is
+    // rolled back). The log is folded into the file by FoldLog or Close.
     void CompactInPlace();
+    // Copies what the write-ahead log holds into the file itself, beside other
+    // connections' reads and writes; without a log, nothing.
+    void FoldLog();
 
     // All or nothing: commits on commit(), rolls back when left without it.
     // Nests through savepoints.

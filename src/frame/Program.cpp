@@ -384,7 +384,6 @@ void compactOpen(dao::Database& db, const QString& path) {
                     e.code());
         }
     }
-    db.Close();
 }
 
 // The compaction begun before the application object existed.
@@ -400,6 +399,12 @@ struct EarlyCompaction {
 };
 
 std::unique_ptr<EarlyCompaction>& early() {
+    static std::unique_ptr<EarlyCompaction> e;
+    return e;
+}
+
+// The compaction whose outcome is taken, while it folds its log into the file.
+std::unique_ptr<EarlyCompaction>& folding() {
     static std::unique_ptr<EarlyCompaction> e;
     return e;
 }
@@ -433,13 +438,17 @@ void finishCompaction(std::function<void()> meanwhile) {
                                                 QEventLoop::ExcludeUserInputEvents);
             }
         }
-        e->worker.join();
     }
     if (e->path != gDBPath) {
+        e.reset();
         CompactDatabase();
         return;
     }
-    if (e->failure) std::rethrow_exception(e->failure);
+    if (e->worker.joinable() && !e->done) e->worker.join();
+    std::exception_ptr failure = e->failure;
+    // Its log is still being folded in: ended at the latest when the file is closed.
+    folding() = std::move(e);
+    if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace
@@ -447,6 +456,7 @@ void finishCompaction(std::function<void()> meanwhile) {
 void CompactDatabase() {
     auto db = openForCompaction(gDBPath);
     compactOpen(*db, gDBPath);
+    db->Close();
 }
 
 bool BeginCompaction() {
@@ -470,6 +480,10 @@ bool BeginCompaction() {
                 out->failure = std::current_exception();
             }
             out->done = true;
+            // The compacted file is whole and on the disk: the program opens it while
+            // the log is folded into it here.
+            db->FoldLog();
+            db->Close();
         });
     } catch (...) {
         e->failure = std::current_exception();
@@ -554,6 +568,7 @@ void OpenProgram() {
 }
 
 void CloseDatabase() {
+    folding().reset();
     try {
         if (gDB && gDB->isOpen()) gDB->Execute(QStringLiteral("DELETE * FROM Prirar"));
     } catch (...) {

@@ -235,8 +235,34 @@ TEST_F(DatabaseFileTest, CompactionKeepsTheFileBehindALinkWithItsOwnerAndMode) {
     EXPECT_EQ(after.st_mode, before.st_mode);
     EXPECT_LT(after.st_size, before.st_size) << "compacted";
     EXPECT_EQ(contentDigest(real), content);
-    EXPECT_FALSE(QFileInfo::exists(real + "-journal"));
-    EXPECT_FALSE(QFileInfo::exists(dir_.dbPath() + "-journal"));
+    for (const char* beside : {"-journal", "-wal", "-shm"}) {
+        EXPECT_FALSE(QFileInfo::exists(real + beside)) << beside;
+        EXPECT_FALSE(QFileInfo::exists(dir_.dbPath() + beside)) << beside;
+    }
+}
+
+// The compaction begun with the process hands the file over once the compacted copy is
+// on the disk, and folds it in while the program already writes: nothing is lost, and
+// the closed file is one file again, with its own journal as other programs expect.
+TEST_F(DatabaseFileTest, EarlyCompactionFoldsInBesideTheProgramsWrites) {
+    const int key = fillAndThin(dir_.dbPath());
+    const qint64 size = QFileInfo(dir_.dbPath()).size();
+
+    ASSERT_TRUE(frame::BeginCompaction());
+    ASSERT_TRUE(frame::StartProgram()) << user_->last().text.toStdString();
+    for (int n = 1; n <= 50; ++n)
+        gDB->Execute("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (?, 1, 1, 1, ?)",
+                     {20000 + n, key});
+    frame::CloseDatabase();
+    frame::ReleaseSingleInstance();
+
+    EXPECT_LT(QFileInfo(dir_.dbPath()).size(), size) << "compacted";
+    EXPECT_EQ(integrity(dir_.dbPath()), "ok");
+    SQLite::Database db(dir_.dbPath().toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Vectors").getInt(), 2500 + 50);
+    EXPECT_EQ(db.execAndGet("PRAGMA journal_mode").getString(), "delete");
+    for (const char* beside : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(dir_.dbPath() + beside)) << beside;
 }
 
 // --- Too little free space for the compaction ----------------------------------------
