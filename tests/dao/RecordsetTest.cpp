@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <limits>
 
 #include "dao/Database.h"
@@ -520,6 +522,38 @@ TEST_F(DaoFixture, CompactionInPlaceClearsDeadCopiesAndLeavesLiveOnes) {
     if (savedTemp.isNull())
         qunsetenv("TMPDIR");
     else qputenv("TMPDIR", savedTemp);
+}
+
+// The compacted file is whole once the compaction returns: another connection reads
+// and writes it before the log is folded in, and after the fold and the last close the
+// file holds both, is smaller, and keeps its own journal again.
+TEST_F(DaoFixture, CompactedFileServesOthersBeforeItsLogIsFoldedIn) {
+    {
+        Database::Transaction t(*db_);
+        for (int n = 100; n < 3100; ++n)
+            db_->Execute("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (?, 1.5, 10, 1, 1)", {n});
+        t.commit();
+    }
+    db_->Execute("DELETE FROM Vectors WHERE N >= 100 AND N % 3 <> 0");
+    const int rows = db_->Scalar("SELECT count(*) FROM Vectors").toInt();
+    const qint64 size = QFileInfo(path_).size();
+
+    db_->CompactInPlace();
+    auto program = Database::Open(path_);
+    program->UseWriteAheadLog();
+    EXPECT_EQ(program->Scalar("SELECT count(*) FROM Vectors").toInt(), rows);
+    program->Execute("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (9999, 2.5, 20, 1, 1)");
+    db_->FoldLog();
+    db_->Close();
+    EXPECT_EQ(program->Scalar("SELECT count(*) FROM Vectors").toInt(), rows + 1);
+    program->Close();
+
+    SQLite::Database file(path_.toStdString(), SQLite::OPEN_READONLY);
+    EXPECT_EQ(file.execAndGet("SELECT count(*) FROM Vectors").getInt(), rows + 1);
+    EXPECT_EQ(file.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    EXPECT_EQ(file.execAndGet("PRAGMA journal_mode").getString(), "delete");
+    EXPECT_LT(QFileInfo(path_).size(), size) << "compacted";
+    EXPECT_FALSE(QFileInfo::exists(path_ + "-wal"));
 }
 
 TEST_F(DaoFixture, ClosedDatabaseRaisesInsteadOfCrashing) {
