@@ -520,6 +520,9 @@ void Database::CompactInPlace() {
     }
     sqlite3_close(from);
     if (rc != SQLITE_OK) RaiseEngine(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString());
+    // The written pages are of no use to the fold, which may go on beside the
+    // program's own work: their memory goes back now.
+    sqlite3_db_release_memory(db.getHandle());
 }
 
 void Database::FoldLog() {
