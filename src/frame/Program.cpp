@@ -275,7 +275,14 @@ bool AcquireSingleInstance() {
     return false;
 }
 
+namespace {
+// Waits for the start's compaction to finish folding its log into the file.
+void endFold();
+}  // namespace
+
 void ReleaseSingleInstance() {
+    // Another copy may take the file once the lock is gone: ours has done with it.
+    endFold();
     const int fd = instanceLock();
     if (fd < 0) return;
     // Removed while still locked, so that no other copy can take the name meanwhile;
@@ -408,6 +415,8 @@ std::unique_ptr<EarlyCompaction>& folding() {
     static std::unique_ptr<EarlyCompaction> e;
     return e;
 }
+
+void endFold() { folding().reset(); }
 
 QString databasePath() { return QDir(ProgramFolder()).filePath(QStringLiteral("Korvanta.mdb")); }
 
@@ -568,7 +577,7 @@ void OpenProgram() {
 }
 
 void CloseDatabase() {
-    folding().reset();
+    endFold();
     try {
         if (gDB && gDB->isOpen()) gDB->Execute(QStringLiteral("DELETE * FROM Prirar"));
     } catch (...) {
