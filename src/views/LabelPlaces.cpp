@@ -21,27 +21,30 @@ std::uint64_t span(int from, int to) {
 
 }  // namespace
 
-bool LabelPlaces::anyTaken(const QRect& box) const {
+// Each word of the taken bits that `box` covers, by its index, with the mask of the
+// box's bits in it; stops as soon as `each` answers true, and says whether it did.
+template <class Each>
+bool LabelPlaces::eachWord(const QRect& box, Each each) const {
     const QRect in = box & bounds_;
     if (in.isEmpty()) return false;
     const int x0 = in.left() - bounds_.left(), x1 = in.right() - bounds_.left();
     for (int y = in.top() - bounds_.top(); y <= in.bottom() - bounds_.top(); ++y) {
-        const std::uint64_t* row = taken_.data() + static_cast<std::size_t>(y) * words_;
+        const std::size_t row = static_cast<std::size_t>(y) * words_;
         for (int w = x0 / 64; w <= x1 / 64; ++w)
-            if (row[w] & span(w == x0 / 64 ? x0 % 64 : 0, w == x1 / 64 ? x1 % 64 : 63)) return true;
+            if (each(row + w, span(w == x0 / 64 ? x0 % 64 : 0, w == x1 / 64 ? x1 % 64 : 63))) return true;
     }
     return false;
 }
 
+bool LabelPlaces::anyTaken(const QRect& box) const {
+    return eachWord(box, [this](std::size_t i, std::uint64_t bits) { return (taken_[i] & bits) != 0; });
+}
+
 void LabelPlaces::setTaken(const QRect& box) {
-    const QRect in = box & bounds_;
-    if (in.isEmpty()) return;
-    const int x0 = in.left() - bounds_.left(), x1 = in.right() - bounds_.left();
-    for (int y = in.top() - bounds_.top(); y <= in.bottom() - bounds_.top(); ++y) {
-        std::uint64_t* row = taken_.data() + static_cast<std::size_t>(y) * words_;
-        for (int w = x0 / 64; w <= x1 / 64; ++w)
-            row[w] |= span(w == x0 / 64 ? x0 % 64 : 0, w == x1 / 64 ? x1 % 64 : 63);
-    }
+    eachWord(box, [this](std::size_t i, std::uint64_t bits) {
+        taken_[i] |= bits;
+        return false;
+    });
 }
 
 void LabelPlaces::Take(const QRect& box) {

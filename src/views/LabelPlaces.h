@@ -39,6 +39,8 @@ private:
     // Whether any pixel of `box` (within bounds_) is taken; `set` takes them all.
     bool anyTaken(const QRect& box) const;
     void setTaken(const QRect& box);
+    template <class Each>
+    bool eachWord(const QRect& box, Each each) const;
 
     QRect bounds_;
     // The taken pixels of `bounds_`, a bit each, row by row: a diagram asks about a
