@@ -420,6 +420,7 @@ public:
         const QDir temp(QDir::tempPath());
         // The copies alone: the journal the engine keeps beside a copy while writing it
         // is no copy of a dead program's, though it bears the copy's name and no lock.
+        // It goes with its copy, or alone where a sweep before left it without one.
         for (const QString& name :
              temp.entryList({QStringLiteral("korvanta-compact-??????")}, QDir::Files)) {
             const QByteArray old = QFile::encodeName(temp.filePath(name));
@@ -430,9 +431,29 @@ public:
             }, named{};
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
                 ::lstat(old.constData(), &named) == 0 && held.st_ino == named.st_ino &&
-                held.st_dev == named.st_dev)
+                held.st_dev == named.st_dev) {
+                // Its journal first, while the locked name still keeps others off it.
+                ::unlink(old + "-journal");
                 ::unlink(old.constData());
+            }
             ::close(fd);
+        }
+        // A copy's journal is made after the copy and goes before it: one without its
+        // copy is a killed program's.
+        for (const QString& name : temp.entryList(
+                 {QStringLiteral("korvanta-compact-??????" "-journal")}, QDir::Files | QDir::System)) {
+            const QByteArray journal = QFile::encodeName(temp.filePath(name));
+            struct stat st {};
+            if (::lstat(journal.chopped(8).constData(), &st) != 0 && errno == ENOENT)
+                ::unlink(journal.constData());
+        }
+        // A name below is held for the moment between two calls; one that is a minute
+        // old is a killed program's.
+        const QDateTime aMinuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60);
+        for (const QFileInfo& fresh : temp.entryInfoList({QStringLiteral("korvanta-new-??????")},
+                                                         QDir::Files | QDir::System)) {
+            if (fresh.lastModified() < aMinuteAgo)
+                ::unlink(QFile::encodeName(fresh.filePath()).constData());
         }
         // Made and locked under another name first: a copy bears the name the clean-up
         // looks for only once it is locked, so that a program starting at the same moment

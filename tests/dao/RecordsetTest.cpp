@@ -491,7 +491,8 @@ TEST_F(DaoFixture, ScratchTransactionsLowerTheSyncForThemselvesAlone) {
 }
 
 // The compacted copies in the temporary folder: one a killed program left (unlocked) is
-// cleared away, one that another program is writing (locked) is left to it.
+// cleared away with its journal, one that another program is writing (locked) is left
+// to it with its journal, and a journal whose copy went before is cleared away.
 TEST_F(DaoFixture, CompactionInPlaceClearsDeadCopiesAndLeavesLiveOnes) {
     QTemporaryDir temp;
     const QByteArray savedTemp = qgetenv("TMPDIR");
@@ -503,9 +504,20 @@ TEST_F(DaoFixture, CompactionInPlaceClearsDeadCopiesAndLeavesLiveOnes) {
         return f.fileName();
     };
     const QString dead = make("korvanta-compact-dead00");
+    const QString deadJournal = make("korvanta-compact-dead00-journal");
+    const QString orphan = make("korvanta-compact-gone00-journal");
     const QString live = make("korvanta-compact-live00");
     // What the engine keeps beside a copy it writes: never taken for a copy.
     const QString journal = make("korvanta-compact-live00-journal");
+    // A name a program held for a moment before it was killed, and one held just now.
+    const QString killed = make("korvanta-new-dead00");
+    {
+        QFile f(killed);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-120),
+                                  QFileDevice::FileModificationTime));
+    }
+    const QString moment = make("korvanta-new-live00");
     const int held = ::open(QFile::encodeName(live).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
@@ -513,6 +525,11 @@ TEST_F(DaoFixture, CompactionInPlaceClearsDeadCopiesAndLeavesLiveOnes) {
     db_->CompactInPlace();
     EXPECT_EQ(db_->Scalar("SELECT count(*) FROM Men").toInt(), 5);
     EXPECT_FALSE(QFile::exists(dead));
+    EXPECT_FALSE(QFile::exists(deadJournal));
+    EXPECT_FALSE(QFile::exists(orphan));
+    EXPECT_FALSE(QFile::exists(killed));
+    EXPECT_TRUE(QFile::exists(moment));
+    QFile::remove(moment);
     EXPECT_TRUE(QFile::exists(live));
     EXPECT_TRUE(QFile::exists(journal));
     EXPECT_EQ(QDir(temp.path()).entryList(QDir::Files),

@@ -181,6 +181,8 @@ TEST_P(TempFolder, TheExportFolderIsAPrivateOneUnderAnExistingTemporaryFolder) {
     EXPECT_NE(folder.absolutePath(), QDir::rootPath()) << file.toStdString();
     EXPECT_TRUE(QFileInfo(folder.absolutePath()).isDir());
     QFile::remove(file);
+    // Made afresh by the next export; where TMPDIR named no folder it is the system's.
+    QDir().rmdir(folder.absoluteFilePath());
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, TempFolder,

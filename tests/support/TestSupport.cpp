@@ -1,10 +1,13 @@
 #include "support/TestSupport.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <stdexcept>
 
 namespace testsupport {
@@ -15,6 +18,11 @@ void isolateUserFiles() {
     QDir(h).mkpath("config");
     QDir(h).mkpath("data");
     QDir(h).mkpath("cache");
+    // What the program leaves in the temporary folder goes with the test's own, which
+    // is open to every user as the system's is: some tests run as another user.
+    static QTemporaryDir temp;
+    ::chmod(QFile::encodeName(temp.path()).constData(), 01777);
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
     qputenv("HOME", h.toUtf8());
     qputenv("XDG_CONFIG_HOME", (h + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (h + "/data").toUtf8());
