@@ -1,5 +1,6 @@
 // How a grid draws: its cells' text, its column captions, and the part of the rows a
 // change repaints.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QHash>
 #include <QHeaderView>
@@ -77,6 +78,12 @@ public:
         const QString text = opt.text;
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         opt.text.clear();
+        constexpr auto kOwnPanel = QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator |
+                                   QStyleOptionViewItem::HasDecoration;
+        const bool plain = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush &&
+                           !(opt.features & kOwnPanel);
+        // An empty plain cell without the focus: the style would draw nothing.
+        if (text.isEmpty() && plain && !(opt.state & QStyle::State_HasFocus)) return;
         const QRect textRect = textRectOf(style, opt).adjusted(margin, 0, -margin, 0);
         const bool oneLine = !text.isEmpty() && opt.direction == Qt::LeftToRight &&
                              !(opt.features & QStyleOptionViewItem::WrapText) &&
@@ -97,10 +104,6 @@ public:
         // nothing, at a price paid for every cell on the screen.
         const bool focus = opt.state & QStyle::State_HasFocus;
         opt.state &= ~QStyle::State_HasFocus;
-        constexpr auto kOwnPanel = QStyleOptionViewItem::Alternate | QStyleOptionViewItem::HasCheckIndicator |
-                                   QStyleOptionViewItem::HasDecoration;
-        const bool plain = !(opt.state & QStyle::State_Selected) && opt.backgroundBrush.style() == Qt::NoBrush &&
-                           !(opt.features & kOwnPanel);
         if (!plain) style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
         const QSizeF size = composed ? QSizeF(width, numbers_->Height()) : laid->size();
         const Qt::Alignment h = opt.displayAlignment & Qt::AlignHorizontal_Mask;
@@ -125,7 +128,9 @@ public:
         }
         if (painter->pen().color() != ink || painter->pen().style() != Qt::SolidLine) painter->setPen(ink);
         if (painter->font() != opt.font) painter->setFont(opt.font);
-        if (composed)
+        if (composed && plain)
+            numbers_->DrawOnPaper(*painter, QPointF(x, line.top()), text, paperOf(widget));
+        else if (composed)
             numbers_->Draw(*painter, QPointF(x, line.top()), text);
         else
             painter->drawStaticText(QPointF(x, line.top()), *laid);
@@ -143,6 +148,16 @@ public:
     }
 
 private:
+    // What is under a plain cell: the background the view's viewport is filled with;
+    // none where it is not one colour.
+    static QColor paperOf(const QWidget* view) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(view);
+        const QWidget* viewport = area ? area->viewport() : nullptr;
+        if (!viewport || !viewport->autoFillBackground()) return {};
+        const QBrush& brush = viewport->palette().brush(viewport->backgroundRole());
+        return brush.style() == Qt::SolidPattern ? brush.color() : QColor();
+    }
+
     // What initStyleOption finds in the grid's own model, whose cells have a text and
     // an alignment and no other role: read straight, without a variant for each role
     // of each cell on the screen.

@@ -1,9 +1,14 @@
 #include "forms/NumberText.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QStaticText>
 #include <QTextLayout>
 #include <QVarLengthArray>
+#include <cmath>
+#include <cstring>
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -106,6 +111,115 @@ void NumberText::Draw(QPainter& painter, const QPointF& topLeft, const QString& 
     run.setRawFont(raw_);
     run.setRawData(glyphs.constData(), positions.constData(), static_cast<int>(glyphs.size()));
     painter.drawGlyphRun(topLeft, run);
+}
+
+const NumberText::Stamp* NumberText::stamp(int slot, int x64, int y64, QRgb ink, QRgb paper,
+                                           QImage::Format format) const {
+    const StampKey key{slot, x64, y64, ink, paper, format};
+    for (const auto& [k, s] : stamps_)
+        if (k == key) return &s;
+    // Drawn by the painter itself, as it would draw it at the same place within a
+    // pixel, on the paper, with room around it.
+    const int pad = static_cast<int>(std::ceil(height_)) + 4;
+    QImage picture(2 * pad + static_cast<int>(std::ceil(advance_[slot])), 2 * pad, format);
+    picture.fill(QColor::fromRgba(paper));
+    {
+        QPainter p(&picture);
+        p.setPen(QColor::fromRgba(ink));
+        const quint32 glyph = glyph_[slot];
+        const QPointF at(pad + x64 / 64.0, pad + y64 / 64.0);
+        QGlyphRun run;
+        run.setRawFont(raw_);
+        run.setRawData(&glyph, &at, 1);
+        p.drawGlyphRun(QPointF(0, 0), run);
+    }
+    // Cut down to the pixels the character changed.
+    const QRgb blank = picture.pixel(0, 0);
+    int left = picture.width(), top = picture.height(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            if (line[x] == blank) continue;
+            left = std::min(left, x), right = std::max(right, x);
+            top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    }
+    Stamp s;
+    if (right >= 0) {
+        s.ink = picture.copy(left, top, right - left + 1, bottom - top + 1);
+        s.offset = QPoint(left - pad, top - pad);
+    }
+    stamps_.emplace_back(key, std::move(s));
+    return &stamps_.back().second;
+}
+
+void NumberText::DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QString& text,
+                             const QColor& paper) const {
+    // Only into an image, straight or shifted, with nothing between the pen and the
+    // pixels: anything else is left to the painter.
+    QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    const QTransform& shift = painter.deviceTransform();
+    const QPen& pen = painter.pen();
+    auto* image = device && device->devType() == QInternal::Image ? static_cast<QImage*>(device) : nullptr;
+    const bool plain = image && engine->type() == QPaintEngine::Raster &&
+                       (image->format() == QImage::Format_RGB32 ||
+                        image->format() == QImage::Format_ARGB32_Premultiplied) &&
+                       shift.type() <= QTransform::TxTranslate && !painter.hasClipping() &&
+                       painter.opacity() == 1.0 &&
+                       painter.compositionMode() == QPainter::CompositionMode_SourceOver &&
+                       pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern &&
+                       paper.isValid() && paper.alpha() == 255;
+    if (!plain) {
+        Draw(painter, topLeft, text);
+        return;
+    }
+    // The places the painter may write: the part of the window being painted.
+    QRegion clip = engine->systemClip();
+    if (clip.isEmpty()) clip = QRegion(image->rect());
+    const QRgb ink = pen.color().rgba();
+    // Every character first: copied at all only when each lands in the part being
+    // painted, apart from its neighbours' ink. A character's place as the painter
+    // takes it: in the device, in 64ths of a pixel, cut towards zero.
+    struct Put {
+        const Stamp* stamp;
+        QPoint at;
+    };
+    QVarLengthArray<Put, 32> puts;
+    // A grid writes in a few colours on a few papers, at a few places within a pixel.
+    if (stamps_.size() >= 1024) stamps_.clear();
+    qreal x = 0;
+    int inkRight = std::numeric_limits<int>::min();
+    for (QChar c : text) {
+        const int i = slot(c);
+        const QPointF place = shift.map(QPointF(topLeft.x() + x, topLeft.y() + ascent_));
+        x += advance_[i];
+        if (place.x() < 0 || place.y() < 0 || place.x() > 1e6 || place.y() > 1e6) {
+            Draw(painter, topLeft, text);
+            return;
+        }
+        const int x64 = static_cast<int>(place.x() * 64), y64 = static_cast<int>(place.y() * 64);
+        const Stamp* s = stamp(i, x64 & 63, y64 & 63, ink, paper.rgba(), image->format());
+        if (s->ink.isNull()) continue;
+        const QRect box(QPoint(x64 >> 6, y64 >> 6) + s->offset, s->ink.size());
+        const auto within = [&box](const QRect& r) { return r.contains(box); };
+        if (box.left() <= inkRight || !std::any_of(clip.begin(), clip.end(), within)) {
+            Draw(painter, topLeft, text);
+            return;
+        }
+        inkRight = box.right();
+        puts.append({s, box.topLeft()});
+    }
+    // Written where the painter writes: its own pixels, not a copy of them.
+    uchar* const bits = const_cast<uchar*>(image->constBits());
+    const qsizetype perLine = image->bytesPerLine();
+    for (const Put& p : puts) {
+        const QImage& from = p.stamp->ink;
+        const std::size_t bytes = static_cast<std::size_t>(from.width()) * sizeof(QRgb);
+        for (int y = 0; y < from.height(); ++y)
+            std::memcpy(bits + (p.at.y() + y) * perLine + p.at.x() * static_cast<qsizetype>(sizeof(QRgb)),
+                        from.constScanLine(y), bytes);
+    }
 }
 
 }  // namespace forms

@@ -10,11 +10,16 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QImage>
+#include <QPoint>
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
 #include <array>
+#include <deque>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -35,8 +40,21 @@ public:
     // Draws `text` (one that Composes) with its top-left corner at `topLeft`, as a
     // laid-out line of it would be drawn there.
     void Draw(QPainter& painter, const QPointF& topLeft, const QString& text) const;
+    // Draws it as Draw does where everything under the text is `paper`. Where the
+    // painter writes into an image at whole pixels, each character is copied from a
+    // picture of it on that paper, drawn once: blending a grid's glyphs pixel by pixel
+    // at every repaint costs more than all else the grid draws.
+    void DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QString& text,
+                     const QColor& paper) const;
 
 private:
+    // A character's ink on one paper, from its origin; null where it leaves no ink.
+    struct Stamp {
+        QImage ink;
+        QPoint offset;
+    };
+    const Stamp* stamp(int slot, int x64, int y64, QRgb ink, QRgb paper, QImage::Format format) const;
+
     static constexpr char16_t kCharacters[] = u"0123456789,.-";
     static constexpr int kCount = sizeof(kCharacters) / sizeof(char16_t) - 1;
     static int slot(QChar c);
@@ -48,6 +66,14 @@ private:
     qreal height_ = 0;
     std::array<quint32, kCount> glyph_{};
     std::array<qreal, kCount> advance_{};
+    struct StampKey {
+        int slot, x64, y64;
+        QRgb ink, paper;
+        QImage::Format format;
+        bool operator==(const StampKey&) const = default;
+    };
+    // Where they stay while a number is put together from them.
+    mutable std::deque<std::pair<StampKey, Stamp>> stamps_;
 };
 
 }  // namespace forms

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -12,6 +11,7 @@
 #include <algorithm>
 
 #include "dao/Recordset.h"
+#include "forms/GroupFrame.h"
 #include "forms/MsgBox.h"
 #include "shell/CommandRegistry.h"
 #include "shell/WindowUtils.h"
@@ -61,7 +61,7 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    auto* massFrame = new QGroupBox(QStringLiteral("Масса"), this);
+    auto* massFrame = new forms::GroupFrame(QStringLiteral("Масса"), this);
     sldMassa =
         slider(massFrame, QStringLiteral("sldMassa"), 5000, 10, 100, QStringLiteral("Масса груза"));
     lblMassa = valueLabel(massFrame, QStringLiteral("lblMassa"));
@@ -70,7 +70,7 @@ frmViewGruz::frmViewGruz() : Form(&gViewGruzLoaded) {
     massRow->addWidget(lblMassa);
     holdSize(lblMassa, massText(99999));
 
-    auto* angleFrame = new QGroupBox(QStringLiteral("Угол"), this);
+    auto* angleFrame = new forms::GroupFrame(QStringLiteral("Угол"), this);
     sldF = slider(angleFrame, QStringLiteral("sldF"), 359, 1, 10, QStringLiteral("Угол груза"));
     lblF = valueLabel(angleFrame, QStringLiteral("lblF"));
     auto* angleRow = new QHBoxLayout(angleFrame);

@@ -49,6 +49,48 @@ TEST(NumberText, DrawsANumberAsItsLaidOutText) {
     }
 }
 
+// Copied from pictures of its characters onto the paper it is on, a number comes out
+// pixel for pixel as the painter draws it there, wherever it falls within a pixel, in
+// either kind of window image, shifted or not, and in part outside the image.
+TEST(NumberText, OnPaperComesOutAsThePainterDrawsIt) {
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QFont large = QApplication::font();
+    large.setPointSize(14);
+    struct Colours {
+        QColor ink, paper;
+    };
+    const Colours colours[] = {{Qt::black, Qt::white}, {Qt::white, QColor(0, 0, 128)}, {Qt::red, QColor(255, 255, 225)}};
+    const QPointF places[] = {{7, 5}, {7.25, 5.5}, {13.6875, 9}, {0.3, 0.9}, {150.4, 3}, {-4.5, 2}};
+    const QPointF shifts[] = {{0, 0}, {31, 2}, {2.5, 0.75}};
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied})
+        for (const QFont& font : {QApplication::font(), bold, large}) {
+            const forms::NumberText numbers(font);
+            for (const Colours& c : colours)
+                for (const QPointF& shift : shifts)
+                    for (const QPointF& at : places)
+                        for (const QString text : {"26,67", "-123,45", "1.5", "360", "1111", "1234567890"}) {
+                            const auto draw = [&](bool onPaper) {
+                                QImage image(180, 40, format);
+                                image.fill(c.paper);
+                                QPainter p(&image);
+                                p.translate(shift);
+                                p.setPen(c.ink);
+                                p.setFont(font);
+                                if (onPaper)
+                                    numbers.DrawOnPaper(p, at, text, c.paper);
+                                else
+                                    numbers.Draw(p, at, text);
+                                return image;
+                            };
+                            ASSERT_EQ(draw(true), draw(false))
+                                << text.toStdString() << " at " << at.x() << "," << at.y() << " shifted "
+                                << shift.x() << "," << shift.y() << " in " << font.toString().toStdString()
+                                << ", ink " << c.ink.name().toStdString();
+                        }
+        }
+}
+
 TEST(NumberText, LeavesOtherTextsToTheUsualWay) {
     const forms::NumberText numbers(QApplication::font());
     for (const QString text : {"", "режим 1", "1 234", "1e5", "12%", "1\n2"})
