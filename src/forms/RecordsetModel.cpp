@@ -1,6 +1,8 @@
 #include "forms/RecordsetModel.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 #include <QDateTime>
 
@@ -15,9 +17,19 @@ bool isWholeType(dao::FieldType t) {
     return t == dao::FieldType::Byte || t == dao::FieldType::Integer || t == dao::FieldType::Long;
 }
 
-// A Single is shown by its own seven digits, not by the binary noise of its double.
+// A Single is shown by its own seven digits, not by the binary noise of its double:
+// the number its seven-digit text reads back as, made without the text (a grid formats
+// every cell it shows at every step of a slider).
 double singleValue(double v) {
-    return vb::ParseNumber(vb::SingleText(static_cast<float>(v))).value_or(v);
+    const float f = static_cast<float>(v);
+    if (!std::isfinite(f)) return v;
+    if (f == 0) return 0;
+    char text[32];
+    const auto printed =
+        std::to_chars(text, text + sizeof text, static_cast<double>(f), std::chars_format::scientific, 6);
+    double back = v;
+    std::from_chars(text, printed.ptr, back);
+    return back;
 }
 
 bool isGeneral(const QString& format) {

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
+
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -1017,6 +1021,18 @@ TEST(CellText, FollowsTheColumnFormat) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.toStdString() + " / " + c.format);
         EXPECT_EQ(cellDisplayText(c.value, c.type, c.format), c.expected);
+    }
+    // A Single's own seven digits over its whole range, as its text reads back.
+    std::mt19937 random(46);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-140, 128);
+    for (int i = 0; i < 20000; ++i) {
+        const float f = std::ldexp(mantissa(random), exponent(random));
+        if (!std::isfinite(f)) continue;
+        const double seven = vb::ParseNumber(vb::SingleText(f)).value_or(f);
+        ASSERT_EQ(cellDisplayText(static_cast<double>(f), FieldType::Single, "0.000000000E+00"),
+                  vb::Format(seven, "0.000000000E+00"))
+            << f;
     }
     // The editor starts from the value, not from its formatted text.
     EXPECT_EQ(cellEditText(1234.5, FieldType::Single), "1234,5");
