@@ -5,9 +5,9 @@
 #include <QStaticText>
 #include <QTextLayout>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <algorithm>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -116,8 +116,7 @@ void NumberText::Draw(QPainter& painter, const QPointF& topLeft, const QString& 
 const NumberText::Stamp* NumberText::stamp(int slot, int x64, int y64, QRgb ink, QRgb paper,
                                            QImage::Format format) const {
     const StampKey key{slot, x64, y64, ink, paper, format};
-    for (const auto& [k, s] : stamps_)
-        if (k == key) return &s;
+    if (const auto it = stamps_.find(key); it != stamps_.end()) return &it->second;
     // Drawn by the painter itself, as it would draw it at the same place within a
     // pixel, on the paper, with room around it.
     const int pad = static_cast<int>(std::ceil(height_)) + 4;
@@ -149,8 +148,7 @@ const NumberText::Stamp* NumberText::stamp(int slot, int x64, int y64, QRgb ink,
         s.ink = picture.copy(left, top, right - left + 1, bottom - top + 1);
         s.offset = QPoint(left - pad, top - pad);
     }
-    stamps_.emplace_back(key, std::move(s));
-    return &stamps_.back().second;
+    return &stamps_.emplace(key, std::move(s)).first->second;
 }
 
 void NumberText::DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QString& text,
@@ -186,8 +184,9 @@ void NumberText::DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QS
         QPoint at;
     };
     QVarLengthArray<Put, 32> puts;
-    // A grid writes in a few colours on a few papers, at a few places within a pixel.
-    if (stamps_.size() >= 1024) stamps_.clear();
+    // A grid writes in a few colours on a few papers; each character at up to 64
+    // places within a pixel.
+    if (stamps_.size() >= 2048) stamps_.clear();
     qreal x = 0;
     int inkRight = std::numeric_limits<int>::min();
     for (QChar c : text) {

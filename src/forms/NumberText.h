@@ -10,16 +10,16 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QHashFunctions>
 #include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QRawFont>
 #include <QString>
 #include <array>
-#include <deque>
 #include <memory>
+#include <unordered_map>
 #include <utility>
-#include <vector>
 
 class QPainter;
 
@@ -72,8 +72,13 @@ private:
         QImage::Format format;
         bool operator==(const StampKey&) const = default;
     };
-    // Where they stay while a number is put together from them.
-    mutable std::deque<std::pair<StampKey, Stamp>> stamps_;
+    struct StampHash {
+        std::size_t operator()(const StampKey& k) const {
+            return qHashMulti(0, k.slot, k.x64, k.y64, k.ink, k.paper, static_cast<int>(k.format));
+        }
+    };
+    // Found by a hash, and left where they are while a number is put together from them.
+    mutable std::unordered_map<StampKey, Stamp, StampHash> stamps_;
 };
 
 }  // namespace forms
