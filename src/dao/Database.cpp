@@ -418,20 +418,25 @@ class CompactedCopy {
 public:
     CompactedCopy() {
         const QDir temp(QDir::tempPath());
+        // Read once: the temporary folder may hold many files.
+        const QStringList left = temp.entryList(
+            {QStringLiteral("korvanta-compact-*"), QStringLiteral("korvanta-new-??????")}, QDir::Files | QDir::System);
+        const auto named = [&left](const QString& pattern) {
+            return left.filter(QRegularExpression(QRegularExpression::anchoredPattern(pattern)));
+        };
         // The copies alone: the journal the engine keeps beside a copy while writing it
         // is no copy of a dead program's, though it bears the copy's name and no lock.
         // It goes with its copy, or alone where a sweep before left it without one.
-        for (const QString& name :
-             temp.entryList({QStringLiteral("korvanta-compact-??????")}, QDir::Files)) {
+        for (const QString& name : named(QStringLiteral("korvanta-compact-[^-]{6}"))) {
             const QByteArray old = QFile::encodeName(temp.filePath(name));
             const int fd = ::open(old.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
             if (fd < 0) continue;
             // Gone by the time it was locked, the name may already be another program's.
             struct stat held {
-            }, named{};
+            }, now{};
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 &&
-                ::lstat(old.constData(), &named) == 0 && held.st_ino == named.st_ino &&
-                held.st_dev == named.st_dev) {
+                ::lstat(old.constData(), &now) == 0 && held.st_ino == now.st_ino &&
+                held.st_dev == now.st_dev) {
                 // Its journal first, while the locked name still keeps others off it.
                 ::unlink(old + "-journal");
                 ::unlink(old.constData());
@@ -440,8 +445,7 @@ public:
         }
         // A copy's journal is made after the copy and goes before it: one without its
         // copy is a killed program's.
-        for (const QString& name : temp.entryList(
-                 {QStringLiteral("korvanta-compact-??????" "-journal")}, QDir::Files | QDir::System)) {
+        for (const QString& name : named(QStringLiteral("korvanta-compact-[^-]{6}-journal"))) {
             const QByteArray journal = QFile::encodeName(temp.filePath(name));
             struct stat st {};
             if (::lstat(journal.chopped(8).constData(), &st) != 0 && errno == ENOENT)
@@ -450,10 +454,9 @@ public:
         // A name below is held for the moment between two calls; one that is a minute
         // old is a killed program's.
         const QDateTime aMinuteAgo = QDateTime::currentDateTimeUtc().addSecs(-60);
-        for (const QFileInfo& fresh : temp.entryInfoList({QStringLiteral("korvanta-new-??????")},
-                                                         QDir::Files | QDir::System)) {
-            if (fresh.lastModified() < aMinuteAgo)
-                ::unlink(QFile::encodeName(fresh.filePath()).constData());
+        for (const QString& name : named(QStringLiteral("korvanta-new-.{6}"))) {
+            const QFileInfo fresh(temp.filePath(name));
+            if (fresh.lastModified() < aMinuteAgo) ::unlink(QFile::encodeName(fresh.filePath()).constData());
         }
         // Made and locked under another name first: a copy bears the name the clean-up
         // looks for only once it is locked, so that a program starting at the same moment
