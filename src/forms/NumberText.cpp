@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <QTextLayout>
+#include <QTimer>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
@@ -113,20 +114,28 @@ void NumberText::Draw(QPainter& painter, const QPointF& topLeft, const QString& 
     painter.drawGlyphRun(topLeft, run);
 }
 
-const NumberText::Stamp* NumberText::stamp(int slot, int x64, int y64, QRgb ink, QRgb paper,
-                                           QImage::Format format) const {
-    const StampKey key{slot, x64, y64, ink, paper, format};
-    if (const auto it = stamps_.find(key); it != stamps_.end()) return &it->second;
+void NumberText::makeWanted() const {
+    pending_ = false;
+    // A grid writes in a few colours on a few papers; each character at up to 64
+    // places within a pixel.
+    if (stamps_.size() + wanted_.size() > 2048) stamps_.clear();
+    for (const StampKey& key : wanted_)
+        if (!stamps_.count(key)) makeStamp(key);
+    wanted_.clear();
+}
+
+void NumberText::makeStamp(const StampKey& key) const {
+    const int slot = key.slot;
     // Drawn by the painter itself, as it would draw it at the same place within a
     // pixel, on the paper, with room around it.
     const int pad = static_cast<int>(std::ceil(height_)) + 4;
-    QImage picture(2 * pad + static_cast<int>(std::ceil(advance_[slot])), 2 * pad, format);
-    picture.fill(QColor::fromRgba(paper));
+    QImage picture(2 * pad + static_cast<int>(std::ceil(advance_[slot])), 2 * pad, key.format);
+    picture.fill(QColor::fromRgba(key.paper));
     {
         QPainter p(&picture);
-        p.setPen(QColor::fromRgba(ink));
+        p.setPen(QColor::fromRgba(key.ink));
         const quint32 glyph = glyph_[slot];
-        const QPointF at(pad + x64 / 64.0, pad + y64 / 64.0);
+        const QPointF at(pad + key.x64 / 64.0, pad + key.y64 / 64.0);
         QGlyphRun run;
         run.setRawFont(raw_);
         run.setRawData(&glyph, &at, 1);
@@ -148,7 +157,7 @@ const NumberText::Stamp* NumberText::stamp(int slot, int x64, int y64, QRgb ink,
         s.ink = picture.copy(left, top, right - left + 1, bottom - top + 1);
         s.offset = QPoint(left - pad, top - pad);
     }
-    return &stamps_.emplace(key, std::move(s)).first->second;
+    stamps_.emplace(key, std::move(s));
 }
 
 void NumberText::DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QString& text,
@@ -184,9 +193,7 @@ void NumberText::DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QS
         QPoint at;
     };
     QVarLengthArray<Put, 32> puts;
-    // A grid writes in a few colours on a few papers; each character at up to 64
-    // places within a pixel.
-    if (stamps_.size() >= 2048) stamps_.clear();
+    bool missing = false;
     qreal x = 0;
     int inkRight = std::numeric_limits<int>::min();
     for (QChar c : text) {
@@ -198,7 +205,14 @@ void NumberText::DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QS
             return;
         }
         const int x64 = static_cast<int>(place.x() * 64), y64 = static_cast<int>(place.y() * 64);
-        const Stamp* s = stamp(i, x64 & 63, y64 & 63, ink, paper.rgba(), image->format());
+        const StampKey key{i, x64 & 63, y64 & 63, ink, paper.rgba(), image->format()};
+        const auto found = stamps_.find(key);
+        if (found == stamps_.end()) {
+            wanted_.insert(key);
+            missing = true;
+            continue;
+        }
+        const Stamp* s = &found->second;
         if (s->ink.isNull()) continue;
         const QRect box(QPoint(x64 >> 6, y64 >> 6) + s->offset, s->ink.size());
         const auto within = [&box](const QRect& r) { return r.contains(box); };
@@ -208,6 +222,17 @@ void NumberText::DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QS
         }
         inkRight = box.right();
         puts.append({s, box.topLeft()});
+    }
+    // Pictures not made yet are made once this paint is done, so that the first paint
+    // of a grid (a window opened, a list shown) is no slower for them.
+    if (missing) {
+        if (!pending_) {
+            pending_ = true;
+            if (!context_) context_ = std::make_unique<QObject>();
+            QTimer::singleShot(0, context_.get(), [this] { makeWanted(); });
+        }
+        Draw(painter, topLeft, text);
+        return;
     }
     // Written where the painter writes: its own pixels, not a copy of them.
     uchar* const bits = const_cast<uchar*>(image->constBits());

@@ -12,6 +12,7 @@
 #include <QGlyphRun>
 #include <QHashFunctions>
 #include <QImage>
+#include <QObject>
 #include <QPoint>
 #include <QPointF>
 #include <QRawFont>
@@ -19,7 +20,9 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 class QPainter;
 
@@ -41,9 +44,10 @@ public:
     // laid-out line of it would be drawn there.
     void Draw(QPainter& painter, const QPointF& topLeft, const QString& text) const;
     // Draws it as Draw does where everything under the text is `paper`. Where the
-    // painter writes into an image at whole pixels, each character is copied from a
-    // picture of it on that paper, drawn once: blending a grid's glyphs pixel by pixel
-    // at every repaint costs more than all else the grid draws.
+    // painter writes straight into an image, each character is copied from a picture of
+    // it on that paper at the same place within a pixel, made once, after the first
+    // paint that needed it: blending a grid's glyphs pixel by pixel at every repaint
+    // costs more than all else the grid draws.
     void DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QString& text,
                      const QColor& paper) const;
 
@@ -53,7 +57,6 @@ private:
         QImage ink;
         QPoint offset;
     };
-    const Stamp* stamp(int slot, int x64, int y64, QRgb ink, QRgb paper, QImage::Format format) const;
 
     static constexpr char16_t kCharacters[] = u"0123456789,.-";
     static constexpr int kCount = sizeof(kCharacters) / sizeof(char16_t) - 1;
@@ -77,8 +80,15 @@ private:
             return qHashMulti(0, k.slot, k.x64, k.y64, k.ink, k.paper, static_cast<int>(k.format));
         }
     };
+    void makeStamp(const StampKey& key) const;
+    void makeWanted() const;
+
     // Found by a hash, and left where they are while a number is put together from them.
     mutable std::unordered_map<StampKey, Stamp, StampHash> stamps_;
+    // The ones a paint lacked, made after it.
+    mutable std::unordered_set<StampKey, StampHash> wanted_;
+    mutable bool pending_ = false;
+    mutable std::unique_ptr<QObject> context_;
 };
 
 }  // namespace forms

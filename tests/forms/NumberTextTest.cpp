@@ -49,9 +49,10 @@ TEST(NumberText, DrawsANumberAsItsLaidOutText) {
     }
 }
 
-// Copied from pictures of its characters onto the paper it is on, a number comes out
-// pixel for pixel as the painter draws it there, wherever it falls within a pixel, in
-// either kind of window image, shifted or not, and in part outside the image.
+// Copied from pictures of its characters onto the paper it is on (made after the first
+// paint that lacked them), a number comes out pixel for pixel as the painter draws it
+// there, wherever it falls within a pixel, in either kind of window image, shifted or
+// not, and in part outside the image.
 TEST(NumberText, OnPaperComesOutAsThePainterDrawsIt) {
     QFont bold = QApplication::font();
     bold.setBold(true);
@@ -83,6 +84,9 @@ TEST(NumberText, OnPaperComesOutAsThePainterDrawsIt) {
                                     numbers.Draw(p, at, text);
                                 return image;
                             };
+                            // Drawn the usual way until the pictures are made, after the paint.
+                            ASSERT_EQ(draw(true), draw(false)) << text.toStdString();
+                            QCoreApplication::processEvents();
                             ASSERT_EQ(draw(true), draw(false))
                                 << text.toStdString() << " at " << at.x() << "," << at.y() << " shifted "
                                 << shift.x() << "," << shift.y() << " in " << font.toString().toStdString()
