@@ -7,13 +7,12 @@
 namespace forms {
 
 bool GroupFrame::sameLook(const QStyleOptionGroupBox& o) const {
-    return !drawn_.isNull() && style_ == style() && palette_ == o.palette.cacheKey() &&
+    return !drawn_.isNull() && style_ == style() && o.palette.cacheKey() == look_.palette.cacheKey() &&
            o.rect == look_.rect && o.state == look_.state && o.text == look_.text &&
            o.subControls == look_.subControls && o.activeSubControls == look_.activeSubControls &&
            o.textAlignment == look_.textAlignment && o.textColor == look_.textColor &&
            o.features == look_.features && o.lineWidth == look_.lineWidth &&
-           o.midLineWidth == look_.midLineWidth && o.direction == look_.direction &&
-           o.fontMetrics.height() == look_.fontMetrics.height() && font() == font_;
+           o.midLineWidth == look_.midLineWidth && o.direction == look_.direction && font() == font_;
 }
 
 void GroupFrame::paintEvent(QPaintEvent* event) {
@@ -27,7 +26,6 @@ void GroupFrame::paintEvent(QPaintEvent* event) {
         QPainter into(&drawn_);
         style()->drawComplexControl(QStyle::CC_GroupBox, &option, &into, this);
         look_ = option;
-        palette_ = option.palette.cacheKey();
         style_ = style();
         font_ = font();
     }

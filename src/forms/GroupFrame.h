@@ -22,7 +22,6 @@ private:
 
     QPixmap drawn_;
     QStyleOptionGroupBox look_;
-    qint64 palette_ = 0;
     const QStyle* style_ = nullptr;
     QFont font_;
 };

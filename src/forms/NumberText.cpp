@@ -228,8 +228,7 @@ void NumberText::DrawOnPaper(QPainter& painter, const QPointF& topLeft, const QS
     if (missing) {
         if (!pending_) {
             pending_ = true;
-            if (!context_) context_ = std::make_unique<QObject>();
-            QTimer::singleShot(0, context_.get(), [this] { makeWanted(); });
+            QTimer::singleShot(0, &context_, [this] { makeWanted(); });
         }
         Draw(painter, topLeft, text);
         return;

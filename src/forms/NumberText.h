@@ -88,7 +88,8 @@ private:
     // The ones a paint lacked, made after it.
     mutable std::unordered_set<StampKey, StampHash> wanted_;
     mutable bool pending_ = false;
-    mutable std::unique_ptr<QObject> context_;
+    // Gone with this, and with it the making still to come.
+    mutable QObject context_;
 };
 
 }  // namespace forms
