@@ -55,6 +55,8 @@ private:
     int count_ = 0;
 };
 
+class LogFolder;
+
 struct Connection {
     std::unique_ptr<SQLite::Database> db;
     QString path;
@@ -142,7 +144,16 @@ struct Connection {
         return *it;
     }
     bool writeAheadLog = false;
+    // Folds the log into the file on a thread of its own once commits pause
+    // (Database::FoldLogWhenIdle); none otherwise.
+    std::shared_ptr<LogFolder> folder;
+    void stopFolding();
+    // After a failed write: a commit whose write or sync failed may lie whole in the log
+    // though it never counted, and the recovery after a crash would take it for
+    // committed. Empties the log into the file; false when that could not be done.
+    bool dropFailedCommit();
     void close() {
+        stopFolding();
         statements.clear();
         forgetIdle();
         if (db && writeAheadLog) {

@@ -13,7 +13,11 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "dao/Connection.h"
@@ -118,10 +122,21 @@ QString EngineSentence(int code, const QString& engineText) {
     }
 }
 
+namespace {
+
+// The engine's own words after the Russian sentence: none where they only name the
+// code in English ("database or disk is full"), which the sentence has said already.
+QString engineWords(int code, const QString& engineText) {
+    if (engineText.isEmpty() || engineText == QLatin1String(sqlite3_errstr(code)) ||
+        engineText == QLatin1String(sqlite3_errstr(code & 0xFF)))
+        return QString();
+    return QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + engineText;
+}
+
+}  // namespace
+
 void RaiseEngine(int code, const QString& engineText, const QString& sql) {
-    throw Error(EngineSentence(code, engineText) +
-                    QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + engineText,
-                code & 0xFF, sql);
+    throw Error(EngineSentence(code, engineText) + engineWords(code, engineText), code & 0xFF, sql);
 }
 
 void Raise(const std::exception& e, const QString& sql) {
@@ -157,16 +172,28 @@ void Connection::guardWrite() const {
 
 void RaiseWrite(Connection& conn, const std::exception& e, const QString& sql) {
     conn.noteFailure(e);
-    const QString engineText = QStringLiteral("\r\n\r\nСообщение ядра базы данных: ") + QString::fromUtf8(e.what());
-    if (conn.transactionLost()) throw TransactionLost(lostSentence(conn.lostCode) + engineText, conn.lostCode);
-    // A disk that fails inside a transaction fails the whole of it: every Transaction
-    // rolls back what it began when the failure leaves it.
     const auto* engine = dynamic_cast<const SQLite::Exception*>(&e);
     const int code = engine ? engine->getErrorCode() & 0xFF : 0;
+    // A failed write or sync may have left a whole commit in the log: it goes before
+    // the user is told that nothing was stored. A full disk refuses a commit's last
+    // frame outright, so it never leaves one.
+    const QString unsure =
+        code == SQLITE_IOERR && !conn.dropFailedCommit()
+            ? QStringLiteral("\r\nЖурнал базы данных не удалось очистить от несохранённой записи: при "
+                             "аварийном завершении программы она может оказаться сохранённой. Закройте "
+                             "программу обычным образом, чтобы этого не случилось.")
+            : QString();
+    const QString engineText = engineWords(code, QString::fromUtf8(e.what()));
+    if (conn.transactionLost())
+        throw TransactionLost(lostSentence(conn.lostCode) + unsure + engineText, conn.lostCode);
+    // A disk that fails inside a transaction fails the whole of it: every Transaction
+    // rolls back what it began when the failure leaves it.
     if (conn.depth > 0 && (code == SQLITE_FULL || code == SQLITE_IOERR))
         throw Error(EngineSentence(code, QString()) +
-                        QStringLiteral("\r\nОперация прервана и отменена: ничего из неё не сохранено.") + engineText,
+                        QStringLiteral("\r\nОперация прервана и отменена: ничего из неё не сохранено.") + unsure +
+                        engineText,
                     code);
+    if (!unsure.isEmpty()) throw Error(EngineSentence(code, QString()) + unsure + engineText, code, sql);
     Raise(e, sql);
 }
 
@@ -330,6 +357,174 @@ void Database::UseWriteAheadLog() {
     }
 }
 
+// Folds a file's write-ahead log into the file on a thread and connections of its own,
+// once the program's commits have paused: never on the way of an edit.
+//
+// A log wholly folded in is started again from its head by the next commit, and that
+// commit then waits for a second sync (of the log's new header). So that an edit keeps
+// to one, a reader of this thread holds the state it folded: the log cannot start
+// again under it and the next commits go on after it. Once the log is long, the reader
+// lets go, and the log starts again from its head, as often as the engine would do it
+// by itself.
+class LogFolder {
+public:
+    explicit LogFolder(std::string path) : path_(std::move(path)), thread_([this] { run(); }) {}
+    ~LogFolder() {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+        sqlite3_close(reader_);
+        sqlite3_close(folder_);
+    }
+    LogFolder(const LogFolder&) = delete;
+    LogFolder& operator=(const LogFolder&) = delete;
+
+    // The engine's call after each commit on the program's connection.
+    static int committed(void* self, sqlite3*, const char*, int) {
+        static_cast<LogFolder*>(self)->note();
+        return SQLITE_OK;
+    }
+    // Stops folding until the lock is given back, and lets the log go: whoever must
+    // fold it at once, and cut it, may.
+    std::unique_lock<std::mutex> hold() {
+        std::unique_lock held(folding_);
+        letGo();
+        return held;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // A pause this long after a commit counts as idle; edits that go on are folded no
+    // later than kLatest after the first one not yet in the file.
+    static constexpr Clock::duration kQuiet = std::chrono::milliseconds(150);
+    static constexpr Clock::duration kLatest = std::chrono::milliseconds(600);
+    // While something else keeps part of the log, tries again ever less often.
+    static constexpr Clock::duration kRetryMost = std::chrono::seconds(2);
+    // The length (in pages) from which the log may start again: the engine's own.
+    static constexpr int kLongLog = 1000;
+
+    void note() {
+        const Clock::time_point now = Clock::now();
+        bool first = false;
+        {
+            std::lock_guard lock(m_);
+            last_ = now;
+            if (!pending_) {
+                pending_ = true;
+                first_ = now;
+                first = true;
+            }
+        }
+        // The thread waits for the first commit alone; later ones only move its time.
+        if (first) wake_.notify_one();
+    }
+
+    void run() {
+        std::unique_lock lock(m_);
+        Clock::duration retry = kQuiet;
+        while (!stop_) {
+            if (!pending_) {
+                wake_.wait(lock);
+                continue;
+            }
+            const Clock::time_point due = std::max(std::min(last_ + kQuiet, first_ + kLatest), notBefore_);
+            if (Clock::now() < due) {
+                wake_.wait_until(lock, due);
+                continue;
+            }
+            pending_ = false;
+            lock.unlock();
+            const bool whole = fold();
+            lock.lock();
+            if (whole) {
+                retry = kQuiet;
+                notBefore_ = {};
+            } else {
+                if (!pending_) first_ = last_ = Clock::now();
+                pending_ = true;
+                notBefore_ = Clock::now() + retry;
+                retry = std::min(retry * 2, kRetryMost);
+            }
+        }
+    }
+
+    static sqlite3* open(const std::string& path) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            return nullptr;
+        }
+        // The engine finds the log at its first read of the file.
+        sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        return db;
+    }
+
+    void letGo() {
+        if (reader_ && !sqlite3_get_autocommit(reader_)) sqlite3_exec(reader_, "COMMIT", nullptr, nullptr, nullptr);
+    }
+
+    // True when everything the log held when it began is in the file.
+    bool fold() {
+        std::lock_guard held(folding_);
+        if (!folder_ && !(folder_ = open(path_))) return true;  // the program's close folds it in
+        if (!reader_) reader_ = open(path_);
+        // The reader takes the state about to be folded; commits after it wait for the
+        // next fold.
+        letGo();
+        if (reader_) sqlite3_exec(reader_, "BEGIN; PRAGMA schema_version", nullptr, nullptr, nullptr);
+        int log = -1, folded = -1;
+        const int rc = sqlite3_wal_checkpoint_v2(folder_, "main", SQLITE_CHECKPOINT_PASSIVE, &log, &folded);
+        if (log >= kLongLog) letGo();
+        return rc == SQLITE_OK && log == folded;
+    }
+
+    const std::string path_;
+    sqlite3* folder_ = nullptr;
+    sqlite3* reader_ = nullptr;
+    std::mutex folding_;
+    std::mutex m_;
+    std::condition_variable wake_;
+    bool stop_ = false;
+    bool pending_ = false;
+    Clock::time_point first_, last_, notBefore_;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
+void Database::FoldLogWhenIdle() {
+    if (!isOpen() || !conn_->writeAheadLog || conn_->folder) return;
+    conn_->folder = std::make_shared<LogFolder>(conn_->path.toStdString());
+    sqlite3_wal_hook(conn_->db->getHandle(), &LogFolder::committed, conn_->folder.get());
+}
+
+void Connection::stopFolding() {
+    if (!folder) return;
+    if (db) sqlite3_wal_hook(db->getHandle(), nullptr, nullptr);
+    folder.reset();
+}
+
+bool Connection::dropFailedCommit() {
+    if (!db || !writeAheadLog) return true;
+    sqlite3* handle = db->getHandle();
+    // Still inside its transaction: nothing was committed. (A failed commit through a
+    // savepoint's release leaves the connection outside any, though it says otherwise.)
+    if (sqlite3_txn_state(handle, nullptr) != SQLITE_TXN_NONE) return true;
+    std::unique_lock<std::mutex> held;
+    if (folder) held = folder->hold();
+    // Everything the log holds up to the last commit that counted goes into the file,
+    // and the log is cut to nothing, the failed commit's pages with it. Another
+    // connection's fold (the start's compaction) may hold the log for a moment.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int rc = sqlite3_wal_checkpoint_v2(handle, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        if (rc == SQLITE_OK) return true;
+        if (rc != SQLITE_BUSY) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
 void Database::Close() {
     if (conn_) conn_->close();
 }
@@ -481,11 +676,14 @@ public:
             }
         }
         if (fd_ < 0)
-            throw Error(
-                QStringLiteral("Не удалось создать временный файл в папке %1.").arg(temp.path()),
-                SQLITE_CANTOPEN);
+            throw TemporaryFolderError(
+                Error(QStringLiteral("Не удалось создать временный файл в папке %1.").arg(temp.path()),
+                      SQLITE_CANTOPEN),
+                temp.path());
     }
     ~CompactedCopy() {
+        // The engine leaves the copy's journal when writing it failed (a full folder).
+        ::unlink(path_ + "-journal");
         ::unlink(path_.constData());
         ::close(fd_);
     }
@@ -511,7 +709,20 @@ void Database::CompactInPlace() {
         into.exec();
     } catch (const std::exception& e) {
         check.join();
-        Raise(e, QStringLiteral("VACUUM INTO"));
+        try {
+            Raise(e, QStringLiteral("VACUUM INTO"));
+        } catch (const Error& failed) {
+            // Reading the file would have failed otherwise: this is the copy's folder.
+            switch (failed.code()) {
+                case SQLITE_FULL:
+                case SQLITE_CANTOPEN:
+                case SQLITE_READONLY:
+                case SQLITE_PERM:
+                    throw TemporaryFolderError(failed, QDir::tempPath());
+                default:
+                    throw;
+            }
+        }
     }
     check.join();
     if (check.code() != 0) {

@@ -14,6 +14,17 @@ namespace dao {
 class Recordset;
 struct Connection;
 
+// A failure in the temporary folder, not in the database file: a copy there could not
+// be made or written (a full disk, no rights).
+class TemporaryFolderError : public Error {
+public:
+    TemporaryFolderError(const Error& e, const QString& folder) : Error(e), folder_(folder) {}
+    const QString& folder() const { return folder_; }
+
+private:
+    QString folder_;
+};
+
 // The open database file. SQL texts may be written in the old engine's dialect
 // (see JetSql.h); values from outside are always bound through Params.
 class Database {
@@ -51,6 +62,11 @@ public:
     // as another program or the next compaction expects to find it. Nothing changes
     // where the file system cannot share the log's index.
     void UseWriteAheadLog();
+    // With the log: folds it into the file on a thread of its own once commits have
+    // paused for a moment, so that the file alone holds every change a second after it
+    // was saved (a copy of the file taken then has it), while each edit still pays one
+    // sync and never waits for the fold.
+    void FoldLogWhenIdle();
 
     void Close();
     bool isOpen() const;
@@ -75,7 +91,8 @@ public:
     // write-ahead log (the file's journal where no log can be kept). Raises dao::Error:
     // code SQLITE_CORRUPT with the check's finding when the file is damaged (nothing
     // written), else the engine's failure (the file is as it was: a failed write is
-    // rolled back). The log is folded into the file by FoldLog or Close.
+    // rolled back); TemporaryFolderError when the copy could not be made in the temporary
+    // folder. The log is folded into the file by FoldLog or Close.
     void CompactInPlace();
     // Copies what the write-ahead log holds into the file itself, beside other
     // connections' reads and writes; without a log, nothing.

@@ -308,34 +308,45 @@ bool NoPrinter() { return !forms::hasPrinter(); }
 
 namespace {
 
-QString megabytes(qint64 bytes) {
-    return QStringLiteral("%1 МБ").arg(
-        QLocale(QLocale::Russian).toString(static_cast<double>(bytes) / (1 << 20), 'f', 1));
+// Below a megabyte in whole kilobytes: a tenth of a megabyte tells too little.
+QString spaceText(qint64 bytes) {
+    const QLocale ru(QLocale::Russian);
+    if (bytes < (1 << 20)) return QStringLiteral("%1 КБ").arg(ru.toString((bytes + 1023) / 1024));
+    return QStringLiteral("%1 МБ").arg(ru.toString(static_cast<double>(bytes) / (1 << 20), 'f', 1));
 }
 
 const QString kEngineSays = QStringLiteral("Сообщение ядра базы данных: ");
 
-// Why the engine gave up the compaction, in words for the user.
-QString compactionObstacle(int code, const QString& path) {
+// Why the engine gave up the compaction, in words for the user. `temporary`: the
+// folder of the compacted copy when the failure was there, else empty.
+QString compactionObstacle(int code, const QString& path, const QString& temporary) {
+    const QString where = temporary.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" в папке временных файлов %1").arg(QDir::toNativeSeparators(temporary));
     switch (code) {
         case SQLITE_FULL: {
             const qint64 size = QFileInfo(path).size();
-            const QStorageInfo disk(QFileInfo(path).absolutePath());
+            const QStorageInfo disk(temporary.isEmpty() ? QFileInfo(path).absolutePath() : temporary);
             QString why = QStringLiteral(
-                              "на диске не хватает места: на время сжатия нужно ещё около %1 "
+                              "на диске%1 не хватает места: на время сжатия нужно ещё около %2 "
                               "(столько же, сколько занимает сам файл)")
-                              .arg(megabytes(size));
+                              .arg(where, spaceText(size));
             if (disk.isValid())
-                why += QStringLiteral(", а свободно %1").arg(megabytes(disk.bytesAvailable()));
-            return why +
-                   QStringLiteral(
-                       ". Освободите место на диске, и файл будет сжат при следующем запуске.");
+                why += QStringLiteral(", а свободно %1").arg(spaceText(disk.bytesAvailable()));
+            return why + (temporary.isEmpty()
+                              ? QStringLiteral(". Освободите место на диске, и файл будет сжат при "
+                                               "следующем запуске.")
+                              : QStringLiteral(". Освободите место на этом диске (или укажите другую папку "
+                                               "временных файлов в переменной TMPDIR), и файл будет сжат при "
+                                               "следующем запуске."));
         }
         case SQLITE_NOMEM:
             return QStringLiteral("не хватило памяти. Он будет сжат при следующем запуске.");
         case SQLITE_READONLY:
         case SQLITE_PERM:
         case SQLITE_CANTOPEN:
+            if (!temporary.isEmpty())
+                return QStringLiteral("нет прав на запись%1.").arg(where);
             return QStringLiteral("нет прав на запись в файл или в его папку.");
         case SQLITE_IOERR:
             return QStringLiteral("произошла ошибка записи на диск. Проверьте диск.");
@@ -356,6 +367,11 @@ std::shared_ptr<dao::Database> openForCompaction(const QString& path) {
     return dao::Database::Open(path);
 }
 
+QString temporaryFolderOf(const dao::Error& e) {
+    const auto* temporary = dynamic_cast<const dao::TemporaryFolderError*>(&e);
+    return temporary ? temporary->folder() : QString();
+}
+
 void compactOpen(dao::Database& db, const QString& path) {
     try {
         RequireProgramTables(db);
@@ -369,12 +385,14 @@ void compactOpen(dao::Database& db, const QString& path) {
                 // Our own refusal (not a database of this program).
                 throw;
             case SQLITE_CORRUPT:
-            case SQLITE_NOTADB:
+            case SQLITE_NOTADB: {
+                const QString engine = e.withoutStatement().section(kEngineSays, 1);
                 throw dao::Error(
-                    QStringLiteral("Файл базы данных %1 повреждён. Восстановите его из резервной "
-                                   "копии.\r\n\r\nСообщение ядра базы данных: %2")
-                        .arg(path, e.withoutStatement().section(kEngineSays, 1)),
+                    QStringLiteral("Файл базы данных %1 повреждён. Восстановите его из резервной копии.")
+                            .arg(path) +
+                        (engine.isEmpty() ? QString() : QStringLiteral("\r\n\r\n") + kEngineSays + engine),
                     e.code());
+            }
             case SQLITE_BUSY:
             case SQLITE_LOCKED:
                 // Another program holds the file: the program could not work with it either.
@@ -385,7 +403,7 @@ void compactOpen(dao::Database& db, const QString& path) {
                 throw NotCompacted(
                     QStringLiteral("Файл базы данных %1 не сжат: ")
                             .arg(QDir::toNativeSeparators(path)) +
-                        compactionObstacle(e.code(), path) +
+                        compactionObstacle(e.code(), path, temporaryFolderOf(e)) +
                         QStringLiteral("\r\nПрограмма работает с файлом без сжатия; все "
                                        "данные в нём сохранены."),
                     e.code());
@@ -537,8 +555,9 @@ void InitProgram() {
 void OpenProgram() {
     // The reports read through this same connection: one engine, one file.
     gDB = dao::Database::Open(gDBPath);
-    // Every edit commits: one disk sync each.
+    // Every edit commits: one disk sync each. The file alone holds it a moment later.
     gDB->UseWriteAheadLog();
+    gDB->FoldLogWhenIdle();
     readStartupSettings();
     openGlobalRecordsets();
     {

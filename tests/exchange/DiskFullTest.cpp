@@ -275,6 +275,7 @@ TEST_P(DiskFullTest, AtEveryWriteNothingIsStoredTheUserIsToldAndTheRetryWorks) {
         lastFailing = k;
         if (told->contains(QStringLiteral("ничего из неё не сохранено"))) ++lost;
         EXPECT_TRUE(told->contains(kDiskFull)) << told->toStdString();
+        EXPECT_FALSE(told->contains("disk is full")) << "wholly Russian: " << told->toStdString();
         EXPECT_TRUE(told->contains(QString::fromUtf8(op.nothingStored))) << told->toStdString();
         EXPECT_EQ(contents(*gDB), before) << "nothing of the operation stayed";
         EXPECT_EQ(gDB->Scalar("PRAGMA integrity_check").toString(), "ok");

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -18,6 +20,7 @@
 #include <functional>
 
 #include "FrameFixture.h"
+#include "exchange/Merge.h"
 #include "frame/frmList.h"
 
 namespace {
@@ -265,6 +268,48 @@ TEST_F(DatabaseFileTest, EarlyCompactionFoldsInBesideTheProgramsWrites) {
         EXPECT_FALSE(QFileInfo::exists(dir_.dbPath() + beside)) << beside;
 }
 
+// --- The file alone holds the session's work ------------------------------------------
+
+// Engineers copy the file while the program runs, to take it to another machine and add
+// its jobs there («Добавить»): the copy made a second after the work was saved has it.
+TEST_F(DatabaseFileTest, ACopyOfTheFileAloneMadeWhileTheProgramRunsHoldsTheSavedWork) {
+    const int key = addJob("Пуск блока 3");
+    ASSERT_TRUE(frame::BeginCompaction());
+    ASSERT_TRUE(frame::StartProgram()) << user_->last().text.toStdString();
+    for (int n = 1; n <= 40; ++n)
+        gDB->Execute("INSERT INTO Vectors (N, A1, F1, Direction, Key) VALUES (?, ?, ?, 1, ?)",
+                     {n, 1.5 * n, n * 7 % 360, key});
+    gDB->Execute("UPDATE Config SET Remark = 'Пуск блока 3, после балансировки' WHERE Key = ?", {key});
+    // The program idles for a second, as a user who turns to the file manager.
+    QElapsedTimer idle;
+    idle.start();
+    while (idle.elapsed() < 1000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+
+    QTemporaryDir stick;
+    const QString copy = stick.filePath("Korvanta.mdb");
+    ASSERT_TRUE(QFile::copy(dir_.dbPath(), copy));
+    EXPECT_EQ(integrity(copy), "ok");
+    {
+        SQLite::Database db(copy.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(db.execAndGet("SELECT count(*) FROM Vectors WHERE Key = " + std::to_string(key)).getInt(), 40);
+    }
+    // On the other machine the copy's job is added to that machine's file.
+    testsupport::ProgramDir other;
+    auto target = dao::Database::Open(other.dbPath());
+    const exchange::MergeResult added = exchange::MergeDatabase(copy, *target);
+    EXPECT_EQ(added.added, 1) << exchange::MergeMessage(added).toStdString();
+    EXPECT_EQ(target->Scalar("SELECT Remark FROM Config").toString(), "Пуск блока 3, после балансировки");
+    EXPECT_EQ(target->Scalar("SELECT count(*) FROM Vectors").toInt(), 40);
+    target->Close();
+
+    // The program's own file is one file again once it ends.
+    frame::CloseDatabase();
+    frame::ReleaseSingleInstance();
+    EXPECT_EQ(integrity(dir_.dbPath()), "ok");
+    for (const char* beside : {"-journal", "-wal", "-shm"})
+        EXPECT_FALSE(QFileInfo::exists(dir_.dbPath() + beside)) << beside;
+}
+
 // --- Too little free space for the compaction ----------------------------------------
 
 // A small file system of its own, mounted for the test and gone afterwards.
@@ -332,6 +377,10 @@ TEST_F(DatabaseFileTest, WithoutSpaceForTheCompactionStartsOnTheFileAsItWas) {
     EXPECT_TRUE(text.contains("не хватает места")) << text.toStdString();
     EXPECT_TRUE(text.contains(QDir::toNativeSeparators(db))) << text.toStdString();
     EXPECT_FALSE(text.contains("VACUUM", Qt::CaseInsensitive)) << text.toStdString();
+    // Well below a megabyte free: said in kilobytes, not as «0,1 МБ».
+    static const QRegularExpression freeKb(R"(свободно \d+ КБ)");
+    EXPECT_TRUE(freeKb.match(text).hasMatch()) << text.toStdString();
+    EXPECT_FALSE(text.contains("disk is full")) << text.toStdString();
     EXPECT_EQ(boxes.front().flags & 0x70, forms::vbExclamation);
     frame::CloseDatabase();
     frame::ReleaseSingleInstance();
@@ -340,6 +389,39 @@ TEST_F(DatabaseFileTest, WithoutSpaceForTheCompactionStartsOnTheFileAsItWas) {
     EXPECT_EQ(integrity(db), "ok");
     EXPECT_EQ(contentDigest(db), content);
     EXPECT_FALSE(QFileInfo::exists(db + "-journal"));
+}
+
+// The compacted copy is made in the temporary folder: when that one is full, the message
+// names it and its own free space, and the program leaves nothing there.
+TEST_F(DatabaseFileTest, WithTheTemporaryFolderFullTheMessageNamesItAndNothingStaysThere) {
+    fillAndThin(dir_.dbPath());
+    const QByteArray content = contentDigest(dir_.dbPath());
+    SmallDisk temp(256 << 10);
+    if (!temp.ok()) GTEST_SKIP() << temp.why();
+    temp.fill(16 << 10);
+    const QString folder = QDir(temp.path()).canonicalPath();
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(folder));
+    const bool started = frame::StartProgram();
+    const auto boxes = user_->calls(forms::ScriptedInteraction::Kind::MessageBox);
+    frame::CloseDatabase();
+    frame::ReleaseSingleInstance();
+    qputenv("TMPDIR", savedTemp);
+
+    ASSERT_TRUE(started);
+    ASSERT_EQ(boxes.size(), 1) << "said once";
+    const QString text = boxes.front().text;
+    EXPECT_TRUE(text.contains("не сжат")) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("в папке временных файлов %1 не хватает места").arg(folder)))
+        << text.toStdString();
+    static const QRegularExpression freeKb(R"(свободно (\d+) КБ)");
+    const auto free = freeKb.match(text);
+    ASSERT_TRUE(free.hasMatch()) << text.toStdString();
+    EXPECT_LE(free.captured(1).toInt(), 24) << "the temporary folder's own free space: " << text.toStdString();
+    EXPECT_FALSE(text.contains("disk is full")) << text.toStdString();
+    EXPECT_EQ(QDir(folder).entryList({"korvanta-*"}, QDir::Files | QDir::Hidden | QDir::System), QStringList())
+        << "nothing of the program's stays in the temporary folder";
+    EXPECT_EQ(contentDigest(dir_.dbPath()), content);
 }
 
 // --- A kill at any moment of the compaction ----------------------------------------

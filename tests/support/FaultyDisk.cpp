@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <string>
+#include <thread>
 
 namespace testsupport {
 
@@ -13,10 +17,16 @@ sqlite3_vfs faulty;
 long writes = 0;
 long refused = 0;
 long failFrom = 0;  // 0: no write fails
+thread_local long syncsHere = 0;
+// The sync that is to fail: of a file whose name ends so, asked for by that thread.
+std::string failingSyncOf;
+std::thread::id failingSyncBy;
+std::atomic<bool> syncArmed{false};
 
 struct File {
     sqlite3_file base;
     sqlite3_file* inner;
+    char nameEnd[24];  // the end of the file's name, for the failing sync
 };
 
 sqlite3_file* inner(sqlite3_file* f) { return reinterpret_cast<File*>(f)->inner; }
@@ -40,7 +50,18 @@ int xWrite(sqlite3_file* f, const void* buf, int amount, sqlite3_int64 offset) {
     return inner(f)->pMethods->xWrite(inner(f), buf, amount, offset);
 }
 int xTruncate(sqlite3_file* f, sqlite3_int64 size) { return inner(f)->pMethods->xTruncate(inner(f), size); }
-int xSync(sqlite3_file* f, int flags) { return inner(f)->pMethods->xSync(inner(f), flags); }
+int xSync(sqlite3_file* f, int flags) {
+    ++syncsHere;
+    if (syncArmed && std::this_thread::get_id() == failingSyncBy) {
+        const std::string name = reinterpret_cast<File*>(f)->nameEnd;
+        bool armed = true;
+        if (name.size() >= failingSyncOf.size() &&
+            name.compare(name.size() - failingSyncOf.size(), std::string::npos, failingSyncOf) == 0 &&
+            syncArmed.compare_exchange_strong(armed, false))
+            return SQLITE_IOERR_FSYNC;
+    }
+    return inner(f)->pMethods->xSync(inner(f), flags);
+}
 int xFileSize(sqlite3_file* f, sqlite3_int64* size) { return inner(f)->pMethods->xFileSize(inner(f), size); }
 int xLock(sqlite3_file* f, int level) { return inner(f)->pMethods->xLock(inner(f), level); }
 int xUnlock(sqlite3_file* f, int level) { return inner(f)->pMethods->xUnlock(inner(f), level); }
@@ -74,6 +95,10 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     auto* file = reinterpret_cast<File*>(f);
     file->inner = reinterpret_cast<sqlite3_file*>(file + 1);
     file->base.pMethods = nullptr;
+    const size_t length = name ? std::strlen(name) : 0;
+    const size_t kept = std::min(length, sizeof(file->nameEnd) - 1);
+    std::memcpy(file->nameEnd, name ? name + length - kept : "", kept);
+    file->nameEnd[kept] = '\0';
     const int rc = real->xOpen(real, name, file->inner, flags, outFlags);
     if (file->inner->pMethods) file->base.pMethods = &methods;
     return rc;
@@ -102,11 +127,13 @@ void FaultyDisk::Install() {
 
 void FaultyDisk::Count() {
     writes = refused = 0;
+    syncsHere = 0;
     failFrom = 0;
 }
 
 void FaultyDisk::FailFrom(long n) {
     writes = refused = 0;
+    syncsHere = 0;
     failFrom = n;
 }
 
@@ -115,5 +142,13 @@ void FaultyDisk::Free() { failFrom = 0; }
 long FaultyDisk::Writes() { return writes; }
 
 long FaultyDisk::Refused() { return refused; }
+
+void FaultyDisk::FailNextSync(const char* nameEnd) {
+    failingSyncOf = nameEnd;
+    failingSyncBy = std::this_thread::get_id();
+    syncArmed = true;
+}
+
+long FaultyDisk::SyncsHere() { return syncsHere; }
 
 }  // namespace testsupport

@@ -20,6 +20,12 @@ public:
     static void Free();
     static long Writes();  // writes asked for since Count or FailFrom
     static long Refused();  // of those, the ones that failed
+    // The next sync that this thread asks for, of a file whose name ends with `nameEnd`,
+    // fails as on a disk that could not write (SQLITE_IOERR_FSYNC); the data written
+    // before it stay in the file, as they may on a real one. Later syncs succeed.
+    static void FailNextSync(const char* nameEnd);
+    // Syncs this thread asked for since Count or FailFrom.
+    static long SyncsHere();
 };
 
 }  // namespace testsupport
