@@ -397,10 +397,11 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    // A pause this long after a commit counts as idle; edits that go on are folded no
-    // later than kLatest after the first one not yet in the file.
-    static constexpr Clock::duration kQuiet = std::chrono::milliseconds(150);
-    static constexpr Clock::duration kLatest = std::chrono::milliseconds(600);
+    // A pause this long after a commit counts as idle: edits in quick succession (keys,
+    // slider steps) do not share the processor and the disk with a fold. Edits that go
+    // on are folded no later than kLatest after the first one not yet in the file.
+    static constexpr Clock::duration kQuiet = std::chrono::milliseconds(400);
+    static constexpr Clock::duration kLatest = std::chrono::milliseconds(700);
     // While something else keeps part of the log, tries again ever less often.
     static constexpr Clock::duration kRetryMost = std::chrono::seconds(2);
     // The length (in pages) from which the log may start again: the engine's own.

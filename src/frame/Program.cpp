@@ -321,14 +321,14 @@ const QString kEngineSays = QStringLiteral("Сообщение ядра базы
 // folder of the compacted copy when the failure was there, else empty.
 QString compactionObstacle(int code, const QString& path, const QString& temporary) {
     const QString where = temporary.isEmpty()
-                              ? QString()
-                              : QStringLiteral(" в папке временных файлов %1").arg(QDir::toNativeSeparators(temporary));
+                              ? QStringLiteral("на диске")
+                              : QStringLiteral("в папке временных файлов %1").arg(QDir::toNativeSeparators(temporary));
     switch (code) {
         case SQLITE_FULL: {
             const qint64 size = QFileInfo(path).size();
             const QStorageInfo disk(temporary.isEmpty() ? QFileInfo(path).absolutePath() : temporary);
             QString why = QStringLiteral(
-                              "на диске%1 не хватает места: на время сжатия нужно ещё около %2 "
+                              "%1 не хватает места: на время сжатия нужно около %2 "
                               "(столько же, сколько занимает сам файл)")
                               .arg(where, spaceText(size));
             if (disk.isValid())
@@ -346,7 +346,7 @@ QString compactionObstacle(int code, const QString& path, const QString& tempora
         case SQLITE_PERM:
         case SQLITE_CANTOPEN:
             if (!temporary.isEmpty())
-                return QStringLiteral("нет прав на запись%1.").arg(where);
+                return QStringLiteral("нет прав на запись %1.").arg(where);
             return QStringLiteral("нет прав на запись в файл или в его папку.");
         case SQLITE_IOERR:
             return QStringLiteral("произошла ошибка записи на диск. Проверьте диск.");
