@@ -21,6 +21,8 @@
 #include "print/PrintDispatch.h"
 #include "print/ReportEngine.h"
 #include "print/Reports.h"
+#include "print/frmViewPrint.h"
+#include "support/TestSupport.h"
 #include "tables/TablesFixture.h"
 #include "views/ViewCommands.h"
 
@@ -150,6 +152,11 @@ ReportData realisticRows(const ReportDesign& d, int count) {
     return data;
 }
 
+// Eight names of 50 characters, each told by its number.
+QString fiftyCharacterName(int i) {
+    return QString("Подшипник №%1 опорно-упорный, переднего конца ЦВД-%1").arg(i);
+}
+
 // Point names of two parts, "Подшипник №1 / передний ЦВД", the last one long.
 QString longPointName(int i) {
     return i == 8 ? QStringLiteral("Подшипник №8 / возбудитель генератора")
@@ -216,7 +223,15 @@ protected:
             {key_});
         for (int i = 1; i <= 8; ++i)
             prepare(QString("UPDATE Config SET Name%1=? WHERE Key=?").arg(i),
-                    {longPointName(i), key_});
+                    {fiftyCharacterName(i), key_});
+        // All five limit circles, the fourth a dotted one of width 2.
+        const char* circles[] = {"Норма", "Допустимо", "Предупреждение", "Останов", "Авария"};
+        for (int c = 1; c <= 5; ++c)
+            prepare(QString("UPDATE Config SET ScaleName%1=?, ScaleValue%1=?, ScaleView%1=1, "
+                            "ScaleWidth%1=?, ScaleStyle%1=?, ScaleColor%1=? WHERE Key=?")
+                        .arg(c),
+                    {QString::fromUtf8(circles[c - 1]), c * 15, c == 4 ? 2 : 1, c == 4 ? 3 : 1,
+                     0x0000FF * (c % 2), key_});
         // Bearing spans, so that the shaft line has a plot under its heading.
         prepare(
             "UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "
@@ -244,8 +259,8 @@ protected:
 
 class PrintedViewsOfRuns : public PrintedViews, public ::testing::WithParamInterface<int> {};
 
-// 30 runs: the list beside the drawing; 100 and 300: it goes on over following pages.
-INSTANTIATE_TEST_SUITE_P(Runs, PrintedViewsOfRuns, ::testing::Values(30, 100, 300));
+// 8 and 30 runs: the list beside the drawing; 100 and 300: it goes on over following pages.
+INSTANTIATE_TEST_SUITE_P(Runs, PrintedViewsOfRuns, ::testing::Values(8, 30, 100, 300));
 
 TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -272,10 +287,31 @@ TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
             forms::setPrinterOrientation(orientation);
             QFile::remove(pdf);
             v.print();
-            faults << unreadable(pdf, QString("%1 %2 %3")
-                                          .arg(v.what)
-                                          .arg(orientation == 1 ? "portrait" : "landscape")
-                                          .arg(GetParam()));
+            const QString what = QString("%1 %2 %3")
+                                     .arg(v.what)
+                                     .arg(orientation == 1 ? "portrait" : "landscape")
+                                     .arg(GetParam());
+            faults << unreadable(pdf, what);
+            // Every point's name whole, on paper and in the preview's pictures of it.
+            if (v.print == print::PrintDiagram) {
+                const QString paper = testsupport::runTool("pdftotext", {"-raw", pdf, "-"}).simplified();
+                QString sheet;
+                {
+                    gPrinted = {state::Sheet::Diagram, nullptr};
+                    frmViewPrint preview;
+                    preview.resize(900, 700);
+                    preview.show();
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
+                    for (const QStringList& page : preview.PageTexts()) sheet += page.join(' ') + ' ';
+                }
+                sheet = sheet.simplified();
+                for (int i = 1; i <= 8; ++i) {
+                    if (!paper.contains(fiftyCharacterName(i)))
+                        faults << what + QString(": point %1 not on paper").arg(i);
+                    if (!sheet.contains(fiftyCharacterName(i)))
+                        faults << what + QString(": point %1 not in the preview").arg(i);
+                }
+            }
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join('\n').toStdString() << "\n("
