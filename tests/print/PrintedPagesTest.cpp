@@ -181,7 +181,6 @@ TEST(PrintedPages, EveryReportReadsWordByWord) {
         for (const char* name : {"rptVectors", "rptPrirar", "rptChuv", "rptGruz", "rptTable",
                                  "rptMode", "rptCorelation", "rptChuvAll", "rptPrirarMax"}) {
             for (int orientation : {forms::vbPRORPortrait, forms::vbPRORLandscape}) {
-                if (IsLandscapeReport(name) && orientation == forms::vbPRORPortrait) continue;
                 const ReportDesign d =
                     BuildReport(name, realisticContext(orientation, shown), CorelationTitle(2));
                 const QString file =
@@ -199,6 +198,12 @@ TEST(PrintedPages, EveryReportReadsWordByWord) {
                 const QString what = QString("%1 %2%3").arg(
                     name, orientation == 1 ? "portrait" : "landscape", shown ? "" : " no points");
                 faults << unreadable(file, what);
+                // A landscape design on a portrait printer (the offer declined) goes on
+                // pages turned for it.
+                if (IsLandscapeReport(name))
+                    for (const Page& page : wordBoxes(file))
+                        if (page.size.width() < page.size.height())
+                            faults << what + ": a landscape design on an upright page";
                 // The header keeps the date of printing whole on the first page.
                 const QString first = pdfText(file).section(QChar(0x0C), 0, 0).simplified();
                 if (!first.contains(vb::LongDateText(QDate::currentDate()).simplified()))
