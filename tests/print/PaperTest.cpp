@@ -203,6 +203,10 @@ TEST_F(Paper, AReadOnlyDiskIsToldAsSuch) {
     EXPECT_TRUE(messages()[0].text.contains("только для чтения"))
         << messages()[0].text.toStdString();
     EXPECT_FALSE(messages()[0].text.contains("принтер")) << messages()[0].text.toStdString();
+    // The file and its folder, both by name.
+    EXPECT_TRUE(messages()[0].text.contains(QDir::toNativeSeparators(pdf)));
+    EXPECT_TRUE(messages()[0].text.contains(QString("«%1»").arg(QDir::toNativeSeparators(disk.path()))))
+        << messages()[0].text.toStdString();
 }
 
 // --- Every print from the same state ----------------------------------------------------------
