@@ -272,18 +272,26 @@ void ShaftPainter::projection() {
         // Centred on the bearing, alternating between two rows, each text in its own room:
         // from half way to its neighbour before it in its row to half way to the one after,
         // inside the frame and clear of the frame's lines.
-        const double from = c >= 2 ? (u_[shown[c - 2]] + u_[i]) / 2 + tw0_ / 2 : m_ + tw0_;
+        // Under the plot the outermost texts may reach into the side margins.
+        const double edge = onPage ? 2 * tw0_ : m_ + tw0_;
+        const double from = c >= 2 ? (u_[shown[c - 2]] + u_[i]) / 2 + tw0_ / 2 : edge;
         const double to =
-            c + 2 < shown.size() ? (u_[i] + u_[shown[c + 2]]) / 2 - tw0_ / 2 : W_ - m_ - tw0_;
+            c + 2 < shown.size() ? (u_[i] + u_[shown[c + 2]]) / 2 - tw0_ / 2 : W_ - edge;
         const auto inside = [&](double width) {
             return std::clamp(u_[i] - width / 2, from, std::max(from, to - width));
         };
         const bool odd = c % 2 == 0;
-        l.name = fitted(gPointName[i], to - from, 2);
-        nameLines = std::max(nameLines, static_cast<int>(l.name.size()));
+        l.name = fitted(gPointName[i], to - from, onPage ? 6 : 2);
+        if (odd || !onPage) nameLines = std::max(nameLines, static_cast<int>(l.name.size()));
         l.value = fitted(l.value, to - from).front();
         l.nameAt = QPointF(inside(widest(l.name)), odd ? m_ + gap : m_);
         l.valueAt = QPointF(inside(tw(l.value)), (odd ? H_ - m_ - th_ : H_ - m_ - 2 * th_) - gap);
+        if (onPage) {
+            // A page's margin under the plot holds them whole, clear of its lines: the
+            // values in two rows, the names in two rows under them.
+            l.valueAt.setY(H_ - m_ + gap + (odd ? 0.0 : th_));
+            l.nameAt.setY(H_ - m_ + 2 * gap + 2 * th_);
+        }
     }
     // The names in the margin stand level with their bearings, moved down only as far as
     // the name above them needs.
@@ -297,6 +305,10 @@ void ShaftPainter::projection() {
     }
     for (size_t c = 0; c < shown.size() && geo_.horizontal; ++c) {
         Label& l = labels[static_cast<size_t>(shown[c])];
+        if (onPage) {
+            if (c % 2 == 1) l.nameAt.setY(l.nameAt.y() + nameLines * th_ + gap);
+            continue;
+        }
         if (c % 2 == 1) l.nameAt.setY(m_ + gap + nameLines * th_);
         boxes.emplace_back(l.nameAt,
                            QSizeF(widest(l.name), th_ * static_cast<double>(l.name.size())));

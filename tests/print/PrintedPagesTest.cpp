@@ -229,6 +229,13 @@ protected:
         for (int i = 1; i <= 8; ++i)
             prepare(QString("UPDATE Config SET Name%1=? WHERE Key=?").arg(i),
                     {fiftyCharacterName(i), key_});
+        // A header of long names, the remark of 140 characters.
+        prepare("UPDATE Stancia SET Name=? WHERE Code=(SELECT Stancia FROM Config WHERE Key=?)",
+                {QString("Конаковская ГРЭС имени пятидесятилетия Великого Октября (филиал ПАО)"), key_});
+        prepare("UPDATE Config SET Remark=? WHERE Key=?",
+                {QString("Пуск №3: пробные грузы в плоскостях ЦВД и ЦСД, повторные замеры после "
+                         "прогрева, нагрузка от 50 до 300 МВт, вакуум ухудшен до 90 кПа, ротор НД"),
+                 key_});
         // All five limit circles, the fourth a dotted one of width 2.
         const char* circles[] = {"Норма", "Допустимо", "Предупреждение", "Останов", "Авария"};
         for (int c = 1; c <= 5; ++c)
@@ -297,9 +304,15 @@ TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
                                      .arg(orientation == 1 ? "portrait" : "landscape")
                                      .arg(GetParam());
             faults << unreadable(pdf, what);
-            // Every point's name whole, on paper and in the preview's pictures of it.
+            // Every point's name whole on paper, and the diagram's in the preview's
+            // pictures of its pages too.
+            const QString paper = testsupport::runTool("pdftotext", {"-raw", pdf, "-"}).simplified();
+            for (int i = 1; i <= 8; ++i)
+                if (!paper.contains(fiftyCharacterName(i)))
+                    faults << what + QString(": point %1 not on paper").arg(i);
+            // Names wrap, none is cut: the header's station and remark included.
+            if (paper.contains(QChar(0x2026))) faults << what + ": a text cut with \"…\"";
             if (v.print == print::PrintDiagram) {
-                const QString paper = testsupport::runTool("pdftotext", {"-raw", pdf, "-"}).simplified();
                 QString sheet;
                 {
                     gPrinted = {state::Sheet::Diagram, nullptr};
@@ -310,12 +323,9 @@ TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
                     for (const QStringList& page : preview.PageTexts()) sheet += page.join(' ') + ' ';
                 }
                 sheet = sheet.simplified();
-                for (int i = 1; i <= 8; ++i) {
-                    if (!paper.contains(fiftyCharacterName(i)))
-                        faults << what + QString(": point %1 not on paper").arg(i);
+                for (int i = 1; i <= 8; ++i)
                     if (!sheet.contains(fiftyCharacterName(i)))
                         faults << what + QString(": point %1 not in the preview").arg(i);
-                }
             }
         }
     }
