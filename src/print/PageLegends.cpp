@@ -95,12 +95,14 @@ HeaderEnd header(forms::Surface& t, const QString& title, bool titleItalic, doub
     // Names are whole in as many lines as a field of theirs can need.
     constexpr int kNameLines = 6, kRemarkLines = 8;
     if (portrait) {
-        line(u(47), station + QStringLiteral("   ") + unit + QStringLiteral("   ") + type, kNameLines);
+        line(u(47), station + QStringLiteral("   ") + unit + QStringLiteral("   ") + type,
+             kNameLines);
         line(u(60), gRemark, kRemarkLines);
         line(u(73), date, 1);
         font(t, 10 * k, false, false);
         line(u(directionY), direction, 2);
-        return {u(directionY) + shift + next, lastLeft, u(directionY) + shift + lineHeight(t), boxes};
+        return {u(directionY) + shift + next, lastLeft, u(directionY) + shift + lineHeight(t),
+                boxes};
     }
     line(u(47), station, kNameLines);
     line(u(60), unit, kNameLines);
@@ -109,8 +111,8 @@ HeaderEnd header(forms::Surface& t, const QString& title, bool titleItalic, doub
     line(u(99), date, 1);
     font(t, 10 * k, false, false);
     line(u(directionY + 26), direction, 2);
-    return {u(directionY + 26) + shift + next, lastLeft,
-            u(directionY + 26) + shift + lineHeight(t), boxes};
+    return {u(directionY + 26) + shift + next, lastLeft, u(directionY + 26) + shift + lineHeight(t),
+            boxes};
 }
 
 // The ring of the diagram with its degree labels, as a disk: nothing of the page's
@@ -139,8 +141,10 @@ Ring ringOf(const forms::Surface& t, const Units& u) {
     const int th = static_cast<int>(std::ceil(t.TextHeight(QStringLiteral("1"))));
     const int r = std::min(cx - tw, cy - th);
     if (r <= 0) return {};
-    const double labels = std::ceil(t.TextWidth(QStringLiteral("350")) + t.TextWidth(QStringLiteral("0")));
-    return {static_cast<double>(cx), static_cast<double>(cy), r + std::max<double>(labels, th) + u(4)};
+    const double labels =
+        std::ceil(t.TextWidth(QStringLiteral("350")) + t.TextWidth(QStringLiteral("0")));
+    return {static_cast<double>(cx), static_cast<double>(cy),
+            r + std::max<double>(labels, th) + u(4)};
 }
 
 // The ring's box, its labels included.
@@ -158,13 +162,15 @@ struct Taken {
     int bottom = 0;  // nothing of a legend below it
     bool clear(const QRect& box) const {
         if (box.bottom() > bottom || !ring.clear(box)) return false;
-        return std::none_of(boxes.begin(), boxes.end(), [&](const QRect& b) { return b.intersects(box); });
+        return std::none_of(boxes.begin(), boxes.end(),
+                            [&](const QRect& b) { return b.intersects(box); });
     }
     // The right end of the room from `left` between two heights, at most `right`: short of
     // what stands to the right there; `left` itself when something stands on it.
     int roomEnd(int left, int right, int top, int bottom, int gap) const {
         const double h = ring.half(top, bottom);
-        if (h >= 0 && left <= ring.cx + h) right = std::min(right, static_cast<int>(ring.cx - h) - gap);
+        if (h >= 0 && left <= ring.cx + h)
+            right = std::min(right, static_cast<int>(ring.cx - h) - gap);
         for (const QRect& b : boxes)
             if (b.top() <= bottom && b.bottom() >= top && b.right() >= left)
                 right = std::min(right, b.left() - gap);
@@ -197,7 +203,8 @@ std::optional<PointRow> pointRow(const forms::Surface& t, const Units& u, const 
         QStringList broken = forms::BreakText(name, room, measure);
         if (broken.isEmpty()) broken << QString();
         if (broken.size() > most ||
-            std::any_of(broken.begin(), broken.end(), [&](const QString& l) { return measure(l) > room; }))
+            std::any_of(broken.begin(), broken.end(),
+                        [&](const QString& l) { return measure(l) > room; }))
             return r;
         r.lines = broken;
         const int lines = static_cast<int>(r.lines.size());
@@ -205,7 +212,8 @@ std::optional<PointRow> pointRow(const forms::Surface& t, const Units& u, const 
         const int bottom = under ? y + u(2) + lines * next : y - u(7) + lines * next;
         int widest = under ? 0 : u(67);
         for (const QString& l : r.lines)
-            widest = std::max(widest, (under ? 0 : u(70)) + static_cast<int>(std::ceil(t.TextWidth(l))));
+            widest =
+                std::max(widest, (under ? 0 : u(70)) + static_cast<int>(std::ceil(t.TextWidth(l))));
         r.box = QRect(QPoint(left, top), QPoint(left + std::max(widest, u(67)), bottom));
         r.height = under ? u(15) + lines * next : u(17) + (lines - 1) * next;
         return r;
@@ -242,7 +250,8 @@ int pointColumns(const forms::Surface& t, const Units& u, const Taken& taken,
     for (int c = 0; c < columns && k < points.size(); ++c) {
         const int l = left + c * width, r = c + 1 == columns ? right : l + width - u(10);
         for (int y = top; k < points.size() && y - u(7) <= taken.bottom;) {
-            if (const std::optional<PointRow> row = pointRow(t, u, taken, points[k], l, r, y, most)) {
+            if (const std::optional<PointRow> row =
+                    pointRow(t, u, taken, points[k], l, r, y, most)) {
                 out.push_back(*row);
                 y += row->height;
                 ++k;
@@ -280,7 +289,8 @@ std::vector<PointRow> pointLegend(const forms::Surface& t, const Units& u, const
                 pointColumns(t, u, more, points, rows.size(), further.left(), further.right(),
                              further.top(), 1, most, rows);
             }
-            if (rows.size() > best.size() || (rows.size() == best.size() && lines(rows) < lines(best)))
+            if (rows.size() > best.size() ||
+                (rows.size() == best.size() && lines(rows) < lines(best)))
                 best = std::move(rows);
         }
         if (best.size() == points.size()) break;
@@ -335,8 +345,8 @@ QRect circleBlock(const forms::Surface& t, const Units& u, int x, int y) {
             widest = std::max(widest, t.TextWidth(circleLabel(c)));
         }
     if (rows == 0) return {};
-    return QRect(QPoint(x - u(5), y - u(6)),
-                 QPoint(x + u(10) + static_cast<int>(std::ceil(widest)), y + (rows - 1) * u(17) + u(11)));
+    return QRect(QPoint(x - u(5), y - u(6)), QPoint(x + u(10) + static_cast<int>(std::ceil(widest)),
+                                                    y + (rows - 1) * u(17) + u(11)));
 }
 
 // Where the limit circles' first row stands: at `y` as designed, or, where its rows
@@ -515,11 +525,11 @@ namespace {
 // legends leave; what does not fit goes on over pages of their own (after the points
 // that did not fit the first page, if any), on paper and on the preview's pictures of it.
 struct ListRoom {
-    QRect drawing;      // the ring with its labels
-    int leftBottom;     // below the legends down the left side (all of them on a portrait page)
-    int rightBottom;    // below the legends down the right side of a landscape page
-    int scaleWidth;     // of the scale text at the bottom right, 0 when there is none
-    QRect circles;      // the limit circles' rows
+    QRect drawing;    // the ring with its labels
+    int leftBottom;   // below the legends down the left side (all of them on a portrait page)
+    int rightBottom;  // below the legends down the right side of a landscape page
+    int scaleWidth;   // of the scale text at the bottom right, 0 when there is none
+    QRect circles;    // the limit circles' rows
 };
 void regimeList(forms::Surface& t, const Units& u, double k, const ListRoom& room,
                 const std::function<void()>& pointsGoOn) {
@@ -532,10 +542,12 @@ void regimeList(forms::Surface& t, const Units& u, double k, const ListRoom& roo
     if (forms::printerOrientation() == forms::vbPRORPortrait) {
         int right = W - u(27) - (room.scaleWidth > 0 ? room.scaleWidth + gap : 0);
         const int top = std::max(room.drawing.bottom(), room.leftBottom) + u(5);
-        if (room.circles.isValid() && room.circles.bottom() >= top) right = std::min(right, room.circles.left() - gap);
+        if (room.circles.isValid() && room.circles.bottom() >= top)
+            right = std::min(right, room.circles.left() - gap);
         areas.push_back(QRect(QPoint(u(27), top), QPoint(right, bottom)));
     } else {
-        areas.push_back(QRect(QPoint(u(27), room.leftBottom), QPoint(room.drawing.left() - gap, bottom)));
+        areas.push_back(
+            QRect(QPoint(u(27), room.leftBottom), QPoint(room.drawing.left() - gap, bottom)));
         areas.push_back(QRect(QPoint(room.drawing.right() + gap, room.rightBottom),
                               QPoint(W - u(27), bottom - (room.scaleWidth > 0 ? step : 0))));
     }
@@ -662,16 +674,19 @@ void PrintDiagramLegend(forms::Surface& Target) {
         if (placed >= points.size() || !Target.NewPage()) return;
         OutProductVersion(Target, k, 30, 30);
         SetListType(Target, ListType{8 * k, true});
-        Target.TextOut(u(27), u(27), QStringLiteral("Векторная диаграмма: обозначения точек (продолжение)"));
+        Target.TextOut(u(27), u(27),
+                       QStringLiteral("Векторная диаграмма: обозначения точек (продолжение)"));
         font(Target, 8 * k, false, false);
         Taken page;
         page.bottom = H - u(27);
         std::vector<PointRow> more;
-        pointColumns(Target, u, page, points, placed, u(27), W - u(27), u(27) + 2 * u(17), 1, 6, more);
+        pointColumns(Target, u, page, points, placed, u(27), W - u(27), u(27) + 2 * u(17), 1, 6,
+                     more);
         drawPointRows(Target, u, more, widthFactor);
     };
     // Last: on a printer the list may go on over following pages.
-    regimeList(Target, u, k, ListRoom{drawing, leftBottom, rightBottom, scaleWidth, circles}, pointsGoOn);
+    regimeList(Target, u, k, ListRoom{drawing, leftBottom, rightBottom, scaleWidth, circles},
+               pointsGoOn);
 }
 
 void PrintShaftLineHeading(forms::Surface& Target) {

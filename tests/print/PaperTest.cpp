@@ -205,7 +205,8 @@ TEST_F(Paper, AReadOnlyDiskIsToldAsSuch) {
     EXPECT_FALSE(messages()[0].text.contains("принтер")) << messages()[0].text.toStdString();
     // The file and its folder, both by name.
     EXPECT_TRUE(messages()[0].text.contains(QDir::toNativeSeparators(pdf)));
-    EXPECT_TRUE(messages()[0].text.contains(QString("«%1»").arg(QDir::toNativeSeparators(disk.path()))))
+    EXPECT_TRUE(
+        messages()[0].text.contains(QString("«%1»").arg(QDir::toNativeSeparators(disk.path()))))
         << messages()[0].text.toStdString();
 }
 
@@ -289,7 +290,8 @@ TEST_F(Paper, LinesKeepTheirDashesOnPaperAtEveryWidth) {
         return out;
     };
     const auto dashed = [](const QStringList& all) {
-        return static_cast<int>(std::count_if(all.begin(), all.end(), [](const QString& s) { return !s.endsWith(' '); }));
+        return static_cast<int>(std::count_if(all.begin(), all.end(),
+                                              [](const QString& s) { return !s.endsWith(' '); }));
     };
     EXPECT_EQ(dashed(strokes("solid")), 0);
     gScaleStyle[0] = 2;  // dashed
@@ -301,7 +303,7 @@ TEST_F(Paper, LinesKeepTheirDashesOnPaperAtEveryWidth) {
     gPointStyle[1] = 2;  // dashed
     gPointWidth[1] = 2;
     const QStringList wide = strokes("wide");
-    EXPECT_GE(wide.count("10 30,30"), 2) << wide.join(" | ").toStdString();    // circle, sample
+    EXPECT_GE(wide.count("10 30,30"), 2) << wide.join(" | ").toStdString();   // circle, sample
     EXPECT_GE(wide.count("10 180,60"), 2) << wide.join(" | ").toStdString();  // vectors, sample
 }
 

@@ -231,7 +231,8 @@ protected:
                     {fiftyCharacterName(i), key_});
         // A header of long names, the remark of 140 characters.
         prepare("UPDATE Stancia SET Name=? WHERE Code=(SELECT Stancia FROM Config WHERE Key=?)",
-                {QString("Конаковская ГРЭС имени пятидесятилетия Великого Октября (филиал ПАО)"), key_});
+                {QString("Конаковская ГРЭС имени пятидесятилетия Великого Октября (филиал ПАО)"),
+                 key_});
         prepare("UPDATE Config SET Remark=? WHERE Key=?",
                 {QString("Пуск №3: пробные грузы в плоскостях ЦВД и ЦСД, повторные замеры после "
                          "прогрева, нагрузка от 50 до 300 МВт, вакуум ухудшен до 90 кПа, ротор НД"),
@@ -306,7 +307,8 @@ TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
             faults << unreadable(pdf, what);
             // Every point's name whole on paper, and the diagram's in the preview's
             // pictures of its pages too.
-            const QString paper = testsupport::runTool("pdftotext", {"-raw", pdf, "-"}).simplified();
+            const QString paper =
+                testsupport::runTool("pdftotext", {"-raw", pdf, "-"}).simplified();
             for (int i = 1; i <= 8; ++i)
                 if (!paper.contains(fiftyCharacterName(i)))
                     faults << what + QString(": point %1 not on paper").arg(i);
@@ -320,7 +322,8 @@ TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
                     preview.resize(900, 700);
                     preview.show();
                     EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
-                    for (const QStringList& page : preview.PageTexts()) sheet += page.join(' ') + ' ';
+                    for (const QStringList& page : preview.PageTexts())
+                        sheet += page.join(' ') + ' ';
                 }
                 sheet = sheet.simplified();
                 for (int i = 1; i <= 8; ++i)

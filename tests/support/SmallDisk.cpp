@@ -32,9 +32,9 @@ SmallDisk::~SmallDisk() {
 
 bool SmallDisk::makeReadOnly() {
 #ifdef Q_OS_LINUX
-    return mounted_ && ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs",
-                               MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC,
-                               nullptr) == 0;
+    return mounted_ &&
+           ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs",
+                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
 #else
     return false;
 #endif
