@@ -346,8 +346,8 @@ TEST_F(ExportDialogTest, AFolderOnAReadOnlyDiskIsToldWithItsPath) {
     startWithModalLoops();
     const QString folder = exchange::ExportFolder();
     const QByteArray where = QFile::encodeName(folder);
-    if (::geteuid() != 0 ||
-        ::mount("tmpfs", where.constData(), "tmpfs", MS_RDONLY | MS_NOSUID | MS_NODEV, "size=65536") != 0)
+    if (::geteuid() != 0 || ::mount("tmpfs", where.constData(), "tmpfs",
+                                    MS_RDONLY | MS_NOSUID | MS_NODEV, "size=65536") != 0)
         GTEST_SKIP() << "no right to mount a disk";
     const bool exported = exportFromMenu([&](frmExport* d) {
         include(d, "Таблица векторов");
