@@ -238,7 +238,8 @@ protected:
                          "прогрева, нагрузка от 50 до 300 МВт, вакуум ухудшен до 90 кПа, ротор НД"),
                  key_});
         // All five limit circles, the fourth a dotted one of width 2.
-        const char* circles[] = {"Норма", "Допустимо", "Предупреждение", "Останов", "Авария"};
+        const char* circles[] = {"Норма", "Допустимо", "Предупредительная уставка вибрации",
+                                 "Останов", "Авария"};
         for (int c = 1; c <= 5; ++c)
             prepare(QString("UPDATE Config SET ScaleName%1=?, ScaleValue%1=?, ScaleView%1=1, "
                             "ScaleWidth%1=?, ScaleStyle%1=?, ScaleColor%1=? WHERE Key=?")
@@ -305,6 +306,25 @@ TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
                                      .arg(orientation == 1 ? "portrait" : "landscape")
                                      .arg(GetParam());
             faults << unreadable(pdf, what);
+            // Nothing written over a limit circle's sample in the legend (a degree label
+            // of the ring, a run number): the room left of each circle's name.
+            if (v.print == print::PrintDiagram) {
+                const std::vector<Page> pages = wordBoxes(pdf);
+                const std::vector<Word>& words =
+                    pages.empty() ? std::vector<Word>() : pages[0].words;
+                for (const Word& name : words) {
+                    if (!QStringList{"Норма", "Допустимо", "Предупредительная", "Останов", "Авария"}
+                             .contains(name.text))
+                        continue;
+                    const double h = name.box.height();
+                    const QRectF sample(name.box.left() - 1.6 * h, name.box.top(), 1.6 * h, h);
+                    for (const Word& other : words)
+                        if ((other.box & sample).width() > 0.3 &&
+                            (other.box & sample).height() > 0.15 * h)
+                            faults << what + QString(": \"%1\" over the sample of \"%2\"")
+                                                 .arg(other.text, name.text);
+                }
+            }
             // Every point's name whole on paper, and the diagram's in the preview's
             // pictures of its pages too.
             const QString paper =
