@@ -248,7 +248,7 @@ protected:
                      0x0000FF * (c % 2), key_});
         // Bearing spans, so that the shaft line has a plot under its heading.
         prepare(
-            "UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "
+            "UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800, PZ=2 "
             "WHERE Code=(SELECT Type FROM Config WHERE Key=?)",
             {key_});
     }
