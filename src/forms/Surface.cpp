@@ -48,7 +48,9 @@ QPen OldPen(int bgrColor, int width, int drawStyle, int density) {
     const bool thin = w <= density;
     pen.setJoinStyle(thin ? Qt::MiterJoin : Qt::RoundJoin);
     pen.setCapStyle(thin ? Qt::FlatCap : Qt::RoundCap);
-    if (!thin) return pen;
+    // The screen draws a wide pen solid, as the old system did; paper keeps every pen's
+    // dashes, as the user chose them.
+    if (!thin && density == 1) return pen;
     // Dash lengths of the old system's one-pixel pens, in screen pixels; a pattern counts
     // in widths of its pen.
     QList<qreal> dashes;
@@ -68,7 +70,11 @@ QPen OldPen(int bgrColor, int width, int drawStyle, int density) {
         default:
             return pen;
     }
-    for (qreal& d : dashes) d = d * density / w;
+    // A pen wider than the screen's pixel has its dashes longer in proportion, so dots
+    // stay dots and dashes dashes: flat ends, or a round end would close the gaps.
+    pen.setCapStyle(Qt::FlatCap);
+    if (w < density)
+        for (qreal& d : dashes) d = d * density / w;
     pen.setDashPattern(dashes);
     return pen;
 }

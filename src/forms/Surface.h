@@ -107,14 +107,16 @@ inline constexpr int vbWhite = 0xFFFFFF;
 
 inline constexpr int kTwipsPerInch = 1440;
 
-// The pen the old system drew with: width below 1 counts as 1; a pen wider than 1 is
-// solid whatever its style; DrawStyle 1…4 are dash, dot, dash-dot and dash-dot-dot
-// with the old system's dash lengths, 5 draws nothing, anything else is solid. Wide
-// pens have round ends and joins.
+// The pen the old system drew with: width below 1 counts as 1; on the screen a pen
+// wider than 1 is solid whatever its style; DrawStyle 1…4 are dash, dot, dash-dot and
+// dash-dot-dot with the old system's dash lengths, 5 draws nothing, anything else is
+// solid. Wide pens have round ends and joins.
 //
 // `density` is how many of the target's pixels stand for one of the screen's (6 on the
 // printer): a pen up to that wide is still a one-pixel pen of the screen, keeps its
-// style, and its dashes are as long on paper as on the screen.
+// style, and its dashes are as long on paper as on the screen. A wider pen on paper
+// keeps its style too, its dashes and gaps longer by as much as it is wider, so they
+// keep the screen's proportions.
 QPen OldPen(int bgrColor, int width, int drawStyle, int density = 1);
 
 class Surface {

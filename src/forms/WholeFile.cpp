@@ -107,7 +107,9 @@ QString WriteFailureWords(WholeFile::Reason reason, const QString& folder, Telli
                           : QStringLiteral("нет прав на запись в папку %1"))
                 .arg(shown(folder));
         case WholeFile::Reason::ReadOnly:
-            return QStringLiteral("диск доступен только для чтения");
+            return (event ? QStringLiteral("диск с папкой «%1» доступен только для чтения")
+                          : QStringLiteral("диск с папкой %1 доступен только для чтения"))
+                .arg(shown(folder));
         case WholeFile::Reason::Device:
             return QStringLiteral("ошибка ввода-вывода при записи на диск");
         case WholeFile::Reason::NoFolder:
@@ -184,8 +186,16 @@ bool WholeFile::Open() {
         fail(Reason::Other, QStringLiteral("под этим именем уже есть папка"));
         return false;
     }
-    if (targetExisted_ && !file.isWritable()) {
-        fail(Reason::ReadOnly, QStringLiteral("прежний файл защищён от записи"));
+    // A file that cannot be written is told by why: the disk, the folder, or the file's
+    // own protection.
+    if (targetExisted_ && ::access(encoded(target_).constData(), W_OK) != 0) {
+        const int error = errno;
+        if (error == EROFS)
+            fail(Reason::ReadOnly);
+        else if (::access(encoded(folder_).constData(), W_OK) != 0)
+            failWith(errno);
+        else
+            fail(Reason::ReadOnly, QStringLiteral("прежний файл защищён от записи"));
         return false;
     }
     // The new file keeps the access rights of the file it will replace.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "Version.h"
@@ -48,21 +49,27 @@ int lineHeight(const forms::Surface& t) {
 }
 
 // Title and job header: centred across the top of a portrait sheet, down the left
-// side of a landscape one; a line too long for its room goes on in a second (the remark
-// in a third) line, and the lines below it move down. `directionY` differs between the
-// diagram and the shaft line. Returns the top of the room below the header and where
-// its last line begins.
+// side of a landscape one; a line too long for its room goes on in further lines
+// (a name is never cut while lines remain), and the lines below it move down.
+// `directionY` differs between the diagram and the shaft line. Returns the top of the
+// room below the header, where its last line begins, and the boxes its lines take.
 struct HeaderEnd {
     int bottom;      // where the next line of the header would stand
     int lastLeft;    // where its last line begins
     int textBottom;  // the bottom of the last line's letters
+    std::vector<QRect> boxes;
 };
 HeaderEnd header(forms::Surface& t, const QString& title, bool titleItalic, double k,
                  const Units& u, int directionY, const std::function<int(int)>& right = {}) {
     const bool portrait = forms::printerOrientation() == forms::vbPRORPortrait;
+    std::vector<QRect> boxes;
+    const auto put = [&](int x, int y, const QString& text) {
+        t.TextOut(x, y, text);
+        boxes.emplace_back(x, y, static_cast<int>(std::ceil(t.TextWidth(text))), lineHeight(t));
+    };
     t.ForeColor = forms::vbBlack;
     font(t, 12 * k, true, titleItalic);
-    t.TextOut(portrait ? centred(t, title) : u(27), u(27), title);
+    put(portrait ? centred(t, title) : u(27), u(27), title);
     font(t, 10 * k, false, true);
     const QString station = QStringLiteral("Станция: ") + gStanciaName;
     const QString unit = QStringLiteral("Агрегат: ") + gAgregatName;
@@ -80,92 +87,222 @@ HeaderEnd header(forms::Surface& t, const QString& title, bool titleItalic, doub
         const QStringList lines = wrapped(t, text, std::max(room, u(60)), most);
         for (const QString& l : lines) {
             lastLeft = portrait ? centred(t, l) : u(27);
-            t.TextOut(lastLeft, y, l);
+            put(lastLeft, y, l);
             y += next;
         }
         shift += (static_cast<int>(lines.size()) - 1) * next;
     };
+    // Names are whole in as many lines as a field of theirs can need.
+    constexpr int kNameLines = 6, kRemarkLines = 8;
     if (portrait) {
-        line(u(47), station + QStringLiteral("   ") + unit + QStringLiteral("   ") + type, 3);
-        line(u(60), gRemark, 3);
+        line(u(47), station + QStringLiteral("   ") + unit + QStringLiteral("   ") + type,
+             kNameLines);
+        line(u(60), gRemark, kRemarkLines);
         line(u(73), date, 1);
         font(t, 10 * k, false, false);
         line(u(directionY), direction, 2);
-        return {u(directionY) + shift + next, lastLeft, u(directionY) + shift + lineHeight(t)};
+        return {u(directionY) + shift + next, lastLeft, u(directionY) + shift + lineHeight(t),
+                boxes};
     }
-    line(u(47), station, 2);
-    line(u(60), unit, 2);
-    line(u(73), type, 2);
-    line(u(86), gRemark, 3);
+    line(u(47), station, kNameLines);
+    line(u(60), unit, kNameLines);
+    line(u(73), type, kNameLines);
+    line(u(86), gRemark, kRemarkLines);
     line(u(99), date, 1);
     font(t, 10 * k, false, false);
     line(u(directionY + 26), direction, 2);
-    return {u(directionY + 26) + shift + next, lastLeft,
-            u(directionY + 26) + shift + lineHeight(t)};
+    return {u(directionY + 26) + shift + next, lastLeft, u(directionY + 26) + shift + lineHeight(t),
+            boxes};
 }
 
-// Each legend returns the top of the row after its last.
-//
-// The points' rows go down from (x0, y), a long name going on in a second or third line
-// rather than run into the drawing (`right` tells where the room ends at a height).
-// Where the rows would reach below `above` (the drawing's top on a portrait page) and
-// there is room up to `columnsEnd`, they stand in as many columns as keep them above it.
-int pointLegend(forms::Surface& t, int x0, int y, const Units& u, int widthFactor,
-                const std::function<int(int)>& right, int above = 0, int columnsEnd = 0,
-                int clearOf = 0) {
-    std::vector<int> points;
-    for (int i = 1; i <= 8; ++i)
-        if (gPointDrawn[i]) points.push_back(i);
-    const int next = lineHeight(t);
-    struct Row {
-        int point, left, y;
-        QStringList lines;
-        bool under;  // the name under its sample line, not beside it
-    };
-    // The rows in `columns` columns, each column `width` wide (0: one column, the room
-    // as `right` gives it); false when they reach below `above`.
-    const auto layout = [&](int columns, int width, std::vector<Row>& rows) {
-        rows.clear();
-        const int perColumn = (static_cast<int>(points.size()) + columns - 1) / columns;
-        // Columns beside one another start below the header's last line, centred above them.
-        const int top = columns > 1 ? std::max(y, clearOf + u(7)) : y;
-        int at = top, column = 0;
-        for (size_t k = 0; k < points.size(); ++k) {
-            if (static_cast<int>(k) == (column + 1) * perColumn) {
-                ++column;
-                at = top;
-            }
-            const int left = x0 + column * width;
-            const int end = width > 0 ? left + width - u(10) : right(at - u(7));
-            const int room = std::max(end - left - u(70), u(40));
-            const QString& name = gPointName[points[k]];
-            Row r{points[k], left, at, wrapped(t, name, room, 3), false};
-            // Too narrow beside its sample even for three lines: the name goes under it,
-            // where the whole width is its.
-            if (forms::WasCut(r.lines, name)) {
-                const int under = std::max(right(at + u(3)) - left, u(40));
-                if (under > room) {
-                    r.lines = wrapped(t, name, under, 3);
-                    r.under = true;
-                }
-            }
-            at += r.under ? u(15) + static_cast<int>(r.lines.size()) * next
-                          : u(17) + (static_cast<int>(r.lines.size()) - 1) * next;
-            rows.push_back(r);
-            if (above > 0 && at - u(17) + u(5) > above) return false;
-        }
-        return true;
-    };
-    std::vector<Row> rows;
-    bool placed = layout(1, 0, rows);
-    for (int columns = 2; !placed && columns <= 3; ++columns) {
-        const int width = (columnsEnd - x0) / columns;
-        if (width - u(80) < u(60)) break;
-        placed = layout(columns, width, rows);
+// The ring of the diagram with its degree labels, as a disk: nothing of the page's
+// decorations may stand on it.
+struct Ring {
+    double cx = 0, cy = 0, r = -1;
+    // How far the disk reaches to either side of its centre between two heights; -1 when
+    // it lies wholly above or below them.
+    double half(double top, double bottom) const {
+        if (r < 0 || bottom < cy - r || top > cy + r) return -1;
+        const double dy =
+            top <= cy && bottom >= cy ? 0 : std::min(std::abs(top - cy), std::abs(bottom - cy));
+        return std::sqrt(std::max(0.0, r * r - dy * dy));
     }
-    if (!placed) layout(1, 0, rows);
-    int bottom = y;
-    for (const Row& r : rows) {
+    bool clear(const QRect& box) const {
+        const double h = half(box.top(), box.bottom());
+        return h < 0 || box.right() < cx - h || box.left() > cx + h;
+    }
+};
+
+Ring ringOf(const forms::Surface& t, const Units& u) {
+    // As the drawing lays it out: the ring at the smaller of the two room, the labels
+    // outside it no further than a label's width and a figure's.
+    const int cx = static_cast<int>(t.ScaleWidth()) / 2, cy = static_cast<int>(t.ScaleHeight()) / 2;
+    const int tw = static_cast<int>(std::ceil(t.TextWidth(QStringLiteral("12345"))));
+    const int th = static_cast<int>(std::ceil(t.TextHeight(QStringLiteral("1"))));
+    const int r = std::min(cx - tw, cy - th);
+    if (r <= 0) return {};
+    const double labels =
+        std::ceil(t.TextWidth(QStringLiteral("350")) + t.TextWidth(QStringLiteral("0")));
+    return {static_cast<double>(cx), static_cast<double>(cy),
+            r + std::max<double>(labels, th) + u(4)};
+}
+
+// The ring's box, its labels included.
+QRect ringBox(const Ring& ring) {
+    if (ring.r < 0) return {};
+    return QRect(QPoint(static_cast<int>(ring.cx - ring.r), static_cast<int>(ring.cy - ring.r)),
+                 QPoint(static_cast<int>(ring.cx + ring.r), static_cast<int>(ring.cy + ring.r)));
+}
+
+// What a legend must keep clear of: the ring, the header's lines, the other legend,
+// the scale text.
+struct Taken {
+    Ring ring;
+    std::vector<QRect> boxes;
+    int bottom = 0;  // nothing of a legend below it
+    bool clear(const QRect& box) const {
+        if (box.bottom() > bottom || !ring.clear(box)) return false;
+        return std::none_of(boxes.begin(), boxes.end(),
+                            [&](const QRect& b) { return b.intersects(box); });
+    }
+    // The right end of the room from `left` between two heights, at most `right`: short of
+    // what stands to the right there; `left` itself when something stands on it.
+    int roomEnd(int left, int right, int top, int bottom, int gap) const {
+        const double h = ring.half(top, bottom);
+        if (h >= 0 && left <= ring.cx + h)
+            right = std::min(right, static_cast<int>(ring.cx - h) - gap);
+        for (const QRect& b : boxes)
+            if (b.top() <= bottom && b.bottom() >= top && b.right() >= left)
+                right = std::min(right, b.left() - gap);
+        return std::max(left, right);
+    }
+};
+
+// One row of the point legend: its sample line at (left, y), the name beside the
+// sample or, where that is too narrow, under it.
+struct PointRow {
+    int point = 0, left = 0, y = 0;
+    QStringList lines;
+    bool under = false;
+    QRect box;
+    int height = 0;  // from this row's sample line to the next row's
+};
+
+// The row of `point` in the column [left, right) with its sample at `y`, its name
+// broken over at most `most` lines; none when it does not fit there.
+std::optional<PointRow> pointRow(const forms::Surface& t, const Units& u, const Taken& taken,
+                                 int point, int left, int right, int y, int most) {
+    const int next = lineHeight(t);
+    const QString& name = gPointName[point];
+    const auto measure = [&](const QString& s) { return t.TextWidth(s); };
+    const auto lay = [&](bool under, int end) {
+        PointRow r{point, left, y, {}, under, {}, 0};
+        const int room = under ? end - left : end - left - u(70);
+        if (room <= 0) return r;
+        // Broken between words, never cut: a word wider than the room does not fit it.
+        QStringList broken = forms::BreakText(name, room, measure);
+        if (broken.isEmpty()) broken << QString();
+        if (broken.size() > most ||
+            std::any_of(broken.begin(), broken.end(),
+                        [&](const QString& l) { return measure(l) > room; }))
+            return r;
+        r.lines = broken;
+        const int lines = static_cast<int>(r.lines.size());
+        const int top = under ? y - u(2) : y - u(7);
+        const int bottom = under ? y + u(2) + lines * next : y - u(7) + lines * next;
+        int widest = under ? 0 : u(67);
+        for (const QString& l : r.lines)
+            widest =
+                std::max(widest, (under ? 0 : u(70)) + static_cast<int>(std::ceil(t.TextWidth(l))));
+        r.box = QRect(QPoint(left, top), QPoint(left + std::max(widest, u(67)), bottom));
+        r.height = under ? u(15) + lines * next : u(17) + (lines - 1) * next;
+        return r;
+    };
+    std::optional<PointRow> best;
+    for (const bool under : {false, true}) {
+        // The room ends where something stands beside the row's lines; found again for
+        // the lines the name then takes.
+        int end = right;
+        PointRow r;
+        for (int pass = 0; pass < 4; ++pass) {
+            r = lay(under, end);
+            if (r.lines.isEmpty()) break;
+            const int shorter = taken.roomEnd(left, right, r.box.top(), r.box.bottom(), u(10));
+            if (shorter >= end) break;
+            end = shorter;
+        }
+        if (r.lines.isEmpty() || !taken.clear(r.box)) continue;
+        // Beside its sample while that takes at most three lines.
+        if (!best || (best->lines.size() > 3 && r.lines.size() < best->lines.size())) best = r;
+    }
+    return best;
+}
+
+// The rows of `points` from `first` on in the columns of [left, right), each column
+// from `top` down, a row that meets something moving down past it. Returns how many
+// were placed.
+int pointColumns(const forms::Surface& t, const Units& u, const Taken& taken,
+                 const std::vector<int>& points, size_t first, int left, int right, int top,
+                 int columns, int most, std::vector<PointRow>& out) {
+    const int width = (right - left) / columns;
+    const int step = std::max(1, lineHeight(t) / 2);
+    size_t k = first;
+    for (int c = 0; c < columns && k < points.size(); ++c) {
+        const int l = left + c * width, r = c + 1 == columns ? right : l + width - u(10);
+        for (int y = top; k < points.size() && y - u(7) <= taken.bottom;) {
+            if (const std::optional<PointRow> row =
+                    pointRow(t, u, taken, points[k], l, r, y, most)) {
+                out.push_back(*row);
+                y += row->height;
+                ++k;
+            } else {
+                y += step;
+            }
+        }
+    }
+    return static_cast<int>(k - first);
+}
+
+// The point legend: every point the diagram drew, in order, none left out. The rows go
+// down from (x0, y0), round the ring and the other legend; where one column does not
+// hold them, two or three; what the page cannot hold at all is returned for a page of
+// its own.
+std::vector<PointRow> pointLegend(const forms::Surface& t, const Units& u, const Taken& taken,
+                                  const std::vector<int>& points, int x0, int y0, int right,
+                                  const QRect& further, size_t* placed) {
+    // Of the layouts tried, the one that places most, in the fewest lines, in the fewest
+    // columns: a name in a narrow corner of three lines or more gives way to one of one
+    // line further down.
+    const auto lines = [](const std::vector<PointRow>& rows) {
+        size_t n = 0;
+        for (const PointRow& r : rows) n += static_cast<size_t>(r.lines.size());
+        return n;
+    };
+    std::vector<PointRow> best;
+    for (const int most : {3, 6}) {
+        for (int columns = 1; columns <= 3; ++columns) {
+            std::vector<PointRow> rows;
+            pointColumns(t, u, taken, points, 0, x0, right, y0, columns, most, rows);
+            if (rows.size() < points.size() && further.isValid()) {
+                Taken more = taken;
+                for (const PointRow& r : rows) more.boxes.push_back(r.box);
+                pointColumns(t, u, more, points, rows.size(), further.left(), further.right(),
+                             further.top(), 1, most, rows);
+            }
+            if (rows.size() > best.size() ||
+                (rows.size() == best.size() && lines(rows) < lines(best)))
+                best = std::move(rows);
+        }
+        if (best.size() == points.size()) break;
+    }
+    *placed = best.size();
+    return best;
+}
+
+void drawPointRows(forms::Surface& t, const Units& u, const std::vector<PointRow>& rows,
+                   int widthFactor) {
+    const int next = lineHeight(t);
+    for (const PointRow& r : rows) {
         const int i = r.point;
         t.DrawStyle = views::DrawStyleOf(gPointStyle[i]);
         t.DrawWidth = views::PenWidthOf(gPointWidth[i]) * widthFactor;
@@ -177,11 +314,8 @@ int pointLegend(forms::Surface& t, int x0, int y, const Units& u, int widthFacto
             t.TextOut(r.under ? r.left : r.left + u(70), at, l);
             at += next;
         }
-        bottom =
-            std::max(bottom, r.under ? at + u(13)
-                                     : r.y + u(17) + (static_cast<int>(r.lines.size()) - 1) * next);
     }
-    return bottom;
+    t.ForeColor = forms::vbBlack;
 }
 
 QString circleLabel(int c) {
@@ -201,12 +335,36 @@ int circleRowsX(const forms::Surface& t, const Units& u) {
     return static_cast<int>(vb::RoundHalfEven(t.ScaleWidth() - t.TextWidth(measured) - u(50)));
 }
 
-// Where the limit circles' legend begins, its circles included.
-int circleLegendLeft(const forms::Surface& t, const Units& u) { return circleRowsX(t, u) - u(5); }
+// The box the limit circles' rows take with their first row at `y`.
+QRect circleBlock(const forms::Surface& t, const Units& u, int x, int y) {
+    int rows = 0;
+    double widest = 0;
+    for (int c = 0; c <= 4; ++c)
+        if (gScaleView[c]) {
+            ++rows;
+            widest = std::max(widest, t.TextWidth(circleLabel(c)));
+        }
+    if (rows == 0) return {};
+    return QRect(QPoint(x - u(5), y - u(6)), QPoint(x + u(10) + static_cast<int>(std::ceil(widest)),
+                                                    y + (rows - 1) * u(17) + u(11)));
+}
 
-int circleLegend(forms::Surface& t, int y, const Units& u, int widthFactor) {
+// Where the limit circles' first row stands: at `y` as designed, or, where its rows
+// would stand on the ring or the header there, the nearest height above or below that
+// keeps them clear.
+int circleLegendY(const forms::Surface& t, const Units& u, const Taken& taken, int x, int y) {
+    const int step = std::max(1, u(3));
+    for (int d = 0; d < static_cast<int>(t.ScaleHeight()); d += step)
+        for (const int at : {y - d, y + d}) {
+            if (at < u(27) || (d == 0 && at != y)) continue;
+            const QRect block = circleBlock(t, u, x, at);
+            if (block.isNull() || taken.clear(block)) return at;
+        }
+    return y;
+}
+
+int circleLegend(forms::Surface& t, int x, int y, const Units& u, int widthFactor) {
     if (std::none_of(gScaleView.begin(), gScaleView.end(), [](bool v) { return v; })) return y;
-    const int x = circleRowsX(t, u);
     for (int c = 0; c <= 4; ++c) {
         if (!gScaleView[c]) continue;
         t.DrawStyle = views::DrawStyleOf(gScaleStyle[c]);
@@ -219,15 +377,6 @@ int circleLegend(forms::Surface& t, int y, const Units& u, int widthFactor) {
     }
     t.ForeColor = forms::vbBlack;
     return y;
-}
-
-// The diagram's ring with its labels, as the drawing lays it out on the target.
-QRect drawingArea(forms::Surface& t) {
-    const int cx = static_cast<int>(t.ScaleWidth()) / 2, cy = static_cast<int>(t.ScaleHeight()) / 2;
-    const int tw = static_cast<int>(std::ceil(t.TextWidth(QStringLiteral("12345"))));
-    const int th = static_cast<int>(std::ceil(t.TextHeight(QStringLiteral("1"))));
-    const int r = std::max(0, std::min(cx - tw, cy - th));
-    return QRect(QPoint(cx - r - tw, cy - r - th), QPoint(cx + r + tw, cy + r + th));
 }
 
 }  // namespace
@@ -373,28 +522,38 @@ void ContinueOnPages(forms::Surface& t, const QString& heading, const QStringLis
 namespace {
 
 // The shown runs with their regimes, in columns in the room the drawing and the
-// legends leave; what does not fit goes on over pages of their own, on paper and on
-// the preview's pictures of it.
-void regimeList(forms::Surface& t, const Units& u, double k, const QRect& drawing, int legendBottom,
-                int circlesBottom, int scaleWidth) {
-    const QStringList lines = ShownRegimes();
-    if (lines.isEmpty()) return;
+// legends leave; what does not fit goes on over pages of their own (after the points
+// that did not fit the first page, if any), on paper and on the preview's pictures of it.
+struct ListRoom {
+    QRect drawing;    // the ring with its labels
+    int leftBottom;   // below the legends down the left side (all of them on a portrait page)
+    int rightBottom;  // below the legends down the right side of a landscape page
+    int scaleWidth;   // of the scale text at the bottom right, 0 when there is none
+    QRect circles;    // the limit circles' rows
+};
+void regimeList(forms::Surface& t, const Units& u, double k, const ListRoom& room,
+                const std::function<void()>& pointsGoOn) {
+    const QStringList lines = gPrnMode ? ShownRegimes() : QStringList();
     const ListType type{8 * k};
     SetListType(t, type);
     const int W = static_cast<int>(t.ScaleWidth()), H = static_cast<int>(vb::RoundHalfEven(t.ScaleHeight()));
     const int step = u(17), gap = u(10), bottom = H - u(27);
     std::vector<QRect> areas;
     if (forms::printerOrientation() == forms::vbPRORPortrait) {
-        const int right = W - u(27) - (scaleWidth > 0 ? scaleWidth + gap : 0);
-        areas.push_back(QRect(QPoint(u(27), std::max(drawing.bottom(), legendBottom) + u(5)),
-                              QPoint(right, bottom)));
+        int right = W - u(27) - (room.scaleWidth > 0 ? room.scaleWidth + gap : 0);
+        const int top = std::max(room.drawing.bottom(), room.leftBottom) + u(5);
+        if (room.circles.isValid() && room.circles.bottom() >= top)
+            right = std::min(right, room.circles.left() - gap);
+        areas.push_back(QRect(QPoint(u(27), top), QPoint(right, bottom)));
     } else {
-        areas.push_back(QRect(QPoint(u(27), legendBottom), QPoint(drawing.left() - gap, bottom)));
-        areas.push_back(QRect(QPoint(drawing.right() + gap, circlesBottom),
-                              QPoint(W - u(27), bottom - (scaleWidth > 0 ? step : 0))));
+        areas.push_back(
+            QRect(QPoint(u(27), room.leftBottom), QPoint(room.drawing.left() - gap, bottom)));
+        areas.push_back(QRect(QPoint(room.drawing.right() + gap, room.rightBottom),
+                              QPoint(W - u(27), bottom - (room.scaleWidth > 0 ? step : 0))));
     }
     int done = 0;
     for (const QRect& a : areas) done += FlowLines(t, lines, done, a, step, gap);
+    pointsGoOn();
     ContinueOnPages(t, QStringLiteral("Векторная диаграмма: список режимов (продолжение)"), lines,
                     done, type, step, gap, u(27), k);
 }
@@ -439,14 +598,15 @@ void PrintDiagramLegend(forms::Surface& Target) {
     OutProductVersion(Target, k, 30, 30);
     const bool portrait = forms::printerOrientation() == forms::vbPRORPortrait;
     font(Target, 8 * k, false, false);
-    const QRect drawing = drawingArea(Target);
-    // A line of text beside the ring ends where the ring and its labels begin at its height.
+    const Ring ring = ringOf(Target, u);
+    const QRect drawing = ringBox(ring);
+    const int W = static_cast<int>(Target.ScaleWidth());
+    const int H = static_cast<int>(vb::RoundHalfEven(Target.ScaleHeight()));
+    // A line of the landscape header ends where the ring begins at its height.
     const int lineHeight = static_cast<int>(std::ceil(Target.TextHeight(QStringLiteral("Ag")) * 1.3));
     const auto besideRing = [&](int y) {
-        const double R = drawing.width() / 2.0, cy = drawing.center().y();
-        const double dy = std::min(std::abs(y - cy), std::abs(y + lineHeight - cy));
-        const double half = (y <= cy && y + lineHeight >= cy) ? R : std::sqrt(std::max(0.0, R * R - dy * dy));
-        return static_cast<int>(drawing.center().x() - half) - u(10);
+        const double h = ring.half(y, y + lineHeight);
+        return h < 0 ? W - u(27) : static_cast<int>(ring.cx - h) - u(10);
     };
     const HeaderEnd head =
         header(Target, QStringLiteral("ВЕКТОРНАЯ ДИАГРАММА"), false, k, u, 99, besideRing);
@@ -454,34 +614,79 @@ void PrintDiagramLegend(forms::Surface& Target) {
     const int x0 = u(27),
               y0 = portrait ? std::max(u(112), head.bottom) : std::max(u(164), head.bottom + u(26));
     font(Target, 8 * k, false, false);
-    // A long point name stops short of the drawing and, on a portrait page, of the
-    // limit circles' legend beside it.
-    const int circlesLeft =
-        gPrnScale ? circleLegendLeft(Target, u) : static_cast<int>(Target.ScaleWidth());
-    // The first names stand beside the header's last line, centred above them.
-    const auto roomRight = [&](int y) {
-        if (!portrait) return besideRing(y);
-        const int beside =
-            y < head.textBottom ? head.lastLeft - u(10) : static_cast<int>(Target.ScaleWidth());
-        return std::min({besideRing(y), circlesLeft - u(10), beside});
-    };
-    const int legendBottom =
-        gPrnVector ? pointLegend(Target, x0, y0, u, widthFactor, roomRight,
-                                 portrait ? drawing.top() : 0, circlesLeft - u(10), head.textBottom)
-                   : y0;
-    const int circlesBottom = gPrnScale ? circleLegend(Target, portrait ? y0 : u(27), u, widthFactor) : u(27);
+
     Target.DrawStyle = forms::vbSolid;
     Target.DrawWidth = 1;
     const QString scale = QStringLiteral("Масштаб: ") + vb::DoubleText(gMasValue) + QStringLiteral(" мм");
     const int scaleWidth = gPrnMas ? static_cast<int>(std::ceil(Target.TextWidth(scale))) : 0;
+    const int scaleX = static_cast<int>(vb::RoundHalfEven(W - Target.TextWidth(scale))) - u(27);
+    Taken taken;
+    taken.ring = ring;
+    taken.boxes = head.boxes;
+    taken.bottom = H - u(27) - u(5);
+    if (gPrnMas) taken.boxes.emplace_back(scaleX, H - u(27), scaleWidth, lineHeight);
+
+    // The limit circles where the page designs them, moved off the ring and the header
+    // where they would stand on them.
+    QRect circles;
+    int circlesBottom = u(27);
+    if (gPrnScale) {
+        const int x = circleRowsX(Target, u);
+        const int y = circleLegendY(Target, u, taken, x, portrait ? y0 : u(27));
+        circles = circleBlock(Target, u, x, y);
+        circlesBottom = circleLegend(Target, x, y, u, widthFactor);
+        if (circles.isValid()) {
+            taken.boxes.push_back(circles.adjusted(-u(5), 0, 0, 0));
+            circlesBottom = std::max(circlesBottom, circles.bottom() + u(5));
+        }
+    }
+    font(Target, 8 * k, false, false);
+
+    // Every point the drawing drew; on a landscape page what the left side does not hold
+    // goes on down the right side, below the circles.
+    std::vector<int> points;
+    for (int i = 1; i <= 8; ++i)
+        if (gPrnVector && gPointDrawn[i]) points.push_back(i);
+    const QRect further = portrait ? QRect()
+                                   : QRect(QPoint(drawing.right() + u(10), circlesBottom + u(7)),
+                                           QPoint(W - u(27), taken.bottom));
+    size_t placed = 0;
+    const std::vector<PointRow> rows =
+        pointLegend(Target, u, taken, points, x0, y0, W - u(27), further, &placed);
+    drawPointRows(Target, u, rows, widthFactor);
+    int leftBottom = y0, rightBottom = circlesBottom;
+    for (const PointRow& r : rows) {
+        if (!portrait && r.left > drawing.center().x())
+            rightBottom = std::max(rightBottom, r.box.bottom() + u(10));
+        else
+            leftBottom = std::max(leftBottom, r.box.bottom() + u(10));
+    }
+    if (rows.empty()) leftBottom = y0;
+
     if (gPrnMas) {
         Target.ForeColor = forms::vbBlack;
-        const int H = static_cast<int>(vb::RoundHalfEven(Target.ScaleHeight()));
-        Target.TextOut(static_cast<int>(vb::RoundHalfEven(Target.ScaleWidth() - Target.TextWidth(scale))) - u(27),
-                       H - u(27), scale);
+        font(Target, 8 * k, false, false);
+        Target.TextOut(scaleX, H - u(27), scale);
     }
+    // The points the first page could not hold go on over a page of their own, ahead of
+    // the regimes that go on.
+    const auto pointsGoOn = [&] {
+        if (placed >= points.size() || !Target.NewPage()) return;
+        OutProductVersion(Target, k, 30, 30);
+        SetListType(Target, ListType{8 * k, true});
+        Target.TextOut(u(27), u(27),
+                       QStringLiteral("Векторная диаграмма: обозначения точек (продолжение)"));
+        font(Target, 8 * k, false, false);
+        Taken page;
+        page.bottom = H - u(27);
+        std::vector<PointRow> more;
+        pointColumns(Target, u, page, points, placed, u(27), W - u(27), u(27) + 2 * u(17), 1, 6,
+                     more);
+        drawPointRows(Target, u, more, widthFactor);
+    };
     // Last: on a printer the list may go on over following pages.
-    if (gPrnMode) regimeList(Target, u, k, drawing, legendBottom, circlesBottom, scaleWidth);
+    regimeList(Target, u, k, ListRoom{drawing, leftBottom, rightBottom, scaleWidth, circles},
+               pointsGoOn);
 }
 
 void PrintShaftLineHeading(forms::Surface& Target) {

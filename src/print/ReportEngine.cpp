@@ -233,15 +233,32 @@ std::vector<PagePlan> Paginate(const ReportDesign& design, int rows, int bodyHei
     return pages;
 }
 
-PageSetup PageSetupFor(const ReportDesign& design, const QSize& paper) {
+namespace {
+
+// The width a design takes on paper, its margins included.
+int designWidth(const ReportDesign& design) {
     int content = 0;
     for (const ReportBand* band : {&design.reportHeader, &design.pageHeader, &design.detail,
                                    &design.pageFooter, &design.reportFooter})
         for (const ReportControl& c : band->controls)
             if (c.visible) content = std::max(content, c.right());
+    return content + 2 * design.margin;
+}
+
+}  // namespace
+
+bool TurnsPaper(const ReportDesign& design, const QSize& paper) {
+    return designWidth(design) > paper.width() && paper.height() > paper.width();
+}
+
+QSize PaperFor(const ReportDesign& design, const QSize& paper) {
+    return TurnsPaper(design, paper) ? paper.transposed() : paper;
+}
+
+PageSetup PageSetupFor(const ReportDesign& design, const QSize& paper) {
     PageSetup p;
     p.paper = paper;
-    const int wanted = content + 2 * design.margin;
+    const int wanted = designWidth(design);
     if (wanted > paper.width() && paper.width() > 0) {
         p.scale = double(paper.width()) / wanted;
         p.paper = QSize(wanted, RoundTwips(paper.height() / p.scale));
@@ -298,6 +315,12 @@ bool PrintPages(const ReportDesign& design, const ReportData& data, QPagedPaintD
     if (auto* printer = dynamic_cast<QPrinter*>(&device))
         if (printer->outputFormat() == QPrinter::PdfFormat && printer->outputFileName().isEmpty())
             return fail();
+    // A design wider than the page (a landscape one, the landscape offer declined) goes
+    // on pages turned for it, in its own size, not drawn smaller.
+    if (TurnsPaper(design, PaperTwips(device)))
+        device.setPageOrientation(device.pageLayout().orientation() == QPageLayout::Portrait
+                                      ? QPageLayout::Landscape
+                                      : QPageLayout::Portrait);
     const PageSetup page = PageSetupFor(design, PaperTwips(device));
     const std::vector<PagePlan> plan = Paginate(design, static_cast<int>(data.rows.size()), page.body);
     QPainter painter;

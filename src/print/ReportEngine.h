@@ -58,6 +58,12 @@ struct PageSetup {
 };
 PageSetup PageSetupFor(const ReportDesign& design, const QSize& paperTwips);
 
+// A design wider than the paper, where the paper turned is wider, goes on the paper
+// turned (a landscape report after the landscape offer was declined), printed and
+// previewed alike: its type stays the size it was fitted to, never under 6 pt.
+bool TurnsPaper(const ReportDesign& design, const QSize& paperTwips);
+QSize PaperFor(const ReportDesign& design, const QSize& paperTwips);
+
 // The paper of a device in twips.
 QSize PaperTwips(const QPagedPaintDevice& device);
 

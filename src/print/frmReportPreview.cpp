@@ -28,7 +28,7 @@ frmReportPreview::frmReportPreview(print::ReportDesign design, print::ReportData
     setObjectName(QStringLiteral("frmReportPreview"));
     setWindowTitle(QStringLiteral("Предварительный просмотр"));
     setWindowFlags(Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    paper_ = print::PaperTwips(forms::printer());
+    paper_ = print::PaperFor(design_, print::PaperTwips(forms::printer()));
     setup_ = print::PageSetupFor(design_, paper_);
     // Both passes over the same clock: "%T" is one time on every page.
     now_ = QDateTime::currentDateTime();

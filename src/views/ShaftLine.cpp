@@ -239,6 +239,7 @@ void ShaftPainter::projection() {
     for (int i = 1; i <= 8; ++i)
         if (gPointOn[i]) shown.push_back(i);
     const double gap = std::max(1.0, std::round(th_ / 5));
+    const bool onPage = gPrintDirect || gViewPrintLoaded;
     const auto widest = [this](const QStringList& lines) {
         double w = 0;
         for (const QString& l : lines) w = std::max(w, tw(l));
@@ -252,6 +253,14 @@ void ShaftPainter::projection() {
         const double d = run_.A[i] * std::cos((run_.F[i] + theta_) * calc::kPi / 180);
         Label& l = labels[static_cast<size_t>(i)];
         l.value = vb::Format(d, QStringLiteral("Standard"));
+        if (!geo_.horizontal && onPage) {
+            // A page has margins wide enough for them: the name left of the frame, in
+            // as many lines as it needs, the value right of it, so no text crosses a
+            // line of the plot.
+            l.name = fitted(gPointName[i], std::max(tw0_, m_ - 3 * tw0_), 6);
+            l.valueAt = QPointF(W_ - m_ + tw0_, u_[i] - th_);
+            continue;
+        }
         if (!geo_.horizontal) {
             // Above the bearing's line, from the left frame to the value at the right.
             const double y = u_[i] - th_ - gap;
@@ -263,21 +272,43 @@ void ShaftPainter::projection() {
         // Centred on the bearing, alternating between two rows, each text in its own room:
         // from half way to its neighbour before it in its row to half way to the one after,
         // inside the frame and clear of the frame's lines.
-        const double from = c >= 2 ? (u_[shown[c - 2]] + u_[i]) / 2 + tw0_ / 2 : m_ + tw0_;
+        // Under the plot the outermost texts may reach into the side margins.
+        const double edge = onPage ? 2 * tw0_ : m_ + tw0_;
+        const double from = c >= 2 ? (u_[shown[c - 2]] + u_[i]) / 2 + tw0_ / 2 : edge;
         const double to =
-            c + 2 < shown.size() ? (u_[i] + u_[shown[c + 2]]) / 2 - tw0_ / 2 : W_ - m_ - tw0_;
+            c + 2 < shown.size() ? (u_[i] + u_[shown[c + 2]]) / 2 - tw0_ / 2 : W_ - edge;
         const auto inside = [&](double width) {
             return std::clamp(u_[i] - width / 2, from, std::max(from, to - width));
         };
         const bool odd = c % 2 == 0;
-        l.name = fitted(gPointName[i], to - from, 2);
-        nameLines = std::max(nameLines, static_cast<int>(l.name.size()));
+        l.name = fitted(gPointName[i], to - from, onPage ? 6 : 2);
+        if (odd || !onPage) nameLines = std::max(nameLines, static_cast<int>(l.name.size()));
         l.value = fitted(l.value, to - from).front();
         l.nameAt = QPointF(inside(widest(l.name)), odd ? m_ + gap : m_);
         l.valueAt = QPointF(inside(tw(l.value)), (odd ? H_ - m_ - th_ : H_ - m_ - 2 * th_) - gap);
+        if (onPage) {
+            // A page's margin under the plot holds them whole, clear of its lines: the
+            // values in two rows, the names in two rows under them.
+            l.valueAt.setY(H_ - m_ + gap + (odd ? 0.0 : th_));
+            l.nameAt.setY(H_ - m_ + 2 * gap + 2 * th_);
+        }
+    }
+    // The names in the margin stand level with their bearings, moved down only as far as
+    // the name above them needs.
+    double free = m_;
+    for (size_t c = 0; c < shown.size() && !geo_.horizontal && onPage; ++c) {
+        Label& l = labels[static_cast<size_t>(shown[c])];
+        const double height = th_ * static_cast<double>(l.name.size());
+        const double top = std::max(free, u_[shown[c]] - height / 2);
+        l.nameAt = QPointF(m_ - tw0_, top);
+        free = top + height + gap;
     }
     for (size_t c = 0; c < shown.size() && geo_.horizontal; ++c) {
         Label& l = labels[static_cast<size_t>(shown[c])];
+        if (onPage) {
+            if (c % 2 == 1) l.nameAt.setY(l.nameAt.y() + nameLines * th_ + gap);
+            continue;
+        }
         if (c % 2 == 1) l.nameAt.setY(m_ + gap + nameLines * th_);
         boxes.emplace_back(l.nameAt,
                            QSizeF(widest(l.name), th_ * static_cast<double>(l.name.size())));
@@ -310,8 +341,11 @@ void ShaftPainter::projection() {
             square(x, y);
             t_.ForeColor = forms::vbBlack;
             const Label& l = labels[static_cast<size_t>(i)];
+            // Set against the frame from the left margin, or from the frame into the plot.
+            const bool rightAligned = !geo_.horizontal && onPage;
             for (qsizetype k = 0; k < l.name.size(); ++k)
-                text(l.nameAt.x(), l.nameAt.y() + static_cast<double>(k) * th_, l.name[k]);
+                text(l.nameAt.x() - (rightAligned ? tw(l.name[k]) : 0.0),
+                     l.nameAt.y() + static_cast<double>(k) * th_, l.name[k]);
             text(l.valueAt.x(), l.valueAt.y(), l.value);
         }
         previous = point(i, deflection);
@@ -348,6 +382,8 @@ void ShaftPainter::anchored() {
             if (i > p_) line(previous.x(), previous.y(), pt.x(), pt.y());
             const QString label = vb::LongText(static_cast<int64_t>(vb::Int(std::clamp(e - dPz_, -1e15, 1e15))));
             if (geo_.horizontal) text(pt.x() - tw(label) / 2, H_ - m_ - 2 * th_, label);
+            else if (gPrintDirect || gViewPrintLoaded)
+                text(W_ - m_ + tw0_, u_[i], label);  // in the margin, under the bearing's value
             else
                 text(W_ - m_ - tw(label), pt.y() + std::max(1.0, std::round(th_ / 5)), label);
         }

@@ -8,6 +8,11 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#include <unistd.h>
+#endif
+
 #include "ClipboardFixture.h"
 #include "exchange/ExcelWorkbook.h"
 #include "exchange/Export.h"
@@ -331,6 +336,33 @@ TEST_F(ExportDialogTest, AFolderThatCannotBeWrittenIsToldWithItsPath) {
     ASSERT_EQ(messages().size(), 1);
     EXPECT_TRUE(messages().front().text.contains(QDir::toNativeSeparators(folder)));
     EXPECT_TRUE(user_->calls(Kind::OpenUrl).isEmpty());
+}
+
+// The export's folder on a disk that turned read-only: the message names the folder and
+// says the disk is read-only.
+TEST_F(ExportDialogTest, AFolderOnAReadOnlyDiskIsToldWithItsPath) {
+#ifdef Q_OS_LINUX
+    addRow(kVectors, 1, 1.5);
+    startWithModalLoops();
+    const QString folder = exchange::ExportFolder();
+    const QByteArray where = QFile::encodeName(folder);
+    if (::geteuid() != 0 || ::mount("tmpfs", where.constData(), "tmpfs",
+                                    MS_RDONLY | MS_NOSUID | MS_NODEV, "size=65536") != 0)
+        GTEST_SKIP() << "no right to mount a disk";
+    const bool exported = exportFromMenu([&](frmExport* d) {
+        include(d, "Таблица векторов");
+        d->cmdOK->click();
+    });
+    ::umount2(where.constData(), MNT_DETACH);
+    ASSERT_TRUE(exported);
+    ASSERT_EQ(messages().size(), 1);
+    const QString text = messages().front().text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(folder))) << text.toStdString();
+    EXPECT_TRUE(text.contains("только для чтения")) << text.toStdString();
+    EXPECT_TRUE(user_->calls(Kind::OpenUrl).isEmpty());
+#else
+    GTEST_SKIP() << "mounts a disk";
+#endif
 }
 
 TEST_F(ExportDialogTest, CancelStartsNothing) {

@@ -27,19 +27,22 @@ struct PenCase {
     Qt::PenStyle qtStyle;  // CustomDashLine for the dashed ones
     QList<qreal> dashes;
     int qtWidth;
+    int density = 1;  // the target's pixels to one of the screen's: 6 on paper
 };
 
 class OldPenTest : public ::testing::TestWithParam<PenCase> {};
 
 TEST_P(OldPenTest, DrawsAsTheOldSystemDid) {
     const PenCase& c = GetParam();
-    const QPen pen = OldPen(0x0000FF, c.width, c.style);
+    const QPen pen = OldPen(0x0000FF, c.width, c.style, c.density);
     EXPECT_EQ(pen.style(), c.qtStyle);
     if (c.qtStyle == Qt::NoPen) return;
     EXPECT_EQ(pen.width(), c.qtWidth);
     EXPECT_EQ(pen.color(), QColor(255, 0, 0));
     if (c.qtStyle == Qt::CustomDashLine) {
         EXPECT_EQ(pen.dashPattern(), c.dashes);
+        // Dots stay dots: no round end closes a gap.
+        EXPECT_EQ(pen.capStyle(), Qt::FlatCap);
     }
 }
 
@@ -50,9 +53,16 @@ INSTANTIATE_TEST_SUITE_P(
                       PenCase{1, vbDot, Qt::CustomDashLine, {3, 3}, 1},
                       PenCase{1, vbDashDot, Qt::CustomDashLine, {9, 6, 3, 6}, 1},
                       PenCase{1, vbDashDotDot, Qt::CustomDashLine, {9, 3, 3, 3, 3, 3}, 1},
-                      // wider than 1: solid whatever the style
+                      // wider than 1 on the screen: solid whatever the style
                       PenCase{2, vbDash, Qt::SolidLine, {}, 2},
                       PenCase{5, vbDashDotDot, Qt::SolidLine, {}, 5},
+                      // on paper a pen of a screen pixel has the screen's dashes; a wider
+                      // one keeps its style, its dashes as much longer as it is wider
+                      PenCase{5, vbDot, Qt::CustomDashLine, {3.0 * 6 / 5, 3.0 * 6 / 5}, 5, 6},
+                      PenCase{10, vbDot, Qt::CustomDashLine, {3, 3}, 10, 6},
+                      PenCase{10, vbDash, Qt::CustomDashLine, {18, 6}, 10, 6},
+                      PenCase{15, vbDashDot, Qt::CustomDashLine, {9, 6, 3, 6}, 15, 6},
+                      PenCase{30, vbSolid, Qt::SolidLine, {}, 30, 6},
                       // width 0 is 1; an unknown style is solid; 5 draws nothing
                       PenCase{0, vbDot, Qt::CustomDashLine, {3, 3}, 1},
                       PenCase{1, -1, Qt::SolidLine, {}, 1},

@@ -224,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReasonCase{EFBIG, "файл больше, чем допускает диск", "на диске не хватило места"},
         ReasonCase{EACCES, "нет прав на запись в папку %1", "нет прав на запись в папку «%1»"},
         ReasonCase{EPERM, "нет прав на запись в папку %1", "нет прав на запись в папку «%1»"},
-        ReasonCase{EROFS, "диск доступен только для чтения", "диск доступен только для чтения"},
+        ReasonCase{EROFS, "диск с папкой %1 доступен только для чтения",
+                   "диск с папкой «%1» доступен только для чтения"},
         ReasonCase{ENOENT, "папки %1 нет", "папка «%1» не найдена"},
         ReasonCase{EIO, "ошибка ввода-вывода при записи на диск",
                    "ошибка ввода-вывода при записи на диск"},
@@ -261,6 +262,25 @@ TEST(WholeFileOnDisk, FullAndReadOnlyDisksAreToldApart) {
     EXPECT_FALSE(out.Open());
     EXPECT_EQ(out.Why(), WholeFile::Reason::ReadOnly) << out.Message().toStdString();
     EXPECT_TRUE(out.Message().contains("только для чтения"));
+}
+
+// An earlier file on a disk that became read-only: the disk is the reason, named with
+// its folder, not the file's protection; the earlier file stays.
+TEST(WholeFileOnDisk, AnEarlierFileOnAReadOnlyDiskIsToldByTheDisk) {
+    testsupport::SmallDisk disk(64 * 1024);
+    if (!disk.mounted()) GTEST_SKIP() << "no right to mount a disk";
+    const QString target = disk.file("Диаграмма.pdf");
+    put(target, "прежний");
+    ASSERT_TRUE(disk.makeReadOnly());
+    WholeFile out(target);
+    EXPECT_FALSE(out.Open());
+    EXPECT_EQ(out.Why(), WholeFile::Reason::ReadOnly);
+    const QString message = out.Message();
+    EXPECT_TRUE(message.contains("доступен только для чтения")) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(disk.path()))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(target))) << message.toStdString();
+    EXPECT_FALSE(message.contains("защищён")) << message.toStdString();
+    EXPECT_EQ(contents(target), QByteArray("прежний"));
 }
 
 // A library that writes by name and says only that it failed: the folder tells why.

@@ -69,7 +69,9 @@ protected:
 
 TEST_P(DiagramLegend, LaysOutByOrientationZoomAndDevice) {
     const LegendCase& c = GetParam();
-    RecordingSurface sheet(4000, 3000);
+    // The printer's page has six times the pixels of the preview's sheet at 100 %.
+    const int W = c.zoom == 0 ? 24000 : 4000, H = c.zoom == 0 ? 18000 : 3000;
+    RecordingSurface sheet(W, H);
     print::PrintDiagramLegend(sheet);
 
     const auto stamp = sheet.Texts(stampText());
@@ -114,11 +116,11 @@ TEST_P(DiagramLegend, LaysOutByOrientationZoomAndDevice) {
     EXPECT_EQ(a[0].from.x(), b[0].from.x());
     EXPECT_EQ(a[0].from.y(), (portrait ? y0 : px(27)) - px(6));
     EXPECT_EQ(b[0].from.y() - a[0].from.y(), px(17));
-    EXPECT_LT(b[0].from.x(), 4000);
+    EXPECT_LT(b[0].from.x(), W);
 
     const auto scale = sheet.Texts("Масштаб: 0,125 мм");
     ASSERT_EQ(scale.size(), 1u);
-    EXPECT_EQ(scale[0].from.y(), 3000 - px(27));
+    EXPECT_EQ(scale[0].from.y(), H - px(27));
     EXPECT_EQ(scale[0].color, 0);
 }
 

@@ -203,6 +203,11 @@ TEST_F(Paper, AReadOnlyDiskIsToldAsSuch) {
     EXPECT_TRUE(messages()[0].text.contains("только для чтения"))
         << messages()[0].text.toStdString();
     EXPECT_FALSE(messages()[0].text.contains("принтер")) << messages()[0].text.toStdString();
+    // The file and its folder, both by name.
+    EXPECT_TRUE(messages()[0].text.contains(QDir::toNativeSeparators(pdf)));
+    EXPECT_TRUE(
+        messages()[0].text.contains(QString("«%1»").arg(QDir::toNativeSeparators(disk.path()))))
+        << messages()[0].text.toStdString();
 }
 
 // --- Every print from the same state ----------------------------------------------------------
@@ -254,8 +259,10 @@ TEST_F(Paper, ASecondPrintDrawsWhatTheFirstDid) {
 // --- Dashes on paper ----------------------------------------------------------------------
 
 // A dashed and a dotted limit circle are dashed and dotted in the PDF; with every line
-// solid there is no dash in it at all.
-TEST_F(Paper, LimitCirclesKeepTheirDashesOnPaper) {
+// solid there is no dash in it at all. Wider lines keep their dashes too, dots and gaps
+// as much longer as the line is wider: a dotted circle of width 2 and a dashed point of
+// width 2, each on the diagram and in its legend.
+TEST_F(Paper, LinesKeepTheirDashesOnPaperAtEveryWidth) {
     if (!hasTool("pdftocairo")) GTEST_SKIP() << "poppler-utils not installed";
     runs(5);
     prepare(
@@ -264,19 +271,40 @@ TEST_F(Paper, LimitCirclesKeepTheirDashesOnPaper) {
         "ScaleView5=0 WHERE Key=?",
         {key_});
     start();
-    const auto dashes = [&](const QString& name) {
+    // The strokes of the PDF as "width dashes" (dashes "" for a solid one), by pdftocairo.
+    const auto strokes = [&](const QString& name) {
         const QString pdf = dir_.file(name + ".pdf"), svg = dir_.file(name + ".svg");
         forms::setPrinterOutputFile(pdf);
         printFrom("mnuViewDiagram");
         testsupport::runTool("pdftocairo", {"-svg", pdf, svg});
         QFile f(svg);
         EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        return QString::fromUtf8(f.readAll()).count("stroke-dasharray");
+        QStringList out;
+        static const QRegularExpression style(R"re(style="([^"]*stroke-width:[^"]*)")re");
+        static const QRegularExpression width(R"(stroke-width:([\d.]+))");
+        static const QRegularExpression dashes(R"(stroke-dasharray:([\d.,]+))");
+        for (auto m = style.globalMatch(QString::fromUtf8(f.readAll())); m.hasNext();) {
+            const QString s = m.next().captured(1);
+            out << width.match(s).captured(1) + ' ' + dashes.match(s).captured(1);
+        }
+        return out;
     };
-    EXPECT_EQ(dashes("solid"), 0);
+    const auto dashed = [](const QStringList& all) {
+        return static_cast<int>(std::count_if(all.begin(), all.end(),
+                                              [](const QString& s) { return !s.endsWith(' '); }));
+    };
+    EXPECT_EQ(dashed(strokes("solid")), 0);
     gScaleStyle[0] = 2;  // dashed
     gScaleStyle[1] = 3;  // dotted
-    EXPECT_GE(dashes("dashed"), 2);
+    EXPECT_GE(dashed(strokes("dashed")), 2);
+    // On paper a line is five times its width in printer dots, ten of them for width 2:
+    // the screen's dots of 3 and gaps of 3 as wide as the line.
+    gScaleWidth[1] = 2;
+    gPointStyle[1] = 2;  // dashed
+    gPointWidth[1] = 2;
+    const QStringList wide = strokes("wide");
+    EXPECT_GE(wide.count("10 30,30"), 2) << wide.join(" | ").toStdString();   // circle, sample
+    EXPECT_GE(wide.count("10 180,60"), 2) << wide.join(" | ").toStdString();  // vectors, sample
 }
 
 // --- The preview is the paper ------------------------------------------------------------------

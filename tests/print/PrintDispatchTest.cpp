@@ -199,6 +199,7 @@ TEST_P(LandscapeCheck, RegimesOfferLandscapeOnlyToAPortraitPrinter) {
     const QString size = pageSize(pdf());
     if (size.isEmpty()) GTEST_SKIP() << "pdfinfo not installed";
     EXPECT_EQ(size, c.page);
+    EXPECT_EQ(forms::printerOrientation(), c.accepted ? forms::vbPRORLandscape : c.printer);
     const QString text = pdfText(pdf());
     EXPECT_TRUE(text.contains("Таблица режимов работы"));
     EXPECT_TRUE(text.contains("Номинал"));
@@ -208,8 +209,9 @@ TEST_P(LandscapeCheck, RegimesOfferLandscapeOnlyToAPortraitPrinter) {
 INSTANTIATE_TEST_SUITE_P(Printer, LandscapeCheck,
                          ::testing::Values(LandscapeCase{2, false, false, "842x595"},
                                            LandscapeCase{1, true, true, "842x595"},
-                                           // Cancelled: portrait, the whole table drawn smaller.
-                                           LandscapeCase{1, true, false, "595x842"}));
+                                           // Cancelled: the design still goes on landscape
+                                           // pages, in its own size; the printer stays upright.
+                                           LandscapeCase{1, true, false, "842x595"}));
 
 TEST_F(PrintDispatch, WeightsAreReadByRunThenPlane) {
     for (const auto& [n, p] : {std::pair{3, "2"}, std::pair{3, "1"}, std::pair{1, "1"}})

@@ -21,6 +21,8 @@
 #include "print/PrintDispatch.h"
 #include "print/ReportEngine.h"
 #include "print/Reports.h"
+#include "print/frmViewPrint.h"
+#include "support/TestSupport.h"
 #include "tables/TablesFixture.h"
 #include "views/ViewCommands.h"
 
@@ -150,6 +152,11 @@ ReportData realisticRows(const ReportDesign& d, int count) {
     return data;
 }
 
+// Eight names of 50 characters, each told by its number.
+QString fiftyCharacterName(int i) {
+    return QString("Подшипник №%1 опорно-упорный, переднего конца ЦВД-%1").arg(i);
+}
+
 // Point names of two parts, "Подшипник №1 / передний ЦВД", the last one long.
 QString longPointName(int i) {
     return i == 8 ? QStringLiteral("Подшипник №8 / возбудитель генератора")
@@ -174,7 +181,6 @@ TEST(PrintedPages, EveryReportReadsWordByWord) {
         for (const char* name : {"rptVectors", "rptPrirar", "rptChuv", "rptGruz", "rptTable",
                                  "rptMode", "rptCorelation", "rptChuvAll", "rptPrirarMax"}) {
             for (int orientation : {forms::vbPRORPortrait, forms::vbPRORLandscape}) {
-                if (IsLandscapeReport(name) && orientation == forms::vbPRORPortrait) continue;
                 const ReportDesign d =
                     BuildReport(name, realisticContext(orientation, shown), CorelationTitle(2));
                 const QString file =
@@ -192,6 +198,12 @@ TEST(PrintedPages, EveryReportReadsWordByWord) {
                 const QString what = QString("%1 %2%3").arg(
                     name, orientation == 1 ? "portrait" : "landscape", shown ? "" : " no points");
                 faults << unreadable(file, what);
+                // A landscape design on a portrait printer (the offer declined) goes on
+                // pages turned for it.
+                if (IsLandscapeReport(name))
+                    for (const Page& page : wordBoxes(file))
+                        if (page.size.width() < page.size.height())
+                            faults << what + ": a landscape design on an upright page";
                 // The header keeps the date of printing whole on the first page.
                 const QString first = pdfText(file).section(QChar(0x0C), 0, 0).simplified();
                 if (!first.contains(vb::LongDateText(QDate::currentDate()).simplified()))
@@ -216,10 +228,27 @@ protected:
             {key_});
         for (int i = 1; i <= 8; ++i)
             prepare(QString("UPDATE Config SET Name%1=? WHERE Key=?").arg(i),
-                    {longPointName(i), key_});
+                    {fiftyCharacterName(i), key_});
+        // A header of long names, the remark of 140 characters.
+        prepare("UPDATE Stancia SET Name=? WHERE Code=(SELECT Stancia FROM Config WHERE Key=?)",
+                {QString("Конаковская ГРЭС имени пятидесятилетия Великого Октября (филиал ПАО)"),
+                 key_});
+        prepare("UPDATE Config SET Remark=? WHERE Key=?",
+                {QString("Пуск №3: пробные грузы в плоскостях ЦВД и ЦСД, повторные замеры после "
+                         "прогрева, нагрузка от 50 до 300 МВт, вакуум ухудшен до 90 кПа, ротор НД"),
+                 key_});
+        // All five limit circles, the fourth a dotted one of width 2.
+        const char* circles[] = {"Норма", "Допустимо", "Предупредительная уставка вибрации",
+                                 "Останов", "Авария"};
+        for (int c = 1; c <= 5; ++c)
+            prepare(QString("UPDATE Config SET ScaleName%1=?, ScaleValue%1=?, ScaleView%1=1, "
+                            "ScaleWidth%1=?, ScaleStyle%1=?, ScaleColor%1=? WHERE Key=?")
+                        .arg(c),
+                    {QString::fromUtf8(circles[c - 1]), c * 15, c == 4 ? 2 : 1, c == 4 ? 3 : 1,
+                     0x0000FF * (c % 2), key_});
         // Bearing spans, so that the shaft line has a plot under its heading.
         prepare(
-            "UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800 "
+            "UPDATE Type SET L1=1200, L2=3400, L3=2500, L4=4100, L5=3000, L6=2600, L7=1800, PZ=2 "
             "WHERE Code=(SELECT Type FROM Config WHERE Key=?)",
             {key_});
     }
@@ -244,8 +273,8 @@ protected:
 
 class PrintedViewsOfRuns : public PrintedViews, public ::testing::WithParamInterface<int> {};
 
-// 30 runs: the list beside the drawing; 100 and 300: it goes on over following pages.
-INSTANTIATE_TEST_SUITE_P(Runs, PrintedViewsOfRuns, ::testing::Values(30, 100, 300));
+// 8 and 30 runs: the list beside the drawing; 100 and 300: it goes on over following pages.
+INSTANTIATE_TEST_SUITE_P(Runs, PrintedViewsOfRuns, ::testing::Values(8, 30, 100, 300));
 
 TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
     if (QStandardPaths::findExecutable("pdftotext").isEmpty())
@@ -272,10 +301,55 @@ TEST_P(PrintedViewsOfRuns, DiagramShaftLineAndChartReadWordByWord) {
             forms::setPrinterOrientation(orientation);
             QFile::remove(pdf);
             v.print();
-            faults << unreadable(pdf, QString("%1 %2 %3")
-                                          .arg(v.what)
-                                          .arg(orientation == 1 ? "portrait" : "landscape")
-                                          .arg(GetParam()));
+            const QString what = QString("%1 %2 %3")
+                                     .arg(v.what)
+                                     .arg(orientation == 1 ? "portrait" : "landscape")
+                                     .arg(GetParam());
+            faults << unreadable(pdf, what);
+            // Nothing written over a limit circle's sample in the legend (a degree label
+            // of the ring, a run number): the room left of each circle's name.
+            if (v.print == print::PrintDiagram) {
+                const std::vector<Page> pages = wordBoxes(pdf);
+                const std::vector<Word>& words =
+                    pages.empty() ? std::vector<Word>() : pages[0].words;
+                for (const Word& name : words) {
+                    if (!QStringList{"Норма", "Допустимо", "Предупредительная", "Останов", "Авария"}
+                             .contains(name.text))
+                        continue;
+                    const double h = name.box.height();
+                    const QRectF sample(name.box.left() - 1.6 * h, name.box.top(), 1.6 * h, h);
+                    for (const Word& other : words)
+                        if ((other.box & sample).width() > 0.3 &&
+                            (other.box & sample).height() > 0.15 * h)
+                            faults << what + QString(": \"%1\" over the sample of \"%2\"")
+                                                 .arg(other.text, name.text);
+                }
+            }
+            // Every point's name whole on paper, and the diagram's in the preview's
+            // pictures of its pages too.
+            const QString paper =
+                testsupport::runTool("pdftotext", {"-raw", pdf, "-"}).simplified();
+            for (int i = 1; i <= 8; ++i)
+                if (!paper.contains(fiftyCharacterName(i)))
+                    faults << what + QString(": point %1 not on paper").arg(i);
+            // Names wrap, none is cut: the header's station and remark included.
+            if (paper.contains(QChar(0x2026))) faults << what + ": a text cut with \"…\"";
+            if (v.print == print::PrintDiagram) {
+                QString sheet;
+                {
+                    gPrinted = {state::Sheet::Diagram, nullptr};
+                    frmViewPrint preview;
+                    preview.resize(900, 700);
+                    preview.show();
+                    EXPECT_TRUE(QTest::qWaitForWindowExposed(&preview));
+                    for (const QStringList& page : preview.PageTexts())
+                        sheet += page.join(' ') + ' ';
+                }
+                sheet = sheet.simplified();
+                for (int i = 1; i <= 8; ++i)
+                    if (!sheet.contains(fiftyCharacterName(i)))
+                        faults << what + QString(": point %1 not in the preview").arg(i);
+            }
         }
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.mid(0, 40).join('\n').toStdString() << "\n("

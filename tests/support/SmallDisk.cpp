@@ -30,6 +30,16 @@ SmallDisk::~SmallDisk() {
 #endif
 }
 
+bool SmallDisk::makeReadOnly() {
+#ifdef Q_OS_LINUX
+    return mounted_ &&
+           ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs",
+                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) == 0;
+#else
+    return false;
+#endif
+}
+
 QStringList SmallDisk::files() const {
     return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
 }

@@ -24,6 +24,8 @@ public:
     QString file(const QString& name) const { return dir_.filePath(name); }
     // The names of the files on it.
     QStringList files() const;
+    // Mounts it again read-only, with what was written on it; false where it cannot.
+    bool makeReadOnly();
 
 private:
     QTemporaryDir dir_;
