@@ -285,6 +285,85 @@ INSTANTIATE_TEST_SUITE_P(
                       MetafileCase{"Emf", "scheme.emf", &makeEmf, QSize(100, 50)}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// --- WMF text: every letter of the code page ------------------------------------------
+//
+// A placeable WMF of one line: every Cyrillic letter of code page 1251, each in a cell of
+// 20 pixels given by the text's spacing array, as the office suite and the vector
+// editor write their text.
+QByteArray cyrillicWmf(int charset) {
+    QByteArray letters;
+    for (int b = 0xC0; b <= 0xFF; ++b) letters.append(static_cast<char>(b));
+    letters.append('\xA8').append('\xB8');  // Ё ё
+    const int width = static_cast<int>(letters.size()) * 300;
+    QByteArray records;
+    const auto record = [&](int function, const QByteArray& params) {
+        put32(records, 3 + params.size() / 2);
+        put16(records, function);
+        records += params;
+    };
+    const auto words = [](std::initializer_list<int> ws) {
+        QByteArray b;
+        for (int w : ws) put16(b, w);
+        return b;
+    };
+    record(0x0103, words({8}));             // SetMapMode MM_ANISOTROPIC
+    record(0x020B, words({0, 0}));          // SetWindowOrg
+    record(0x020C, words({600, width}));    // SetWindowExt (y, x)
+    record(0x0102, words({1}));             // SetBkMode TRANSPARENT
+    record(0x012E, words({24}));            // SetTextAlign TA_BASELINE
+    QByteArray font = words({-300, 0, 0, 0, 400});
+    font.append('\0').append('\0').append('\0').append(static_cast<char>(charset));
+    font.append(QByteArray("\0\0\0\0Liberation Sans\0", 20));
+    record(0x02FB, font);                   // CreateFontIndirect
+    record(0x012D, words({0}));             // SelectObject
+    QByteArray text = words({450, 0, static_cast<int>(letters.size()), 0});
+    text += letters;
+    for (qsizetype i = 0; i < letters.size(); ++i) put16(text, 300);
+    record(0x0A32, text);                   // ExtTextOut with its spacing
+    record(0x0000, {});
+
+    QByteArray header;
+    put32(header, 0x9AC6CDD7);
+    for (int w : {0, 0, 0, width, 600, 1440}) put16(header, w);
+    put32(header, 0);
+    int sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum ^= static_cast<quint8>(header[i]) | static_cast<quint8>(header[i + 1]) << 8;
+    put16(header, sum);
+    put16(header, 1);
+    put16(header, 9);
+    put16(header, 0x0300);
+    put32(header, (18 + records.size()) / 2);
+    put16(header, 1);
+    put32(header, text.size() / 2 + 3);
+    put16(header, 0);
+    return header + records;
+}
+
+class WmfLettersTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(WmfLettersTest, EveryLetterOfTheCodePageIsDrawnInItsCell) {
+    const views::MetafileDrawing d = views::MetafileDrawing::FromBytes(cyrillicWmf(GetParam()));
+    ASSERT_FALSE(d.isNull());
+    const int cells = 66;
+    ASSERT_EQ(d.size().toSize(), QSize(cells * 20, 40));
+    QImage shown(cells * 20, 40, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter p(&shown);
+        d.draw(p, QRectF(shown.rect()));
+    }
+    for (int cell = 0; cell < cells; ++cell) {
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = cell * 20; x < cell * 20 + 20; ++x) ink += qGray(shown.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 10) << "letter " << cell + 1 << " is missing";
+    }
+}
+
+// The Russian character set, and the default one that a Russian system reads as 1251.
+INSTANTIATE_TEST_SUITE_P(Charsets, WmfLettersTest, ::testing::Values(204, 1));
+
 // --- EMF bitmaps the metafile library cannot draw -------------------------------------
 //
 // An EMF of 100 × 50 pixels: the left half red, the right half green, then one or two
