@@ -271,7 +271,8 @@ double PrintedWidth(bool landscape) {
 
 int WrappedLines(const QString& text, double width, double scale) {
     // The same characters per width as the column widths take, less the cell's margins.
-    const qsizetype room = std::max<qsizetype>(1, static_cast<qsizetype>((width - 1.0) / (1.1 * scale)));
+    const qsizetype room =
+        std::max<qsizetype>(1, static_cast<qsizetype>((width - 1.0) / (1.1 * scale)));
     int lines = 0;
     for (const QString& paragraph : text.split(u'\n')) {
         qsizetype used = 0;
@@ -344,7 +345,8 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
     };
     // Their cells come first (a writer meets the merged cells before the table's); their
     // styles and merges once the columns' widths are known.
-    for (int row = 0; row < 4; ++row) plan.cells.push_back(textCell(row, 0, titleRows[row].first, 0));
+    for (int row = 0; row < 4; ++row)
+        plan.cells.push_back(textCell(row, 0, titleRows[row].first, 0));
 
     CellStyle header;
     header.align = CellStyle::HAlign::Center;

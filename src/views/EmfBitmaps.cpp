@@ -84,8 +84,7 @@ bool drawableAsIs(const BitmapRecord& r) {
     const qint64 width = i32(r.dib, 4), height = std::abs(static_cast<qint64>(i32(r.dib, 8)));
     const int bits = u16(r.dib, 14);
     if (width <= 0 || height == 0 || width > kLargestSide || height > kLargestSide) return false;
-    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
-        return false;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return false;
     const qint64 stride = (width * bits + 31) / 32 * 4;
     if (r.dib.size() - r.bitsAt < stride * height) return false;
     const qint64 colours = bits > 8 ? 0 : (u32(r.dib, 32) ? u32(r.dib, 32) : 1LL << bits);
@@ -120,8 +119,9 @@ QByteArray withImage(const BitmapRecord& r, QImage image, std::optional<quint32>
     out.reserve(out.size() + 4LL * width * height);
     // Qt's ARGB32 lies in memory as the DIB's blue, green, red and alpha bytes.
     for (int row = 0; row < height; ++row)
-        out.append(reinterpret_cast<const char*>(image.constScanLine(topDown ? row : height - 1 - row)),
-                   4 * width);
+        out.append(
+            reinterpret_cast<const char*>(image.constScanLine(topDown ? row : height - 1 - row)),
+            4 * width);
     char* d = out.data();
     qToLittleEndian<quint32>(static_cast<quint32>(out.size()), d + 4);
     qToLittleEndian<quint32>(static_cast<quint32>(l.fixed), d + l.fields);
@@ -133,12 +133,8 @@ QByteArray withImage(const BitmapRecord& r, QImage image, std::optional<quint32>
     return out;
 }
 
-// A picture with transparency as the office suite writes it: a grey mask, white where
-// the picture shows, drawn ORed, then the picture, white where it does not show, drawn
-// ANDed, both onto the same place (or the mask, black where the picture shows, ANDed
-// and the picture, black elsewhere, ORed). On any background that is the picture with
-// the mask for its opacity, which libemf2svg draws as one bitmap: the pair, as such an
-// image, or nothing when it is no such pair.
+// The office suite's picture with transparency (see withMaskForOpacity) as one picture,
+// or nothing when the two records are no such pair.
 std::optional<QImage> maskedPicture(const BitmapRecord& mask, const BitmapRecord& picture,
                                     qint64& budget) {
     if (mask.layout->type != 81 || picture.layout->type != 81) return std::nullopt;
@@ -149,20 +145,10 @@ std::optional<QImage> maskedPicture(const BitmapRecord& mask, const BitmapRecord
     if (mask.record.mid(24, 24) != picture.record.mid(24, 24) ||
         mask.record.mid(72, 8) != picture.record.mid(72, 8))
         return std::nullopt;
-    const QImage m = decoded(mask, budget).convertToFormat(QImage::Format_RGB32);
-    QImage image = decoded(picture, budget).convertToFormat(QImage::Format_ARGB32);
-    if (m.isNull() || image.isNull() || m.size() != image.size()) return std::nullopt;
-    for (int y = 0; y < m.height(); ++y) {
-        const auto* grey = reinterpret_cast<const QRgb*>(m.constScanLine(y));
-        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < m.width(); ++x) {
-            const int level = qRed(grey[x]);
-            if (qGreen(grey[x]) != level || qBlue(grey[x]) != level) return std::nullopt;
-            pixel[x] = (pixel[x] & 0x00FFFFFFu) | static_cast<QRgb>(orFirst ? level : 255 - level)
-                                                      << 24;
-        }
-    }
-    return image;
+    const QImage m = decoded(mask, budget);
+    QImage both = withMaskForOpacity(m, decoded(picture, budget), orFirst);
+    if (both.isNull()) return std::nullopt;
+    return both;
 }
 
 }  // namespace

@@ -54,4 +54,21 @@ QImage dibImage(const QByteArray& dib, qint64 bitsAt, bool* bottomUp, qint64 max
     return image;
 }
 
+QImage withMaskForOpacity(const QImage& mask, const QImage& picture, bool whiteShows) {
+    if (mask.isNull() || picture.isNull() || mask.size() != picture.size()) return {};
+    const QImage m = mask.convertToFormat(QImage::Format_RGB32);
+    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < m.height(); ++y) {
+        const auto* grey = reinterpret_cast<const QRgb*>(m.constScanLine(y));
+        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < m.width(); ++x) {
+            const int level = qRed(grey[x]);
+            if (qGreen(grey[x]) != level || qBlue(grey[x]) != level) return {};
+            pixel[x] = (pixel[x] & 0x00FFFFFFu) |
+                       static_cast<QRgb>(whiteShows ? level : 255 - level) << 24;
+        }
+    }
+    return image;
+}
+
 }  // namespace views::metafile

@@ -40,6 +40,14 @@ constexpr double kPixelsPerInch = 96.0;
 QImage dibImage(const QByteArray& dib, qint64 bitsAt, bool* bottomUp = nullptr,
                 qint64 maxPixels = std::numeric_limits<qint64>::max());
 
+// A picture with transparency as the office suite writes it: a grey mask, white where
+// the picture shows, drawn ORed, then the picture, white where it does not show, drawn
+// ANDed onto the same place (or the mask, black where the picture shows, ANDed and the
+// picture, black elsewhere, ORed). Mixed bit by bit, a half-transparent pixel comes out
+// wrong; as the picture with the mask for its opacity it comes out as the suite draws
+// it. That picture; null when the mask is not grey or not the picture's size.
+QImage withMaskForOpacity(const QImage& mask, const QImage& picture, bool whiteShows);
+
 // An EMF whose every bitmap libemf2svg can draw: the others decoded here, or left out.
 QByteArray withDrawableBitmaps(const QByteArray& emf);
 

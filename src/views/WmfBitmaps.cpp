@@ -52,34 +52,17 @@ void drawWithRop(QPainter& p, const QRectF& target, const QImage& image, unsigne
     p.restore();
 }
 
-// A picture with transparency as the office suite writes it: a grey mask, white where
-// the picture shows, ORed, then the picture, white where it does not show, ANDed onto
-// the same place (or the mask, black where it shows, ANDed and the picture, black
-// elsewhere, ORed). Mixed bit by bit a half-transparent pixel comes out wrong; drawn as
-// the picture with the mask for its opacity it comes out as the suite draws it. Null
-// when the two are no such pair.
+// The office suite's picture with transparency (see withMaskForOpacity) as one picture;
+// null when the two are no such pair.
 QImage maskedPicture(const HeldMask& mask, const QRectF& target, const QImage& picture,
                      unsigned rop) {
     const bool orFirst = mask.rop == SRCPAINT && rop == SRCAND;
     if (!orFirst && !(mask.rop == SRCAND && rop == SRCPAINT)) return {};
-    if (mask.image.size() != picture.size() ||
-        (mask.target.topLeft() - target.topLeft()).manhattanLength() > 0.01 ||
+    if ((mask.target.topLeft() - target.topLeft()).manhattanLength() > 0.01 ||
         std::abs(mask.target.width() - target.width()) > 0.01 ||
         std::abs(mask.target.height() - target.height()) > 0.01)
         return {};
-    const QImage m = mask.image.convertToFormat(QImage::Format_RGB32);
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < m.height(); ++y) {
-        const auto* grey = reinterpret_cast<const QRgb*>(m.constScanLine(y));
-        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < m.width(); ++x) {
-            const int level = qRed(grey[x]);
-            if (qGreen(grey[x]) != level || qBlue(grey[x]) != level) return {};
-            pixel[x] = (pixel[x] & 0x00FFFFFFu) |
-                       static_cast<QRgb>(orFirst ? level : 255 - level) << 24;
-        }
-    }
-    return image;
+    return withMaskForOpacity(mask.image, picture, orFirst);
 }
 
 }  // namespace

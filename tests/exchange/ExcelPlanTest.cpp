@@ -228,13 +228,11 @@ TEST_P(WrappedLines, KeepWordsWholeWhereTheyFit) {
 }
 
 // A width of 12 holds 10 characters a line.
-INSTANTIATE_TEST_SUITE_P(Plan, WrappedLines,
-                         ::testing::Values(WrapCase{"", 12, 1}, WrapCase{"ротор", 12, 1},
-                                           WrapCase{"ротор опора", 12, 2},
-                                           WrapCase{"ротор опора вал", 12, 2},
-                                           WrapCase{"турбогенератор", 12, 2},
-                                           WrapCase{"вал турбогенераторный", 12, 3},
-                                           WrapCase{"вал\nопора", 40, 2}));
+INSTANTIATE_TEST_SUITE_P(
+    Plan, WrappedLines,
+    ::testing::Values(WrapCase{"", 12, 1}, WrapCase{"ротор", 12, 1}, WrapCase{"ротор опора", 12, 2},
+                      WrapCase{"ротор опора вал", 12, 2}, WrapCase{"турбогенератор", 12, 2},
+                      WrapCase{"вал турбогенераторный", 12, 3}, WrapCase{"вал\nопора", 40, 2}));
 
 TEST(SheetPlanTest, OneColumnIsNotMerged) {
     const auto plan = exchange::ExcelBuildData(WideTable(1, 1), false, kTitles);

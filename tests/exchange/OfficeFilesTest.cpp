@@ -250,12 +250,13 @@ namespace {
 
 // A job description of 255 characters, words of every length.
 QString longDescription() {
-    const QStringList words = QStringLiteral(
-        "Балансировка ротора высокого давления после капитального ремонта с заменой "
-        "рабочих лопаток двенадцатой ступени и перецентровкой муфты, пробные грузы в "
-        "плоскостях первой и второй опоры, вибрация измерена на холостом ходу и под "
-        "нагрузкой")
-                                  .split(u' ');
+    const QStringList words =
+        QStringLiteral(
+            "Балансировка ротора высокого давления после капитального ремонта с заменой "
+            "рабочих лопаток двенадцатой ступени и перецентровкой муфты, пробные грузы в "
+            "плоскостях первой и второй опоры, вибрация измерена на холостом ходу и под "
+            "нагрузкой")
+            .split(u' ');
     QString text;
     for (qsizetype i = 0; text.size() < 255; ++i)
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + words[i % words.size()];
@@ -271,8 +272,8 @@ exchange::TableData describedRuns() {
                  {1, QStringLiteral("Описание"), QStringLiteral("Description"), forms::dbgLeft}};
     t.types = {dao::FieldType::Long, dao::FieldType::Text};
     for (int c = 0; c < 12; ++c) {
-        t.columns.append(
-            {c + 2, QStringLiteral("%1(А)").arg(c + 1), QStringLiteral("A%1").arg(c), forms::dbgRight});
+        t.columns.append({c + 2, QStringLiteral("%1(А)").arg(c + 1), QStringLiteral("A%1").arg(c),
+                          forms::dbgRight});
         t.types.push_back(dao::FieldType::Single);
     }
     for (int r = 1; r <= 3; ++r) {

@@ -306,20 +306,20 @@ QByteArray cyrillicWmf(int charset) {
         for (int w : ws) put16(b, w);
         return b;
     };
-    record(0x0103, words({8}));             // SetMapMode MM_ANISOTROPIC
-    record(0x020B, words({0, 0}));          // SetWindowOrg
-    record(0x020C, words({600, width}));    // SetWindowExt (y, x)
-    record(0x0102, words({1}));             // SetBkMode TRANSPARENT
-    record(0x012E, words({24}));            // SetTextAlign TA_BASELINE
+    record(0x0103, words({8}));           // SetMapMode MM_ANISOTROPIC
+    record(0x020B, words({0, 0}));        // SetWindowOrg
+    record(0x020C, words({600, width}));  // SetWindowExt (y, x)
+    record(0x0102, words({1}));           // SetBkMode TRANSPARENT
+    record(0x012E, words({24}));          // SetTextAlign TA_BASELINE
     QByteArray font = words({-300, 0, 0, 0, 400});
     font.append('\0').append('\0').append('\0').append(static_cast<char>(charset));
     font.append(QByteArray("\0\0\0\0Liberation Sans\0", 20));
-    record(0x02FB, font);                   // CreateFontIndirect
-    record(0x012D, words({0}));             // SelectObject
+    record(0x02FB, font);        // CreateFontIndirect
+    record(0x012D, words({0}));  // SelectObject
     QByteArray text = words({450, 0, static_cast<int>(letters.size()), 0});
     text += letters;
     for (qsizetype i = 0; i < letters.size(); ++i) put16(text, 300);
-    record(0x0A32, text);                   // ExtTextOut with its spacing
+    record(0x0A32, text);  // ExtTextOut with its spacing
     record(0x0000, {});
 
     QByteArray header;
@@ -456,8 +456,8 @@ QByteArray rle8Rows() {
 
 QByteArray blueRle8(qint64 width = 4, qint64 height = 4, QByteArray bits = rle8Rows()) {
     const qint64 size = bits.size();
-    return stretchDib(dibHeader(width, height, 8, 1, size, {Qt::black, Qt::blue}), bits,
-                      kSrcCopy, width, height);
+    return stretchDib(dibHeader(width, height, 8, 1, size, {Qt::black, Qt::blue}), bits, kSrcCopy,
+                      width, height);
 }
 
 // The office suite's picture with transparency: a grey mask (white: shown; 128: half
@@ -528,8 +528,9 @@ INSTANTIATE_TEST_SUITE_P(
                           QByteArray bits;
                           for (int row = 0; row < 4; ++row) bits.append("\x04\x11\x00\x00", 4);
                           bits.append("\x00\x01", 2);
-                          return stretchDib(dibHeader(4, 4, 4, 2, bits.size(), {Qt::black, Qt::blue}),
-                                            bits, kSrcCopy, 4, 4);
+                          return stretchDib(
+                              dibHeader(4, 4, 4, 2, bits.size(), {Qt::black, Qt::blue}), bits,
+                              kSrcCopy, 4, 4);
                       },
                       QColor(Qt::blue), QColor(Qt::blue)},
         // Wider than the library draws: made smaller, still drawn.
@@ -692,21 +693,19 @@ TEST_P(RealMetafileTest, ShowsAsItsWriterDrawsIt) {
     EXPECT_LE(share, kWrongShare) << "wrong pixels: " << share * 100 << " %";
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, RealMetafileTest,
-                         ::testing::Values(RealMetafile{"OfficeWmf", "draw.wmf", "draw.png"},
-                                           RealMetafile{"OfficeEmf", "draw.emf", "draw.png"},
-                                           RealMetafile{"EditorWmf", "ink.wmf", "ink-wmf.png"},
-                                           RealMetafile{"EditorEmf", "ink.emf", "ink-emf.png"},
-                                           // A picture with half-transparent parts over a
-                                           // filled shape, Cyrillic text with «ы».
-                                           RealMetafile{"OfficeTransparentWmf", "transparent.wmf",
-                                                        "transparent.png"},
-                                           RealMetafile{"OfficeTransparentEmf", "transparent.emf",
-                                                        "transparent.png"},
-                                           RealMetafile{"EditorTransparentWmf",
-                                                        "ink-transparent.wmf",
-                                                        "ink-transparent-wmf.png"}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RealMetafileTest,
+    ::testing::Values(RealMetafile{"OfficeWmf", "draw.wmf", "draw.png"},
+                      RealMetafile{"OfficeEmf", "draw.emf", "draw.png"},
+                      RealMetafile{"EditorWmf", "ink.wmf", "ink-wmf.png"},
+                      RealMetafile{"EditorEmf", "ink.emf", "ink-emf.png"},
+                      // A picture with half-transparent parts over a
+                      // filled shape, Cyrillic text with «ы».
+                      RealMetafile{"OfficeTransparentWmf", "transparent.wmf", "transparent.png"},
+                      RealMetafile{"OfficeTransparentEmf", "transparent.emf", "transparent.png"},
+                      RealMetafile{"EditorTransparentWmf", "ink-transparent.wmf",
+                                   "ink-transparent-wmf.png"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 class LargeMetafileTest : public RealMetafileTest {};
 
