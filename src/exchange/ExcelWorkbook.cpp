@@ -105,6 +105,19 @@ private:
     double high_ = 0, low_ = 0;
 };
 
+// A column's width counts characters of the workbook's font, 7 pixels at 96 dpi where
+// that font is installed; an office program without it counts them in its stand-in's,
+// up to 9.33 pixels (DejaVu Sans at 11 points). The columns are measured so, with a
+// little room for the programs' own rounding, to fit the page wherever it is printed.
+constexpr double kCharacterPixels = 9.33;
+constexpr double kPrintedShare = 0.97;
+// What a column of a width takes across: the workbook adds a cell's 5 pixels of padding
+// to the width it writes.
+double across(double width) { return width + 5.0 / 7.0; }
+constexpr double kLinePoints = 15.0;       // a line of the workbook's font, 11 points
+constexpr double kTitleLinePoints = 16.0;  // a line of the titles' 12 points
+constexpr double kTitleRowPoints = 30.0;
+
 double widthFor(qsizetype longest) {
     // A little over a character each, and room for the cell's margins.
     return std::clamp(static_cast<double>(longest) * 1.1 + 1.0, 3.0, 255.0);
@@ -250,6 +263,36 @@ double FittedWidth(const std::vector<QString>& texts) {
     return widthFor(longest);
 }
 
+double PrintedWidth(bool landscape) {
+    // A4 less the library's margins of 0.7 inch each side.
+    const double inches = (landscape ? 297.0 : 210.0) / 25.4 - 2 * 0.7;
+    return std::floor(inches * 96.0 / kCharacterPixels * kPrintedShare);
+}
+
+int WrappedLines(const QString& text, double width, double scale) {
+    // The same characters per width as the column widths take, less the cell's margins.
+    const qsizetype room =
+        std::max<qsizetype>(1, static_cast<qsizetype>((width - 1.0) / (1.1 * scale)));
+    int lines = 0;
+    for (const QString& paragraph : text.split(u'\n')) {
+        qsizetype used = 0;
+        int here = 1;
+        for (const QString& word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            const qsizetype need = used == 0 ? word.size() : used + 1 + word.size();
+            if (need <= room) {
+                used = need;
+                continue;
+            }
+            if (used > 0) ++here;
+            // A word longer than the line is broken where the line ends.
+            here += static_cast<int>((word.size() - 1) / room);
+            used = (word.size() - 1) % room + 1;
+        }
+        lines += here;
+    }
+    return std::max(lines, 1);
+}
+
 QString ShownText(const SheetCell& c, const CellStyle& style) {
     switch (c.kind) {
         case SheetCell::Kind::Blank: return {};
@@ -300,11 +343,10 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
         {QStringLiteral("Направление: ") + titles.direction, CellStyle{}},
         {table.caption, caption},
     };
-    for (int row = 0; row < 4; ++row) {
-        plan.cells.push_back(
-            textCell(row, 0, titleRows[row].first, plan.styleIndex(titleRows[row].second)));
-        if (v > 1) plan.merges.push_back({row, 0, v - 1});
-    }
+    // Their cells come first (a writer meets the merged cells before the table's); their
+    // styles and merges once the columns' widths are known.
+    for (int row = 0; row < 4; ++row)
+        plan.cells.push_back(textCell(row, 0, titleRows[row].first, 0));
 
     CellStyle header;
     header.align = CellStyle::HAlign::Center;
@@ -337,14 +379,61 @@ std::optional<SheetPlan> ExcelBuildData(const TableData& table, bool landscape,
         }
         ++row;
     }
-    for (size_t k = 0; k < longest.size(); ++k)
-        plan.widths.push_back(
-            widthFor(longest[k].longest(plan.styles[static_cast<size_t>(styles[k].value)])));
+    // No column wider than the printed page: a text longer than half the page wraps in
+    // a column of half its width, which leaves room beside it for the run's number and
+    // the title above.
+    const double page = PrintedWidth(landscape);
+    std::vector<bool> wraps(static_cast<size_t>(v), false);
+    for (size_t k = 0; k < longest.size(); ++k) {
+        const double width =
+            widthFor(longest[k].longest(plan.styles[static_cast<size_t>(styles[k].value)]));
+        wraps[k] = across(width) > page / 2;
+        plan.widths.push_back(wraps[k] ? std::floor(page / 2 - across(0)) : width);
+    }
+    std::vector<int> lines(table.rows.size() + 1, 1);  // the captions' row, then the records'
+    std::vector<int> wrapping(plan.styles.size(), -1);
+    for (SheetCell& c : plan.cells) {
+        if (c.row < kCaptionRow || !wraps[static_cast<size_t>(c.col)]) continue;
+        const auto was = static_cast<size_t>(c.style);
+        if (wrapping[was] < 0) {
+            CellStyle s = plan.styles[was];
+            s.wrap = true;
+            const int index = plan.styleIndex(s);
+            wrapping.resize(plan.styles.size(), -1);
+            wrapping[was] = index;
+        }
+        c.style = wrapping[was];
+        if (c.kind == SheetCell::Kind::Text) {
+            int& n = lines[static_cast<size_t>(c.row - kCaptionRow)];
+            n = std::max(n, WrappedLines(c.text, plan.widths[static_cast<size_t>(c.col)]));
+        }
+    }
 
-    plan.rowHeights = {{1, 30.0}, {3, 30.0}};
+    // The titles merged across the columns the first page holds, wrapped when longer.
+    int last = 0;
+    double merged = across(plan.widths[0]);
+    while (last + 1 < v && merged + across(plan.widths[static_cast<size_t>(last) + 1]) <= page)
+        merged += across(plan.widths[static_cast<size_t>(++last)]);
+    const double scales[] = {1.15, 1.2, 1.0, 1.25};  // Arial, 12 points bold, italic too
+    for (int row = 0; row < 4; ++row) {
+        CellStyle style = titleRows[row].second;
+        const int n = WrappedLines(titleRows[row].first, merged, scales[row]);
+        style.wrap = n > 1;
+        plan.cells[static_cast<size_t>(row)].style = plan.styleIndex(style);
+        if (last > 0) plan.merges.push_back({row, 0, last});
+        const bool large = row == 1 || row == 3;
+        if (large)
+            plan.rowHeights.emplace_back(row, std::max(kTitleRowPoints, n * kTitleLinePoints));
+        else if (n > 1)
+            plan.rowHeights.emplace_back(row, n * kLinePoints);
+    }
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] > 1)
+            plan.rowHeights.emplace_back(kCaptionRow + static_cast<int>(i), lines[i] * kLinePoints);
+
     plan.selectedRow = 3;
     plan.repeatedRows = kCaptionRow + 1;
-    plan.selectedLastCol = v - 1;
+    plan.selectedLastCol = last;
     return plan;
 }
 
@@ -388,6 +477,7 @@ lxw_format* WorkbookFormat(lxw_workbook* wb, const CellStyle& s) {
     if (s.italic) format_set_italic(f);
     if (s.size > 0) format_set_font_size(f, s.size);
     if (!s.font.isEmpty()) format_set_font_name(f, s.font.toUtf8().constData());
+    if (s.wrap) format_set_text_wrap(f);
     if (s.greyFill) {
         format_set_pattern(f, LXW_PATTERN_SOLID);
         format_set_bg_color(f, 0xC0C0C0);

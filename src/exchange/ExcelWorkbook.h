@@ -6,7 +6,9 @@
 //
 // A sheet: four merged title rows (the maker, the job description, the direction,
 // the window's caption), the column captions in row 5, one row per record below,
-// thin borders around and inside the table, columns as wide as their texts. Cells
+// thin borders around and inside the table, columns as wide as their texts but never
+// wider than the printed page holds (a longer text wraps in its cell and its row grows
+// to hold it), the title rows merged across the columns of the first page. Cells
 // are typed: numbers as numbers, dates as dates, texts as texts, never as formulas.
 // A large table makes a large plan: a cell carries its value and the index of its
 // style, the styles are kept once per sheet.
@@ -44,6 +46,7 @@ struct CellStyle {
     double size = 0;  // points; 0 keeps the workbook's size
     QString font;     // "" keeps the workbook's font
     bool greyFill = false;
+    bool wrap = false;  // a text longer than its column's width runs on in more lines
     bool operator==(const CellStyle&) const = default;
 };
 
@@ -97,6 +100,12 @@ QString ColumnLetters(int k);
 QString SheetName(const QString& caption);
 // The width (in characters of the workbook's font) that fits these texts.
 double FittedWidth(const std::vector<QString>& texts);
+// The widest column (in characters of the workbook's font) a printed A4 page holds
+// between its margins.
+double PrintedWidth(bool landscape);
+// The lines `text` takes in a cell `width` characters wide, its words kept whole where
+// they fit, at `scale` times the workbook's font.
+int WrappedLines(const QString& text, double width, double scale = 1.0);
 // What a typed cell shows with its number format (for the column widths).
 QString ShownText(const SheetCell& cell, const CellStyle& style);
 inline QString ShownText(const SheetPlan& plan, const SheetCell& cell) {

@@ -145,7 +145,7 @@ std::shared_ptr<const MetafileDrawing::Drawing> convertEmf(const QByteArray& byt
     options.nameSpace = nullptr;
     options.svgDelimiter = true;
     options.emfplus = true;
-    QByteArray data = withStandardDashes(bytes);
+    QByteArray data = withStandardDashes(withDrawableBitmaps(bytes));
     char* out = nullptr;
     size_t length = 0;
     const int ok = emf2svg(data.data(), static_cast<size_t>(data.size()), &out, &length, &options);

@@ -29,6 +29,15 @@ struct Bitmap {
     bool bottomUp = true;
 };
 
+// A bitmap drawn ORed or ANDed, held back until the next drawing shows whether it is the
+// mask of a picture with transparency.
+struct HeldMask {
+    QImage image;
+    QRectF target;
+    unsigned rop = 0;
+    std::optional<QPainterPath> clip;
+};
+
 // One shape to draw, as the device context had it.
 struct Shape {
     QPainterPath path;
@@ -76,6 +85,7 @@ struct WmfDevice {
     QPointF origin;  // the frame's corner, in device units
     double sx = 1, sy = 1;
     ExclusiveOr exclusiveOr;
+    std::optional<HeldMask> heldMask;
 
     QPointF map(wmfD_Coord d) const { return {(d.x - origin.x()) * sx, (d.y - origin.y()) * sy}; }
     QRectF map(wmfD_Coord a, wmfD_Coord b) const { return QRectF(map(a), map(b)).normalized(); }
@@ -85,6 +95,8 @@ inline WmfDevice* device(wmfAPI* api) { return static_cast<WmfDevice*>(api->devi
 
 WmfDevice* framed(wmfAPI* api, wmfDC* dc);
 WmfDevice* drawing(wmfAPI* api, wmfDC* dc);
+// Draws the mask held back, as the file says.
+void flushHeldMask(WmfDevice& dev);
 
 // libwmf's calls for the file's bitmaps and its text.
 void wmfBitmapRead(wmfAPI*, wmfBMP_Read_t* read);

@@ -71,7 +71,10 @@ void wmfUserDataFree(wmfAPI*, wmfUserData_t* data) {
 // The frame is known once the file has set up its window: at its first drawing.
 WmfDevice* framed(wmfAPI* api, wmfDC* dc) {
     WmfDevice* dev = device(api);
-    if (dev) settle(dc);
+    if (dev) {
+        settle(dc);
+        flushHeldMask(*dev);
+    }
     if (!dev || dev->framed) return dev;
     dev->framed = true;
     const bool scaled = dc->map_mode == 7 || dc->map_mode == 8;  // isotropic, anisotropic
@@ -223,7 +226,10 @@ QPainterPath arcPath(const WmfDevice& dev, const wmfDrawArc_t* arc, int kind) {
 
 void wmfNothing(wmfAPI*) {}
 void wmfEnd(wmfAPI* api) {
-    if (WmfDevice* dev = device(api); dev && dev->painter) dev->exclusiveOr.flush(*dev->painter);
+    if (WmfDevice* dev = device(api); dev && dev->painter) {
+        flushHeldMask(*dev);
+        dev->exclusiveOr.flush(*dev->painter);
+    }
 }
 void wmfFlood(wmfAPI*, wmfFlood_t*) {}  // a flood fill needs pixels: vectors have none
 

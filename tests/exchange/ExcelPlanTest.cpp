@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ExportSamples.h"
 #include "exchange/ExcelWorkbook.h"
 #include "exchange/WordDocument.h"
@@ -151,14 +153,86 @@ TEST(SheetPlanTest, AWindowWithoutRecordsGivesNoSheet) {
     EXPECT_FALSE(exchange::ExcelBuildData(WideTable(3, 0), false, kTitles).has_value());
 }
 
-TEST(SheetPlanTest, TwentySevenColumnsReachColumnAA) {
-    const auto plan = exchange::ExcelBuildData(WideTable(27, 2), false, kTitles);
-    ASSERT_TRUE(plan.has_value());
-    EXPECT_EQ(plan->merges.front().lastCol, 26);
-    EXPECT_EQ(exchange::ColumnLetters(plan->merges.front().lastCol + 1), "AA");
-    EXPECT_NE(plan->cell(6, 26), nullptr);
-    EXPECT_EQ(plan->cell(6, 27), nullptr);
+// The sum of the columns' widths as the workbook writes them, each with its padding.
+double across(const SheetPlan& plan, int first, int last) {
+    double sum = 0;
+    for (int k = first; k <= last; ++k) sum += plan.widths[static_cast<size_t>(k)] + 5.0 / 7.0;
+    return sum;
 }
+
+TEST(SheetPlanTest, TwentySevenColumnsReachColumnAA) {
+    for (const bool landscape : {false, true}) {
+        const auto plan = exchange::ExcelBuildData(WideTable(27, 2), landscape, kTitles);
+        ASSERT_TRUE(plan.has_value());
+        EXPECT_NE(plan->cell(6, 26), nullptr);
+        EXPECT_EQ(plan->cell(6, 27), nullptr);
+        // Wider than a page: the titles are merged across the columns the first page
+        // holds, not split over two pages.
+        const double page = exchange::PrintedWidth(landscape);
+        const int last = plan->merges.front().lastCol;
+        EXPECT_LT(last, 26);
+        EXPECT_LE(across(*plan, 0, last), page);
+        EXPECT_GT(across(*plan, 0, last + 1), page);
+        EXPECT_EQ(plan->selectedLastCol, last);
+    }
+}
+
+// A job description of 255 characters: its column takes half the printed page, its
+// text wraps, its row grows to hold it; the titles wrap within the page the same way.
+TEST(SheetPlanTest, LongTextsWrapWithinThePrintedPage) {
+    exchange::TableData t = SampleTable();
+    QString description;
+    while (description.size() < 250) description += QStringLiteral("пробный груз в плоскости ");
+    description = description.left(255);
+    t.rows[0][3] = description;
+    const QString remark = description.left(140);
+    for (const bool landscape : {false, true}) {
+        const auto plan = exchange::ExcelBuildData(
+            t, landscape, exchange::SheetTitles{kTitles.company, remark, kTitles.direction});
+        ASSERT_TRUE(plan.has_value());
+        const double page = exchange::PrintedWidth(landscape);
+        EXPECT_LE(across(*plan, 3, 3), page / 2);
+        EXPECT_LE(across(*plan, 0, 3), page);
+        EXPECT_TRUE(plan->styleOf(*plan->cell(5, 3)).wrap);
+        EXPECT_TRUE(plan->styleOf(*plan->cell(4, 3)).wrap) << "the caption of that column";
+        EXPECT_FALSE(plan->styleOf(*plan->cell(5, 1)).wrap) << "a column of numbers";
+        // The whole column wraps; nothing else of its look changes.
+        const CellStyle& wrapped = plan->styleOf(*plan->cell(7, 3));
+        EXPECT_TRUE(wrapped.wrap);
+        EXPECT_EQ(wrapped.align, HAlign::Left);
+        EXPECT_TRUE(wrapped.border);
+        EXPECT_TRUE(wrapped.vcenter);
+
+        const int lines = exchange::WrappedLines(description, plan->widths[3]);
+        EXPECT_GE(lines, 4);
+        std::map<int, double> heights(plan->rowHeights.begin(), plan->rowHeights.end());
+        EXPECT_EQ(heights[5], 15.0 * lines);
+        EXPECT_EQ(heights.count(6), 0u) << "a short row keeps its height";
+        EXPECT_TRUE(plan->styleOf(*plan->cell(1, 0)).wrap);
+        EXPECT_GT(heights[1], 30.0);
+        EXPECT_FALSE(plan->styleOf(*plan->cell(0, 0)).wrap);
+    }
+}
+
+struct WrapCase {
+    const char* text;
+    double width;
+    int lines;
+};
+
+class WrappedLines : public ::testing::TestWithParam<WrapCase> {};
+
+TEST_P(WrappedLines, KeepWordsWholeWhereTheyFit) {
+    const WrapCase& c = GetParam();
+    EXPECT_EQ(exchange::WrappedLines(QString::fromUtf8(c.text), c.width), c.lines) << c.text;
+}
+
+// A width of 12 holds 10 characters a line.
+INSTANTIATE_TEST_SUITE_P(
+    Plan, WrappedLines,
+    ::testing::Values(WrapCase{"", 12, 1}, WrapCase{"ротор", 12, 1}, WrapCase{"ротор опора", 12, 2},
+                      WrapCase{"ротор опора вал", 12, 2}, WrapCase{"турбогенератор", 12, 2},
+                      WrapCase{"вал турбогенераторный", 12, 3}, WrapCase{"вал\nопора", 40, 2}));
 
 TEST(SheetPlanTest, OneColumnIsNotMerged) {
     const auto plan = exchange::ExcelBuildData(WideTable(1, 1), false, kTitles);

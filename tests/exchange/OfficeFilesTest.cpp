@@ -245,3 +245,86 @@ INSTANTIATE_TEST_SUITE_P(Pages, OfficeExportTest, ::testing::Values(false, true)
                          [](const auto& info) { return info.param ? "landscape" : "portrait"; });
 
 }  // namespace
+
+namespace {
+
+// A job description of 255 characters, words of every length.
+QString longDescription() {
+    const QStringList words =
+        QStringLiteral(
+            "Балансировка ротора высокого давления после капитального ремонта с заменой "
+            "рабочих лопаток двенадцатой ступени и перецентровкой муфты, пробные грузы в "
+            "плоскостях первой и второй опоры, вибрация измерена на холостом ходу и под "
+            "нагрузкой")
+            .split(u' ');
+    QString text;
+    for (qsizetype i = 0; text.size() < 255; ++i)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + words[i % words.size()];
+    return text.left(255).trimmed();
+}
+
+// The remark of a job, 140 characters, and a table of a run, its description and twelve
+// amplitudes.
+exchange::TableData describedRuns() {
+    exchange::TableData t;
+    t.caption = QStringLiteral("Таблица режимов");
+    t.columns = {{0, QStringLiteral("№ режима"), QStringLiteral("N"), forms::dbgCenter},
+                 {1, QStringLiteral("Описание"), QStringLiteral("Description"), forms::dbgLeft}};
+    t.types = {dao::FieldType::Long, dao::FieldType::Text};
+    for (int c = 0; c < 12; ++c) {
+        t.columns.append({c + 2, QStringLiteral("%1(А)").arg(c + 1), QStringLiteral("A%1").arg(c),
+                          forms::dbgRight});
+        t.types.push_back(dao::FieldType::Single);
+    }
+    for (int r = 1; r <= 3; ++r) {
+        std::vector<QVariant> row{r, r == 2 ? QStringLiteral("Пуск") : longDescription()};
+        for (int c = 0; c < 12; ++c) row.emplace_back(1000.0 * r + c + 0.25);
+        t.rows.push_back(row);
+    }
+    return t;
+}
+
+class OfficeWorkbookTest : public OfficeFilesTest, public ::testing::WithParamInterface<bool> {};
+
+// Printed from the office suite, the workbook keeps every word on the page, between its
+// margins, and every word of the description and the titles reaches the paper.
+TEST_P(OfficeWorkbookTest, PrintsWithinThePage) {
+    const bool landscape = GetParam();
+    const QString remark = longDescription().left(140).trimmed();
+    const exchange::SheetTitles titles{kTitles.company, remark, kTitles.direction};
+    std::vector<exchange::SheetPlan> sheets;
+    sheets.push_back(*exchange::ExcelBuildData(describedRuns(), landscape, titles));
+    sheets.push_back(*exchange::ExcelBuildData(WideTable(27, 2), landscape, titles));
+    const QString file = dir_.filePath("описание.xlsx");
+    QString error;
+    ASSERT_TRUE(exchange::WriteWorkbook(exchange::WorkbookOrder(sheets), file, error))
+        << error.toStdString();
+    QString log;
+    ASSERT_TRUE(office_.run(file, "pdf", log)) << log.toStdString();
+    const QString pdf = office_.outFile("описание.pdf");
+    QList<QSizeF> pages;
+    const std::vector<PdfWord> words = pdfWords(pdf, pages);
+    if (pages.isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+
+    // Between the margins of 0.7 inch, with a point for the word's own bearings.
+    const double margin = 0.7 * 72;
+    QMultiHash<QString, int> found;
+    for (const PdfWord& word : words) {
+        const QSizeF page = pages[word.page];
+        EXPECT_EQ(page.width() > page.height(), landscape) << "page " << word.page + 1;
+        EXPECT_GE(word.xMin, margin - 1) << word.text.toStdString() << " on page " << word.page + 1;
+        EXPECT_LE(word.xMax, page.width() - margin + 1)
+            << word.text.toStdString() << " on page " << word.page + 1;
+        found.insert(word.text, word.page);
+    }
+    for (const QString& text : {longDescription(), remark, QStringLiteral("Таблица режимов")})
+        for (const QString& word : text.split(u' '))
+            EXPECT_TRUE(found.contains(word)) << word.toStdString() << " is not on paper";
+    for (int c = 1; c <= 27; ++c)
+        EXPECT_TRUE(found.contains(QStringLiteral("К%1").arg(c))) << "К" << c;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, OfficeWorkbookTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "landscape" : "portrait"; });
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include <QChartView>
 #include <QPainter>
 #include <QUrl>
+#include <QtEndian>
 
 #include "../tables/TablesFixture.h"
 #include "forms/Clipboard.h"
@@ -284,6 +285,290 @@ INSTANTIATE_TEST_SUITE_P(
                       MetafileCase{"Emf", "scheme.emf", &makeEmf, QSize(100, 50)}),
     [](const auto& i) { return std::string(i.param.name); });
 
+// --- WMF text: every letter of the code page ------------------------------------------
+//
+// A placeable WMF of one line: every Cyrillic letter of code page 1251, each in a cell of
+// 20 pixels given by the text's spacing array, as the office suite and the vector
+// editor write their text.
+QByteArray cyrillicWmf(int charset) {
+    QByteArray letters;
+    for (int b = 0xC0; b <= 0xFF; ++b) letters.append(static_cast<char>(b));
+    letters.append('\xA8').append('\xB8');  // Ё ё
+    const int width = static_cast<int>(letters.size()) * 300;
+    QByteArray records;
+    const auto record = [&](int function, const QByteArray& params) {
+        put32(records, 3 + params.size() / 2);
+        put16(records, function);
+        records += params;
+    };
+    const auto words = [](std::initializer_list<int> ws) {
+        QByteArray b;
+        for (int w : ws) put16(b, w);
+        return b;
+    };
+    record(0x0103, words({8}));           // SetMapMode MM_ANISOTROPIC
+    record(0x020B, words({0, 0}));        // SetWindowOrg
+    record(0x020C, words({600, width}));  // SetWindowExt (y, x)
+    record(0x0102, words({1}));           // SetBkMode TRANSPARENT
+    record(0x012E, words({24}));          // SetTextAlign TA_BASELINE
+    QByteArray font = words({-300, 0, 0, 0, 400});
+    font.append('\0').append('\0').append('\0').append(static_cast<char>(charset));
+    font.append(QByteArray("\0\0\0\0Liberation Sans\0", 20));
+    record(0x02FB, font);        // CreateFontIndirect
+    record(0x012D, words({0}));  // SelectObject
+    QByteArray text = words({450, 0, static_cast<int>(letters.size()), 0});
+    text += letters;
+    for (qsizetype i = 0; i < letters.size(); ++i) put16(text, 300);
+    record(0x0A32, text);  // ExtTextOut with its spacing
+    record(0x0000, {});
+
+    QByteArray header;
+    put32(header, 0x9AC6CDD7);
+    for (int w : {0, 0, 0, width, 600, 1440}) put16(header, w);
+    put32(header, 0);
+    int sum = 0;
+    for (int i = 0; i < 20; i += 2)
+        sum ^= static_cast<quint8>(header[i]) | static_cast<quint8>(header[i + 1]) << 8;
+    put16(header, sum);
+    put16(header, 1);
+    put16(header, 9);
+    put16(header, 0x0300);
+    put32(header, (18 + records.size()) / 2);
+    put16(header, 1);
+    put32(header, text.size() / 2 + 3);
+    put16(header, 0);
+    return header + records;
+}
+
+class WmfLettersTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(WmfLettersTest, EveryLetterOfTheCodePageIsDrawnInItsCell) {
+    const views::MetafileDrawing d = views::MetafileDrawing::FromBytes(cyrillicWmf(GetParam()));
+    ASSERT_FALSE(d.isNull());
+    const int cells = 66;
+    ASSERT_EQ(d.size().toSize(), QSize(cells * 20, 40));
+    QImage shown(cells * 20, 40, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter p(&shown);
+        d.draw(p, QRectF(shown.rect()));
+    }
+    for (int cell = 0; cell < cells; ++cell) {
+        int ink = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = cell * 20; x < cell * 20 + 20; ++x) ink += qGray(shown.pixel(x, y)) < 128;
+        EXPECT_GT(ink, 10) << "letter " << cell + 1 << " is missing";
+    }
+}
+
+// The Russian character set, and the default one that a Russian system reads as 1251.
+INSTANTIATE_TEST_SUITE_P(Charsets, WmfLettersTest, ::testing::Values(204, 1));
+
+// --- EMF bitmaps the metafile library cannot draw -------------------------------------
+//
+// An EMF of 100 × 50 pixels: the left half red, the right half green, then one or two
+// bitmap records drawn over the right half. However the bitmap is written, or broken,
+// the picture shows: at worst without that bitmap.
+
+QByteArray dibHeader(qint64 width, qint64 height, int bits, int compression, qint64 image,
+                     std::initializer_list<QColor> colours = {}) {
+    QByteArray h;
+    put32(h, 40);
+    put32(h, width);
+    put32(h, height);
+    put16(h, 1);
+    put16(h, bits);
+    put32(h, compression);
+    put32(h, image);
+    for (qint64 v : std::initializer_list<qint64>{0, 0, static_cast<qint64>(colours.size()), 0})
+        put32(h, v);
+    for (const QColor& c : colours) put32(h, c.blue() | c.green() << 8 | c.red() << 16);
+    return h;
+}
+
+constexpr qint64 kSrcPaint = 0x00EE0086, kSrcAnd = 0x008800C6, kSrcCopy = 0x00CC0020;
+
+// EMR_STRETCHDIBITS of `header` and `bits` onto the right half.
+QByteArray stretchDib(const QByteArray& header, QByteArray bits, qint64 rop, qint64 width,
+                      qint64 height, qint64 bitsOffsetShift = 0) {
+    while (bits.size() % 4) bits.append('\0');
+    QByteArray r;
+    put32(r, 81);
+    put32(r, 80 + header.size() + bits.size());
+    for (qint64 v : {50, 0, 99, 49, 50, 0, 0, 0}) put32(r, v);  // bounds, destination, source
+    put32(r, width);
+    put32(r, height);
+    put32(r, 80);
+    put32(r, header.size());
+    put32(r, 80 + header.size() + bitsOffsetShift);
+    put32(r, bits.size());
+    put32(r, 0);  // colours given
+    put32(r, rop);
+    put32(r, 50);
+    put32(r, 50);
+    return r + header + bits;
+}
+
+QByteArray emfWithBitmaps(const QByteArray& bitmaps) {
+    QByteArray records;
+    const auto record = [&](int type, std::initializer_list<qint64> values) {
+        put32(records, type);
+        put32(records, 8 + 4 * static_cast<qint64>(values.size()));
+        for (qint64 v : values) put32(records, v);
+    };
+    int count = 0;
+    record(37, {0x80000008});  // SelectObject: the stock pen that draws nothing
+    record(39, {1, 0, colorref(Qt::red), 0});
+    record(37, {1});
+    record(43, {0, 0, 50, 50});
+    record(39, {2, 0, colorref(Qt::green), 0});
+    record(37, {2});
+    record(43, {50, 0, 100, 50});
+    count += 7;
+    records += bitmaps;
+    for (qsizetype at = 0; at < bitmaps.size(); ++count)
+        at += qFromLittleEndian<quint32>(bitmaps.constData() + at + 4);
+    record(14, {0, 16, 20});
+    ++count;
+    QByteArray header;
+    put32(header, 1);
+    put32(header, 108);
+    for (qint64 v : {0, 0, 99, 49}) put32(header, v);
+    for (qint64 v : {0, 0, 2646, 1323}) put32(header, v);
+    put32(header, 0x464D4520);
+    put32(header, 0x10000);
+    put32(header, 108 + records.size());
+    put32(header, count + 1);
+    put16(header, 3);
+    put16(header, 0);
+    for (qint64 v : {0, 0, 0}) put32(header, v);
+    for (qint64 v : {1024, 768, 271, 203}) put32(header, v);
+    for (qint64 v : {0, 0, 0, 270933, 203200}) put32(header, v);
+    return header + records;
+}
+
+// Four rows of four pixels of colour 1, compressed: a run per row, then the end.
+QByteArray rle8Rows() {
+    QByteArray b;
+    for (int row = 0; row < 4; ++row) b.append("\x04\x01\x00\x00", 4);
+    return b.append("\x00\x01", 2);
+}
+
+QByteArray blueRle8(qint64 width = 4, qint64 height = 4, QByteArray bits = rle8Rows()) {
+    const qint64 size = bits.size();
+    return stretchDib(dibHeader(width, height, 8, 1, size, {Qt::black, Qt::blue}), bits, kSrcCopy,
+                      width, height);
+}
+
+// The office suite's picture with transparency: a grey mask (white: shown; 128: half
+// shown; black: not shown), ORed, then the blue picture, white where it does not show,
+// ANDed. Rows run from the bottom: the bottom row opaque, then half, then two
+// transparent.
+QByteArray greyMask(int compression, const QByteArray& bits) {
+    QByteArray header = dibHeader(4, 4, 8, compression, bits.size());
+    qToLittleEndian<quint32>(256, header.data() + 32);
+    for (int g = 0; g < 256; ++g) put32(header, colorref(QColor(g, g, g)));
+    return stretchDib(header, bits, kSrcPaint, 4, 4);
+}
+
+QByteArray bluePictureAnded() {
+    QByteArray picture;
+    for (int row = 0; row < 4; ++row)
+        for (int i = 0; i < 4; ++i)
+            picture.append(row < 2 ? QByteArray("\xff\x00\x00", 3) : QByteArray(3, '\xff'));
+    return stretchDib(dibHeader(4, 4, 24, 0, picture.size()), picture, kSrcAnd, 4, 4);
+}
+
+QByteArray maskedBlue() {
+    QByteArray mask;
+    for (int level : {255, 128, 0, 0})
+        for (int i = 0; i < 4; ++i) mask.append(static_cast<char>(level));
+    return greyMask(0, mask) + bluePictureAnded();
+}
+
+struct EmfBitmapCase {
+    const char* name;
+    QByteArray (*bitmaps)();
+    std::optional<QColor> top, bottom;  // over the right half; none: either will do
+};
+
+void PrintTo(const EmfBitmapCase& c, std::ostream* out) { *out << c.name; }
+
+class EmfBitmapTest : public ::testing::TestWithParam<EmfBitmapCase> {};
+
+TEST_P(EmfBitmapTest, ABitmapNeverCostsThePicture) {
+    const EmfBitmapCase& c = GetParam();
+    const views::MetafileDrawing d = views::MetafileDrawing::FromBytes(emfWithBitmaps(c.bitmaps()));
+    ASSERT_FALSE(d.isNull());
+    QImage shown(100, 50, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter p(&shown);
+        d.draw(p, QRectF(shown.rect()));
+    }
+    EXPECT_EQ(shown.pixelColor(25, 25), QColor(Qt::red));
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) <= 8 && std::abs(a.green() - b.green()) <= 8 &&
+               std::abs(a.blue() - b.blue()) <= 8;
+    };
+    for (const auto& [y, expected] : {std::pair(6, c.top), std::pair(44, c.bottom)}) {
+        if (expected) {
+            EXPECT_TRUE(near(shown.pixelColor(75, y), *expected))
+                << "row " << y << ": " << shown.pixelColor(75, y).name().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, EmfBitmapTest,
+    ::testing::Values(
+        EmfBitmapCase{"Rle8", [] { return blueRle8(); }, QColor(Qt::blue), QColor(Qt::blue)},
+        EmfBitmapCase{"Rle4",
+                      [] {
+                          QByteArray bits;
+                          for (int row = 0; row < 4; ++row) bits.append("\x04\x11\x00\x00", 4);
+                          bits.append("\x00\x01", 2);
+                          return stretchDib(
+                              dibHeader(4, 4, 4, 2, bits.size(), {Qt::black, Qt::blue}), bits,
+                              kSrcCopy, 4, 4);
+                      },
+                      QColor(Qt::blue), QColor(Qt::blue)},
+        // Wider than the library draws: made smaller, still drawn.
+        EmfBitmapCase{"Wide",
+                      [] {
+                          QByteArray bits;
+                          for (int row = 0; row < 2; ++row) {
+                              for (int run = 0; run < 20; ++run) bits.append("\xfa\x01", 2);
+                              bits.append("\x00\x00", 2);
+                          }
+                          return blueRle8(5000, 2, bits.append("\x00\x01", 2));
+                      },
+                      QColor(Qt::blue), QColor(Qt::blue)},
+        // Cut short, or claiming ten billion pixels: what cannot be read is left out.
+        EmfBitmapCase{"CutShort", [] { return blueRle8(4, 4, QByteArray("\x04\x01", 2)); },
+                      std::nullopt, std::nullopt},
+        EmfBitmapCase{"Enormous", [] { return blueRle8(100000, 100000); }, QColor(Qt::green),
+                      QColor(Qt::green)},
+        EmfBitmapCase{"PixelsOutsideTheRecord",
+                      [] {
+                          return stretchDib(dibHeader(4, 4, 8, 1, 18, {Qt::black, Qt::blue}),
+                                            rle8Rows(), kSrcCopy, 4, 4, 1000);
+                      },
+                      QColor(Qt::green), QColor(Qt::green)},
+        EmfBitmapCase{"MaskedPicture", [] { return maskedBlue(); }, QColor(Qt::green),
+                      QColor(Qt::blue)},
+        EmfBitmapCase{"MaskedPictureRle8",
+                      [] {
+                          // The same pair with its mask compressed, as the suite writes it.
+                          return greyMask(1, QByteArray("\x04\xff\x00\x00\x04\x80\x00\x00"
+                                                        "\x04\x00\x00\x00\x04\x00\x00\x00"
+                                                        "\x00\x01",
+                                                        18)) +
+                                 bluePictureAnded();
+                      },
+                      QColor(Qt::green), QColor(Qt::blue)}),
+    [](const auto& i) { return std::string(i.param.name); });
+
 // --- Metafiles written by real programs -----------------------------------------------
 //
 // Each is compared with the writing program's own rendering of the same drawing. A pixel
@@ -408,12 +693,19 @@ TEST_P(RealMetafileTest, ShowsAsItsWriterDrawsIt) {
     EXPECT_LE(share, kWrongShare) << "wrong pixels: " << share * 100 << " %";
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, RealMetafileTest,
-                         ::testing::Values(RealMetafile{"OfficeWmf", "draw.wmf", "draw.png"},
-                                           RealMetafile{"OfficeEmf", "draw.emf", "draw.png"},
-                                           RealMetafile{"EditorWmf", "ink.wmf", "ink-wmf.png"},
-                                           RealMetafile{"EditorEmf", "ink.emf", "ink-emf.png"}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Writers, RealMetafileTest,
+    ::testing::Values(RealMetafile{"OfficeWmf", "draw.wmf", "draw.png"},
+                      RealMetafile{"OfficeEmf", "draw.emf", "draw.png"},
+                      RealMetafile{"EditorWmf", "ink.wmf", "ink-wmf.png"},
+                      RealMetafile{"EditorEmf", "ink.emf", "ink-emf.png"},
+                      // A picture with half-transparent parts over a
+                      // filled shape, Cyrillic text with «ы».
+                      RealMetafile{"OfficeTransparentWmf", "transparent.wmf", "transparent.png"},
+                      RealMetafile{"OfficeTransparentEmf", "transparent.emf", "transparent.png"},
+                      RealMetafile{"EditorTransparentWmf", "ink-transparent.wmf",
+                                   "ink-transparent-wmf.png"}),
+    [](const auto& i) { return std::string(i.param.name); });
 
 class LargeMetafileTest : public RealMetafileTest {};
 
