@@ -477,6 +477,15 @@ float AccountMaxAmplitude() {
     if (!rsVectors) return 0;
     dao::Recordset& rs = *rsVectors;
     rs.Requery();
+    const float m = LargestAmplitude(rs);
+    if (rs.RecordCount() == 0) return m;
+    // Left past its last row, as a walk over it leaves it.
+    rs.MoveLast();
+    rs.MoveNext();
+    return m;
+}
+
+float LargestAmplitude(const dao::Recordset& rs) {
     float m = 0;
     if (rs.RecordCount() == 0) return m;
     const int viewCol = rs.FieldIndex(QStringLiteral("View"));
@@ -492,9 +501,6 @@ float AccountMaxAmplitude() {
             if (!dao::IsNull(a) && a.toFloat() > m) m = a.toFloat();
         }
     });
-    // Left past its last row, as a walk over it leaves it.
-    rs.MoveLast();
-    rs.MoveNext();
     return m;
 }
 
