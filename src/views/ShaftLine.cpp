@@ -418,15 +418,8 @@ QByteArray ShaftLineSource() {
     out << (runs && readRun(*runs, r)) << r.caption;
     for (int i = 1; i <= 8; ++i) out << r.A[i] << r.F[i] << gPointOn[i] << gPointName[i];
     // The grid step follows the largest amplitude over every shown run, not the first
-    // run's alone; and the margin and sizes follow the print preview.
-    out << (runs ? LargestAmplitude(*runs) : 0.0f) << ZoomFactor() << gViewPrintLoaded;
-    if (runs && runs->RecordCount() > 0) {
-        const int viewCol = runs->FieldIndex(QStringLiteral("View")), nCol = runs->FieldIndex(QStringLiteral("N"));
-        if (viewCol >= 0 && nCol >= 0)
-            runs->ForEachRow([&](const std::vector<QVariant>& row) {
-                if (!dao::IsNull(row[viewCol]) && row[viewCol].toBool()) out << row[nCol].toLongLong();
-            });
-    }
+    // run's alone; the margin and sizes follow the print preview.
+    out << GridStep(runs ? LargestAmplitude(*runs) : 0.0f) << ZoomFactor() << gViewPrintLoaded;
     return source;
 }
 

@@ -131,4 +131,27 @@ TEST_F(DataGridViewTest, TheKeptColumnShowsTheRunsOfTheRowsBesideIt) {
     }
 }
 
+// The title and the frame lie where a grid laid out afresh at the same size has them,
+// however the size was reached: the vertical scroll bar comes and goes on the way.
+TEST_F(DataGridViewTest, TheTitleStaysCentredOverTheRowsThroughResizes) {
+    std::unique_ptr<DataGrid> g = makeGrid(QSize(420, 260));
+    auto* title = g->findChild<QLabel*>();
+    ASSERT_NE(title, nullptr);
+    const QSize sizes[] = {QSize(1400, 900), QSize(420, 260), QSize(1400, 260), QSize(600, 900), QSize(420, 260)};
+    for (const QSize& size : sizes) {
+        g->resize(size);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        std::unique_ptr<DataGrid> fresh = makeGrid(size);
+        QApplication::processEvents();
+        const auto* freshTitle = fresh->findChild<QLabel*>();
+        EXPECT_EQ(title->geometry(), freshTitle->geometry()) << size.width() << "×" << size.height();
+        EXPECT_EQ(g->viewport()->geometry(), fresh->viewport()->geometry()) << size.width() << "×" << size.height();
+        EXPECT_EQ(g->verticalScrollBar()->isVisible(), fresh->verticalScrollBar()->isVisible());
+        const QImage shown = g->grab(QRect(0, 0, size.width(), g->viewport()->geometry().top())).toImage();
+        const QImage afresh = fresh->grab(QRect(0, 0, size.width(), fresh->viewport()->geometry().top())).toImage();
+        EXPECT_TRUE(shown == afresh) << "title and header at " << size.width() << "×" << size.height();
+    }
+}
+
 }  // namespace

@@ -48,13 +48,14 @@ void checkRun(int n, bool shown) {
     }
 }
 
-// The job's runs keep their amplitudes under 125 but for run 4, whose 300 at point 3
-// sets the grid step (100); run 6, hidden, holds 700.
+// The job's runs keep their amplitudes under 125 but for run 4, whose 600 at point 3 sets
+// the scales (a grid step of 200) and points straight up, its number beside the number of
+// the rotor's first spoke; run 6, hidden, holds 1200.
 const Change kChanges[] = {
     {"a value of the first run, past a grid step", true,
-     [](frmMain*, forms::DataGrid* g) { typeVector(g, 1, "A2", "833"); }},
+     [](frmMain*, forms::DataGrid* g) { typeVector(g, 1, "A2", "1100"); }},
     {"a value of a later run, past a grid step", true,
-     [](frmMain*, forms::DataGrid* g) { typeVector(g, 5, "A2", "600"); }},
+     [](frmMain*, forms::DataGrid* g) { typeVector(g, 5, "A2", "1300"); }},
     {"the run with the largest amplitude hidden", true, [](frmMain*, forms::DataGrid*) { checkRun(4, false); }},
     {"a hidden run shown", true, [](frmMain*, forms::DataGrid*) { checkRun(6, true); }},
     {"the other direction", true, [](frmMain* m, forms::DataGrid*) { m->SetDirection(2); }},
@@ -101,13 +102,13 @@ protected:
     void SetUp() override {
         TablesFixture::SetUp();
         views::RegisterCommands();
-        prepare("UPDATE Type SET L1=4000, L2=5000, L3=3000, L4=6000, L5=4500, L6=3500, L7=2500, PZ=1, Direction=0");
+        prepare("UPDATE Type SET L1=4000, L2=5000, L3=3000, L4=6000, L5=4500, L6=3500, L7=2500, PZ=1, Direction=0, SpicaN=12, SpicaF=0, SpicaD=0");
         const QString fields = QStringLiteral("INSERT INTO Vectors (N, View, A1, F1, A2, F2, A3, F3, A4, F4, Direction, Key) "
                                               "VALUES (%1, %2, %3)");
         const char* runs[] = {
             "1, 1, 80, 10, 70, 40, 60, 90, 50, 200", "2, 1, 90, 20, 75, 60, 65, 100, 40, 220",
-            "3, 1, 100, 30, 85, 70, 70, 120, 45, 230", "4, 1, 110, 35, 95, 80, 300, 130, 55, 240",
-            "5, 1, 120, 40, 105, 90, 110, 140, 60, 250", "6, 0, 70, 50, 700, 100, 90, 150, 65, 260",
+            "3, 1, 100, 30, 85, 70, 70, 120, 45, 230", "4, 1, 110, 35, 95, 80, 600, 0, 55, 240",
+            "5, 1, 120, 40, 105, 90, 110, 140, 60, 250", "6, 0, 70, 50, 1200, 100, 90, 150, 65, 260",
         };
         for (const char* r : runs) prepare(fields.arg(QLatin1String(r)).arg(1).arg(key_));
         for (const char* r : {"1, 1, 20, 300, 25, 310, 30, 320, 35, 330", "2, 1, 40, 330, 45, 340, 50, 350, 55, 0"})
