@@ -286,6 +286,8 @@ private:
     // The first shown column a user can type into on that row.
     int firstDataColumn(int row) const;
     void placeFrozen();
+    // The kept column's rows follow the grid's.
+    void keepFrozenRows();
     // After Enter (or Tab past the last cell) has written a row: the first data
     // column of the next row.
     void startNextRow();
@@ -306,6 +308,7 @@ private:
     bool layingOut_ = false;  // columns being applied to the header
     bool syncing_ = false;    // current row being set from the data control
     bool inGeometry_ = false;
+    bool placingFrozen_ = false;  // the kept column being shown: its rows follow the grid's
     int generation_ = 0;  // counts reloads, so a handler's Refresh is noticed
     std::vector<int> appliedWidths_;  // by column: the width last given to its section
     // By column: the fitted width worked out last and what it was worked out from; a

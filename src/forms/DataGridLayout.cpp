@@ -298,10 +298,14 @@ void DataGrid::setFirstColumnFrozen(bool frozen) {
     frozen_->hide();
     // Sideways by pixels, so a cell can be brought out from under the frozen column.
     setHorizontalScrollMode(ScrollPerPixel);
-    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, verticalScrollBar(),
-            &QAbstractSlider::setValue);
-    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
-            &QAbstractSlider::setValue);
+    // The rows beside the kept column are the grid's: a wheel over it scrolls the grid.
+    // Its own bar keeps the range it was last laid out with while it is hidden; the
+    // grid's position reaches it once its range has room for it, not clamped before.
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::valueChanged, this, [this](int value) {
+        if (frozen_ && frozen_->isVisible() && !placingFrozen_) verticalScrollBar()->setValue(value);
+    });
+    connect(verticalScrollBar(), &QAbstractSlider::valueChanged, this, &DataGrid::keepFrozenRows);
+    connect(frozen_->verticalScrollBar(), &QAbstractSlider::rangeChanged, this, &DataGrid::keepFrozenRows);
     connect(horizontalScrollBar(), &QAbstractSlider::valueChanged, this, &DataGrid::placeFrozen);
     // A click on the kept caption is a click on the grid's first column caption.
     connect(frozen_->horizontalHeader(), &QHeaderView::sectionClicked, this, &DataGrid::HeadClick);
@@ -331,9 +335,21 @@ void DataGrid::placeFrozen() {
     const QRect vg = viewport()->geometry();
     frozen_->setGeometry(vg.left(), vg.top() - top, std::min(columnWidth(0), vg.width()),
                          vg.height() + top);
-    frozen_->verticalScrollBar()->setValue(verticalScrollBar()->value());
+    // Shown, it lays its rows out from the top: the grid stays where it was.
+    placingFrozen_ = true;
     frozen_->show();
+    placingFrozen_ = false;
     frozen_->raise();
+    keepFrozenRows();
+}
+
+void DataGrid::keepFrozenRows() {
+    if (!frozen_) return;
+    QScrollBar* kept = frozen_->verticalScrollBar();
+    const int value = verticalScrollBar()->value();
+    // Laid out while hidden, its range may end short of the grid's position.
+    if (kept->maximum() < value && frozen_->isVisible()) frozen_->doItemsLayout();
+    if (kept->maximum() >= value) kept->setValue(value);
 }
 
 void DataGrid::scrollTo(const QModelIndex& index, ScrollHint hint) {

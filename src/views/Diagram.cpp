@@ -108,7 +108,8 @@ private:
     // The pen, font and unit every drawing starts from; the centre, the ring's radius
     // and the spokes' settings.
     void begin();
-    void spokes();
+    // The rotor's spokes: their numbers' places taken, and drawn unless kept.
+    void spokes(bool draw);
     void ring();
     // The ring's labels: each with its corner beside its dot; taken, and drawn unless kept.
     void ringLabels(bool draw);
@@ -206,7 +207,7 @@ void DiagramPainter::draw() {
     if (r_ <= 0) return;
 
     if (!fromLayer) {
-        if (gPrnSpica && gSpicaN > 0) spokes();
+        if (gPrnSpica && gSpicaN > 0) spokes(true);
         ring();
         cross();
         keepRingLayer();
@@ -231,22 +232,24 @@ void DiagramPainter::label(const QString& text, QPoint at, QPoint anchor) {
         t_.TextOut(place->x(), place->y(), text);
 }
 
-void DiagramPainter::spokes() {
-    t_.DrawWidth = 2;
+void DiagramPainter::spokes(bool draw) {
+    if (draw) t_.DrawWidth = 2;
     double a = gSpicaF;
     const double step = 360.0 / gSpicaN;
     for (int j = 1; j <= gSpicaN; ++j) {
         const double rad = (a - 90) * calc::kPi / 180;
         const int ex = px(cx_ + r_ * std::cos(rad));
         const int ey = px(cy_ + r_ * std::sin(rad));
-        t_.ForeColor = 0x404040;
-        t_.MoveTo(cx_, cy_);
-        t_.LineTo(ex, ey);
-        t_.ForeColor = forms::vbBlack;
+        if (draw) {
+            t_.ForeColor = 0x404040;
+            t_.MoveTo(cx_, cy_);
+            t_.LineTo(ex, ey);
+            t_.ForeColor = forms::vbBlack;
+        }
         const QPoint at(px(cx_ + (ex - cx_) / 1.1), px(cy_ + (ey - cy_) / 1.1));
         const QString number = QString::number(j);
         places_->Take(QRect(at, QSize(px(t_.TextWidth(number)), px(t_.TextHeight(number)))));
-        t_.TextOut(at.x(), at.y(), number);
+        if (draw) t_.TextOut(at.x(), at.y(), number);
         // Each step is taken to a whole degree, so the rounding adds up round the rotor.
         a = vb::RoundHalfEven(gSpicaD == 0 ? a + step : a - step);
     }
@@ -305,6 +308,9 @@ bool DiagramPainter::ringFromLayer() {
     for (const RingLayer& l : ringLayers()) {
         if (!l.matches(*key)) continue;
         static_cast<forms::PictureSurface&>(t_).SetImage(l.image);
+        // The kept picture holds the spokes' numbers: no run's number goes over them,
+        // as in a drawing made whole.
+        if (gPrnSpica && gSpicaN > 0) spokes(false);
         // As ring() and cross() leave the surface.
         t_.DrawWidth = 1;
         t_.ForeColor = forms::vbBlack;
@@ -477,6 +483,15 @@ float AccountMaxAmplitude() {
     if (!rsVectors) return 0;
     dao::Recordset& rs = *rsVectors;
     rs.Requery();
+    const float m = LargestAmplitude(rs);
+    if (rs.RecordCount() == 0) return m;
+    // Left past its last row, as a walk over it leaves it.
+    rs.MoveLast();
+    rs.MoveNext();
+    return m;
+}
+
+float LargestAmplitude(const dao::Recordset& rs) {
     float m = 0;
     if (rs.RecordCount() == 0) return m;
     const int viewCol = rs.FieldIndex(QStringLiteral("View"));
@@ -492,9 +507,6 @@ float AccountMaxAmplitude() {
             if (!dao::IsNull(a) && a.toFloat() > m) m = a.toFloat();
         }
     });
-    // Left past its last row, as a walk over it leaves it.
-    rs.MoveLast();
-    rs.MoveNext();
     return m;
 }
 

@@ -9,6 +9,10 @@
 // gAutoScale), gMasValue (automatic mode), gSpicaN/F/D and gPointDrawn, and requeries
 // rsVectors. A printing caller sets those flags first and draws its legend after.
 
+namespace dao {
+class Recordset;
+}
+
 namespace forms {
 class Surface;
 }
@@ -23,6 +27,8 @@ inline constexpr double kPxPerMm = 96.0 / 25.4;
 // The largest amplitude of a shown point in a shown run (0 when there is none).
 // Requeries rsVectors and leaves it after its last row.
 float AccountMaxAmplitude();
+// The same over the rows of `rs` as they stand, its position left alone.
+float LargestAmplitude(const dao::Recordset& rs);
 
 void DrawDiagram(forms::Surface& Target);
 

@@ -453,6 +453,9 @@ QByteArray ShaftLineSource() {
     const std::unique_ptr<dao::Recordset> runs = rsVectors ? rsVectors->Clone() : nullptr;
     out << (runs && readRun(*runs, r)) << r.caption;
     for (int i = 1; i <= 8; ++i) out << r.A[i] << r.F[i] << gPointOn[i] << gPointName[i];
+    // The grid step follows the largest amplitude over every shown run, not the first
+    // run's alone; the margin and sizes follow the print preview.
+    out << GridStep(runs ? LargestAmplitude(*runs) : 0.0f) << ZoomFactor() << gViewPrintLoaded;
     return source;
 }
 

@@ -27,8 +27,9 @@ enum class ShaftLineResult {
 ShaftLineResult DrawShaftLine(forms::Surface& Target, int theta);
 
 // What the drawing takes from the open job: the unit type's geometry, the first shown
-// run with its regime, and the points shown with their names. Equal sources, equal
-// drawings on a target of the same size and projection.
+// run with its regime, the points shown with their names, and the grid step of the
+// largest amplitude over all shown runs. Equal sources, equal drawings on a target of
+// the same size and projection.
 QByteArray ShaftLineSource();
 
 // The grid step for the largest amplitude: the first of 1, 2, 5, 10 … 5000 (and on in

@@ -182,8 +182,9 @@ TEST_F(DiagramWindowTest, RayFromTheCentreAndTheContextMenu) {
     EXPECT_NE(picture(d), clean);
 }
 
-// The shaft line is drawn from the first shown run: a vectors edit of a later run leaves
-// its picture alone, an edit of the first run draws it anew, and so does another job.
+// The shaft line is drawn from the first shown run on the grid step of the largest shown
+// amplitude: a vectors edit of a later run that leaves that step leaves its picture alone,
+// one that moves it or an edit of the first run draws it anew, and so does another job.
 TEST_F(DiagramWindowTest, ShaftLineIsDrawnAgainWhenTheRunItShowsChanges) {
     prepare("UPDATE Type SET L1=4000, L2=5000, L3=3000, L4=6000, L5=4500, L6=3500, L7=2500");
     start();
@@ -207,11 +208,16 @@ TEST_F(DiagramWindowTest, ShaftLineIsDrawnAgainWhenTheRunItShowsChanges) {
         return pic.Image();
     };
 
-    const QImage marked = mark();
+    QImage marked = mark();
     forms::DataGrid* g = open(kVectors)->dbGrid;
+    type(g, 1, 1, "22");
+    enter(g);
+    EXPECT_EQ(settled(), marked) << "run 2 is not drawn, and the grid step stays: the picture stays";
+
     type(g, 1, 1, "35");
     enter(g);
-    EXPECT_EQ(settled(), marked) << "run 2 is not drawn: the picture stays";
+    EXPECT_NE(settled(), marked) << "run 2's amplitude takes the grid step from 5 to 10: drawn anew";
+    marked = mark();
 
     type(g, 0, 1, "25");
     enter(g);
