@@ -91,6 +91,11 @@ void DataGrid::setAllowUpdate(bool allow) { allowUpdate_ = allow; }
 
 void DataGrid::setAllowDelete(bool allow) { allowDelete_ = allow; }
 
+void DataGrid::setHeaderLines(int lines) {
+    header_->setFixedLines(lines);
+    updateGeometries();
+}
+
 double DataGrid::RowHeight() const {
     return vb::PixelsToTwips(verticalHeader()->defaultSectionSize());
 }
@@ -146,9 +151,20 @@ int DataGrid::lastVisibleColumn() const {
 }
 
 int DataGrid::firstDataColumn(int row) const {
-    for (int c = 0; c < columns_.Count(); ++c)
+    const int c = editableColumnFrom(row, 0);
+    return c >= 0 ? c : firstVisibleColumn();
+}
+
+int DataGrid::editableColumnFrom(int row, int col) const {
+    for (int c = std::max(col, 0); c < columns_.Count(); ++c)
         if (columns_[c].Visible() && canEdit(row, c)) return c;
-    return firstVisibleColumn();
+    return -1;
+}
+
+void DataGrid::goToNewRow() {
+    if (!model_->newLine() || model_->columnCount() == 0) return;
+    const int row = model_->records();
+    setCurrentCell(row, firstDataColumn(row));
 }
 
 // ---------------------------------------------------------------------------
