@@ -96,7 +96,10 @@ TEST_P(PasteRefusalTest, NamesWhatItRefusesAndStoresNothing) {
     tables::TableWindow* w = open(c.table);
     ASSERT_NE(w, nullptr);
     const QStringList before = column(c.table.table, "N") + column(c.table.table, c.table.field);
+    ASSERT_TRUE(w->dbGrid->isNewRowLine(w->dbGrid->Row())) << "opened ready for a new run";
     paste(c.text);
+    // The rows read again, what is typed next is still a new run, never run 1.
+    EXPECT_TRUE(w->dbGrid->isNewRowLine(w->dbGrid->Row()));
 
     if (c.message.isEmpty()) {
         EXPECT_TRUE(messages().isEmpty());
