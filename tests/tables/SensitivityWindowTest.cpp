@@ -214,6 +214,11 @@ TEST_F(SensitivityWindowTest, ARightClickDeletesTheRowUnderThePointer) {
     forms::DataGrid* g = w->dbGrid;
     g->window()->resize(1024, 600);
     g->resize(1000, 400);
+    // Widths as a saved layout restores them: the long names need two lines there.
+    for (int i = 1; i <= 8; ++i) {
+        g->Columns().Find(QString("A%1").arg(i))->setWidth(1500);
+        g->Columns().Find(QString("F%1").arg(i))->setWidth(1500);
+    }
     settle();
     ASSERT_EQ(column(w, "P"), (QStringList{"А", "Б", "В"}));
     const int header = g->horizontalHeader()->height();
