@@ -1,6 +1,7 @@
 #include "tables/frmTableChuv.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QMenu>
 
 #include "calc/Sensitivity.h"
@@ -134,10 +135,16 @@ void frmTableChuv::ShowRows(bool compute) {
         dbGrid_HeadClick(ColDate);
         // Also when the export opens the window: it shows its point names from the start.
         nameColumns();
+        fitToEveryRow();
     }
     shown_ = mainView ? &state::kTableChuv : &state::kTableChuvAll;
     setWindowTitle(state::WindowCaption(*shown_));
     SetFilterEnabled(true);
+}
+
+void frmTableChuv::showEvent(QShowEvent* e) {
+    Form::showEvent(e);
+    if (!MainView()) fitToEveryRow();
 }
 
 void frmTableChuv::SetFilterEnabled(bool enable) {
@@ -170,6 +177,53 @@ void frmTableChuv::nameColumns() {
         dbGrid->Columns().Find(QStringLiteral("A%1").arg(i))->setCaption(name + QStringLiteral(" (A)"));
         dbGrid->Columns().Find(QStringLiteral("F%1").arg(i))->setCaption(name + QStringLiteral(" (Ф)"));
     }
+}
+
+namespace {
+
+// The width a point caption needs on the header's two lines: broken at the space
+// nearest its middle, as the header breaks it.
+int twoLineWidth(const QString& caption, const QFontMetrics& fm) {
+    int best = fm.horizontalAdvance(caption);
+    for (qsizetype i = caption.indexOf(u' '); i > 0; i = caption.indexOf(u' ', i + 1))
+        best = std::min(best, std::max(fm.horizontalAdvance(caption.left(i)),
+                                       fm.horizontalAdvance(caption.mid(i + 1))));
+    return best;
+}
+
+}  // namespace
+
+void frmTableChuv::fitToEveryRow() {
+    dao::Recordset* shown = datData->Recordset();
+    if (!shown || !shown->HasField(QStringLiteral("Name1"))) return;
+    // The point captions are those of the current row's job, and a description is as
+    // long as its author made it: the columns are as wide as the longest of all rows
+    // needs, so nothing is cut whichever row is current (a restored layout included).
+    QFont bold = dbGrid->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics header(bold), cells(dbGrid->font());
+    const int margin = 2 * dbGrid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, dbGrid) + 12;
+    constexpr int kWidest = 360;  // a description beyond it is cut, not the window
+    std::vector<int> points(9, 0);
+    int remark = header.horizontalAdvance(dbGrid->Columns().Find(QStringLiteral("Remark"))->Caption());
+    const auto rows = shown->Clone();
+    for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
+        for (int i = 1; i <= 8; ++i) {
+            const QString name = rows->Value(QStringLiteral("Name%1").arg(i)).toString();
+            points[i] = std::max({points[i], twoLineWidth(name + QStringLiteral(" (A)"), header),
+                                  twoLineWidth(name + QStringLiteral(" (Ф)"), header)});
+        }
+        remark = std::max(remark, cells.horizontalAdvance(rows->Value(QStringLiteral("Remark")).toString()));
+    }
+    const auto widen = [&](forms::GridColumn* c, int px) {
+        px = std::min(px + margin, kWidest);
+        if (c && vb::TwipsToPixels(c->Width()) < px) c->setWidth(vb::PixelsToTwips(px));
+    };
+    for (int i = 1; i <= 8; ++i) {
+        widen(dbGrid->Columns().Find(QStringLiteral("A%1").arg(i)), points[i]);
+        widen(dbGrid->Columns().Find(QStringLiteral("F%1").arg(i)), points[i]);
+    }
+    widen(dbGrid->Columns().Find(QStringLiteral("Remark")), remark);
 }
 
 void frmTableChuv::dbGrid_MouseUp(Qt::MouseButton button, const QPoint& pos) {

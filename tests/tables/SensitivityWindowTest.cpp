@@ -253,6 +253,20 @@ TEST_F(SensitivityWindowTest, ARightClickDeletesTheRowUnderThePointer) {
     }
     EXPECT_EQ(column(w, "P"), (QStringList{"А"}));
     EXPECT_TRUE(messages().first().text.contains("Балансировка после ремонта"));
+
+    // Shown again (a filter, another job), the narrow layout gives way to what the rows
+    // need: the longest point name on the header's two lines, the whole description.
+    hand(b, "Б", 2);
+    w->InitGrid();
+    settle();
+    QFont bold = g->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics captions(bold);
+    const int name = std::max(captions.horizontalAdvance("Подшипник генератора"),
+                              captions.horizontalAdvance("передний 1 (A)"));
+    EXPECT_GT(g->columnWidth(g->Columns().Find("A1")->ColIndex()), name);
+    EXPECT_GT(g->columnWidth(g->Columns().Find("Remark")->ColIndex()),
+              g->fontMetrics().horizontalAdvance("Балансировка после ремонта"));
 }
 
 TEST_F(SensitivityWindowTest, AHandEnteredSetRoundTripsThroughTheExtendedView) {
