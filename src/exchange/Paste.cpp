@@ -196,12 +196,13 @@ std::optional<QString> proseInsteadOfColumn(const QString& text, const PasteBloc
 std::optional<QString> ragged(const PasteBlock& block) {
     for (int i = 1; i < block.cells.size(); ++i)
         if (block.cells[i] != block.cells[0])
-            return refusedText(QStringLiteral("в строках блока разное число ячеек: в строке 1 — %1, "
-                                              "в строке %2 — %3. Скопируйте прямоугольную область "
-                                              "ячеек и повторите.")
-                                   .arg(block.cells[0])
-                                   .arg(i + 1)
-                                   .arg(block.cells[i]));
+            return refusedText(
+                QStringLiteral("в строках блока разное число ячеек: в строке 1 — %1, "
+                               "в строке %2 — %3. Скопируйте прямоугольную область "
+                               "ячеек и повторите.")
+                    .arg(block.cells[0])
+                    .arg(i + 1)
+                    .arg(block.cells[i]));
     return std::nullopt;
 }
 

@@ -219,7 +219,8 @@ void DataGrid::reload() {
     int col = firstVisibleColumn();
     // The same rows read again (a paste, another window's change) leave a cursor that
     // waits on the new-row line there: the run typed next must not land in run 1.
-    const bool keep = sameQuery && rs && wasNewLine && model_->newLine() && model_->columnCount() > 0;
+    const bool keep =
+        sameQuery && rs && wasNewLine && model_->newLine() && model_->columnCount() > 0;
     if (keep) {
         row = model_->records();
         col = std::clamp(wasCol, 0, model_->columnCount() - 1);

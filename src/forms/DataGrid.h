@@ -12,9 +12,10 @@
 // Editing is row-buffered: typed cells are held until the row is left or Enter is
 // pressed on an existing row, then written in one Update. On the new-row line Enter
 // moves on to the next cell as Tab does, so a new row is written after its last cell
-// or when it is left, never with cells the user has not reached. At that moment the recordset is in its edit
-// buffer (AddNew for the new-row line, Edit otherwise) with the typed cells already
-// converted, so BeforeUpdate reads and sets fields through DataSource()->Recordset().
+// or when it is left, never with cells the user has not reached. At the write the
+// recordset is in its edit buffer (AddNew for the new-row line, Edit otherwise) with the
+// typed cells already converted, so BeforeUpdate reads and sets fields through
+// DataSource()->Recordset().
 // A row that cannot be written (a text that is no number for a numeric field, an
 // engine error, a cancel in BeforeUpdate) keeps its typed cells, the error goes to
 // Error at once, and the cursor returns to that row, onto the cell that failed; Escape

@@ -472,7 +472,8 @@ void frmMain::mnuFilePrinter_Click() {
 void frmMain::mnuEditPaste_Click() {
     // The picture takes a paste only in its own window: cells pasted into a table while
     // the picture lies open behind it are the table's, asked nothing about a picture.
-    if (gViewPictureLoaded && CurrentChild() && CurrentChild() == forms::openFormOf(&gViewPictureLoaded))
+    QWidget* child = CurrentChild();
+    if (gViewPictureLoaded && child && child == forms::openFormOf(&gViewPictureLoaded))
         P().frmViewPicture.PastePicture();
     P().PasteData();
 }

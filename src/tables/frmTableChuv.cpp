@@ -20,8 +20,8 @@ const QString kSelect = QStringLiteral(
     "SELECT Config.Name1 As Name1, Config.Name2 As Name2, Config.Name3 As Name3, Config.Name4 As "
     "Name4, Config.Name5 As Name5, Config.Name6 As Name6, Config.Name7 As Name7, Config.Name8 As "
     "Name8, Config.Date As [Date], Stancia.Name As Stancia, Agregat.Name As Agregat, Type.Name As "
-    "TypeAgr, Config.Remark As Remark, Men.Name As Men, Chuv.P As P, Chuv.N As N, Direction.Name As "
-    "Direction, "
+    "TypeAgr, Config.Remark As Remark, Men.Name As Men, Chuv.P As P, Chuv.N As N, "
+    "Direction.Name As Direction, "
     "Chuv.A1 As A1, Chuv.F1 As F1, Chuv.A2 As A2, Chuv.F2 As F2, Chuv.A3 As A3, Chuv.F3 As F3, "
     "Chuv.A4 As A4, Chuv.F4 As F4, Chuv.A5 As A5, Chuv.F5 As F5, Chuv.A6 As A6, Chuv.F6 As F6, "
     "Chuv.A7 As A7, Chuv.F7 As F7, Chuv.A8 As A8, Chuv.F8 As F8, Chuv.Status As Status, Chuv.Key "
@@ -202,10 +202,12 @@ void frmTableChuv::fitToEveryRow() {
     QFont bold = dbGrid->horizontalHeader()->font();
     bold.setBold(true);
     const QFontMetrics header(bold), cells(dbGrid->font());
-    const int margin = 2 * dbGrid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, dbGrid) + 12;
+    const int margin =
+        2 * dbGrid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, dbGrid) + 12;
     constexpr int kWidest = 360;  // a description beyond it is cut, not the window
     std::vector<int> points(9, 0);
-    int remark = header.horizontalAdvance(dbGrid->Columns().Find(QStringLiteral("Remark"))->Caption());
+    int remark =
+        header.horizontalAdvance(dbGrid->Columns().Find(QStringLiteral("Remark"))->Caption());
     const auto rows = shown->Clone();
     for (rows->MoveFirst(); !rows->Eof(); rows->MoveNext()) {
         for (int i = 1; i <= 8; ++i) {
@@ -213,7 +215,8 @@ void frmTableChuv::fitToEveryRow() {
             points[i] = std::max({points[i], twoLineWidth(name + QStringLiteral(" (A)"), header),
                                   twoLineWidth(name + QStringLiteral(" (Ф)"), header)});
         }
-        remark = std::max(remark, cells.horizontalAdvance(rows->Value(QStringLiteral("Remark")).toString()));
+        remark = std::max(
+            remark, cells.horizontalAdvance(rows->Value(QStringLiteral("Remark")).toString()));
     }
     const auto widen = [&](forms::GridColumn* c, int px) {
         px = std::min(px + margin, kWidest);
@@ -273,14 +276,16 @@ void frmTableChuv::DeleteData() {
     if (!rs || rs->Eof() || rs->Bof() || !rs->HasField(QStringLiteral("ChuvRow"))) return;
     // The question names the set, so that a set the user did not mean is not deleted.
     const QVariant date = rs->Value(QStringLiteral("Date"));
-    const QString set = QStringLiteral("Набор: %1, «%2», плоскость «%3», режим %4.\r\n")
-                            .arg(dao::IsNull(date) ? QStringLiteral("без даты") : vb::DateText(date.toDateTime()),
-                                 rs->Value(QStringLiteral("Remark")).toString(),
-                                 rs->Value(QStringLiteral("P")).toString(),
-                                 rs->Value(QStringLiteral("N")).toString());
-    if (forms::MsgBox(QStringLiteral("Данные из таблицы чувствительностей будут удалены безвозвратно.\r\n") +
-                          set + QStringLiteral("Вы действительно желаете удалить данные ?"),
-                      forms::vbYesNo | forms::vbQuestion, QStringLiteral("Удаление")) != forms::vbYes)
+    const QString set =
+        QStringLiteral("Набор: %1, «%2», плоскость «%3», режим %4.\r\n")
+            .arg(dao::IsNull(date) ? QStringLiteral("без даты") : vb::DateText(date.toDateTime()),
+                 rs->Value(QStringLiteral("Remark")).toString(),
+                 rs->Value(QStringLiteral("P")).toString(),
+                 rs->Value(QStringLiteral("N")).toString());
+    if (forms::MsgBox(
+            QStringLiteral("Данные из таблицы чувствительностей будут удалены безвозвратно.\r\n") +
+                set + QStringLiteral("Вы действительно желаете удалить данные ?"),
+            forms::vbYesNo | forms::vbQuestion, QStringLiteral("Удаление")) != forms::vbYes)
         return;
     // Exactly the row shown, by its row id: equal values elsewhere are another set.
     gDB->Execute(QStringLiteral("DELETE FROM Chuv WHERE rowid=?"), {rs->Value("ChuvRow")});

@@ -81,7 +81,8 @@ TEST_F(SensitivityWindowTest, MainViewProtectsComputedRowsAndStampsHandRows) {
     type(g, 1, 7, "Q");
     type(g, 1, 9, "x");
     pressEnter(g);
-    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE P='Q'").toInt(), 0) << "Enter goes on to the next cell";
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE P='Q'").toInt(), 0)
+        << "Enter goes on to the next cell";
     // Left for the row above, the new row is written.
     QTest::keyClick(editor(g), Qt::Key_Escape);
     QTest::keyClick(g, Qt::Key_Up);
@@ -204,7 +205,9 @@ TEST_F(SensitivityWindowTest, ARightClickDeletesTheRowUnderThePointer) {
     const int b = job("Рязанская ГРЭС", "2026-02-01", "Балансировка после ремонта");
     const int c = job("Ёлкинская ТЭЦ", "2026-03-01");
     for (int i = 1; i <= 8; ++i)
-        prepare(QString("UPDATE Config SET Name%1='Подшипник генератора передний %1' WHERE Key=?").arg(i), {b});
+        prepare(QString("UPDATE Config SET Name%1='Подшипник генератора передний %1' WHERE Key=?")
+                    .arg(i),
+                {b});
     hand(a, "А", 1);
     hand(b, "Б", 2);
     hand(c, "В", 3);
@@ -225,9 +228,9 @@ TEST_F(SensitivityWindowTest, ARightClickDeletesTheRowUnderThePointer) {
     const int planeCol = g->Columns().Find("P")->ColIndex();
 
     struct Click {
-        int row;        // the row clicked
-        bool leftFirst; // a left click on the spot before the right one
-        QString plane;  // the set that goes
+        int row;         // the row clicked
+        bool leftFirst;  // a left click on the spot before the right one
+        QString plane;   // the set that goes
     };
     const Click clicks[] = {{1, true, "Б"}, {1, false, "В"}};
     for (const Click& k : clicks) {
@@ -467,8 +470,9 @@ TEST_F(SensitivityWindowTest, ManualEntryRefusesValuesBeyondTheirFields) {
         e->cmdRecord_Click();
         ASSERT_EQ(messages().size(), before + 1);
         const QString caption = e->txtPodsch[c.point]->text() + (c.phase ? " (Ф)" : " (A)");
-        EXPECT_EQ(messages().last().text,
-                  QString("Поле «%1»: значение «%2» не подходит (Переполнение).").arg(caption, c.text));
+        EXPECT_EQ(
+            messages().last().text,
+            QString("Поле «%1»: значение «%2» не подходит (Переполнение).").arg(caption, c.text));
         EXPECT_EQ(messages().last().title, "Ручной ввод");
         EXPECT_TRUE(field->hasFocus() || QApplication::focusWidget() == field);
         EXPECT_EQ(scalar("SELECT count(*) FROM Chuv").toInt(), 1) << "nothing written";

@@ -101,7 +101,8 @@ protected:
         if (QString(c.table) == "Vectors") return;
         for (int direction = 1; direction <= 2; ++direction)
             for (int n = 1; n <= 5; ++n)
-                prepare("INSERT INTO Vectors (N, A1, F1, View, Direction, Key) VALUES (?, 5, 5, 1, ?, ?)",
+                prepare("INSERT INTO Vectors (N, A1, F1, View, Direction, Key) "
+                        "VALUES (?, 5, 5, 1, ?, ?)",
                         {n, direction, key_});
     }
     forms::DataGrid* openGrid(const TypingCase& c) {
@@ -263,13 +264,15 @@ TEST_P(TypingAtOnce, StartsANewRunWithTheValuesInTheirColumns) {
     const QList<QStringList> after = allRows(c);
     ASSERT_EQ(after.size(), before.size() + 1);
     EXPECT_EQ(after.mid(0, before.size()), before) << "the runs already there are untouched";
-    auto added = gDB->OpenRecordset(
-        QString("SELECT %1, %2 FROM %3 ORDER BY rowid DESC LIMIT 1").arg(c.first, c.second, c.table));
+    auto added = gDB->OpenRecordset(QString("SELECT %1, %2 FROM %3 ORDER BY rowid DESC LIMIT 1")
+                                        .arg(c.first, c.second, c.table));
     EXPECT_EQ(added->Value(0).toString(), c.firsts[0]);
     EXPECT_EQ(added->Value(1).toString(), c.seconds[0]);
     if (QString(c.table) != "Mode" && QString(c.table) != "Gruz") {
-        EXPECT_EQ(scalar(QString("SELECT Direction FROM %1 ORDER BY rowid DESC LIMIT 1").arg(c.table)).toInt(),
-                  direction);
+        EXPECT_EQ(
+            scalar(QString("SELECT Direction FROM %1 ORDER BY rowid DESC LIMIT 1").arg(c.table))
+                .toInt(),
+            direction);
     }
 }
 
@@ -353,8 +356,11 @@ TEST_F(TypingFixture, RunsTypedIntoAnEmptiedTableShowAtOnce) {
         ASSERT_EQ(g->RecordCount(), 2)
             << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
         for (int run = 0; run < 2; ++run) {
-            EXPECT_EQ(g->model()->index(run, firstCol).data(Qt::EditRole).toString(), c.firsts[run]) << run;
-            EXPECT_EQ(g->model()->index(run, secondCol).data(Qt::EditRole).toString(), c.seconds[run]) << run;
+            EXPECT_EQ(g->model()->index(run, firstCol).data(Qt::EditRole).toString(), c.firsts[run])
+                << run;
+            EXPECT_EQ(g->model()->index(run, secondCol).data(Qt::EditRole).toString(),
+                      c.seconds[run])
+                << run;
         }
         EXPECT_TRUE(messages().isEmpty())
             << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
