@@ -163,6 +163,16 @@ void Recordset::Update() {
             if (set.tableType()) {
                 at = positionOf(set, id);
                 if (holds(set, at, id)) removeRow(set, at);  // a row id taken over
+            } else if (const int hole = positionOf(set, id);
+                       holds(set, hole, id) && set.rows[hole].deleted) {
+                // The engine gives an emptied table's row ids out again: the place of
+                // the row deleted here must not stand for the new row, or it reads as
+                // deleted. The hole was counted out of the live rows already.
+                set.rows.erase(set.rows.begin() + hole);
+                ++set.layout;
+                set.index.clear();
+                set.indexed = false;
+                at = static_cast<int>(set.rows.size());
             }
             if (at == static_cast<int>(set.rows.size())) {
                 Row r;

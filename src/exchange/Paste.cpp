@@ -117,7 +117,12 @@ void writeBlock(const PasteBlock& block, const PasteTarget& target, dao::Records
             bool beyondDouble = false;
             const auto v = cellValue(rows->Type(field), block.rows[i][j], beyondDouble);
             if (beyondDouble) throw Refusal{tooLarge};
-            if (!v) continue;
+            if (!v) {
+                if (!dao::IsNumericType(rows->Type(field))) continue;
+                // Left as it was, the row would be half pasted, and the user never told.
+                throw Refusal{refusedText(where(i + 1, field)) +
+                              QStringLiteral(": «%1» — не число.").arg(quoted(block.rows[i][j]))};
+            }
             try {
                 rows->SetValue(field, *v);
             } catch (const dao::TextTooLong& e) {
@@ -186,6 +191,21 @@ std::optional<QString> proseInsteadOfColumn(const QString& text, const PasteBloc
     return std::nullopt;
 }
 
+// Rows of different widths: cut or filled to the last row's width, cells would land
+// in other columns than they were copied from, or not at all.
+std::optional<QString> ragged(const PasteBlock& block) {
+    for (int i = 1; i < block.cells.size(); ++i)
+        if (block.cells[i] != block.cells[0])
+            return refusedText(
+                QStringLiteral("в строках блока разное число ячеек: в строке 1 — %1, "
+                               "в строке %2 — %3. Скопируйте прямоугольную область "
+                               "ячеек и повторите.")
+                    .arg(block.cells[0])
+                    .arg(i + 1)
+                    .arg(block.cells[i]));
+    return std::nullopt;
+}
+
 void refuseWith(const QString& text) {
     forms::MsgBox(text, forms::vbExclamation | forms::vbOKOnly, QStringLiteral("Вставка"));
 }
@@ -211,6 +231,7 @@ PasteBlock ParseBlock(const QString& text) {
                 return block;
             }
             lastWidth = static_cast<int>(row.size());
+            block.cells << lastWidth;
             block.rows << row;
             row = QStringList(1);
         } else {
@@ -261,6 +282,10 @@ void PasteData() {
     if (!child || target.fields.isEmpty() || !shared || !*shared) return;
     if (block.width > target.maxWidth) {
         refuse();
+        return;
+    }
+    if (const auto why = ragged(block)) {
+        refuseWith(*why);
         return;
     }
     if (const auto why = proseInsteadOfColumn(*text, block, target, **shared, where)) {

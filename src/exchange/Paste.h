@@ -3,7 +3,9 @@
 // Edit > "Вставить": a block of tab-separated cells from the clipboard, as a spreadsheet
 // copies a range, written into the table of the active table window. Row i of the
 // block overwrites the i-th row of the table or is appended, with run number i; rows
-// of the table beyond the block stay as they are. The whole paste is one transaction.
+// of the table beyond the block stay as they are. The whole paste is one transaction,
+// and all or nothing: a cell that is no number where a number belongs, or rows of
+// different widths, refuse the block with a message naming the place.
 
 #include <QList>
 #include <QString>
@@ -21,6 +23,8 @@ struct PasteBlock {
     QList<QStringList> rows;
     int width = 0;
     bool refused = false;
+    // Each row's own number of cells, before the rows were made `width` wide.
+    QList<int> cells;
 };
 PasteBlock ParseBlock(const QString& text);
 

@@ -91,6 +91,11 @@ void DataGrid::setAllowUpdate(bool allow) { allowUpdate_ = allow; }
 
 void DataGrid::setAllowDelete(bool allow) { allowDelete_ = allow; }
 
+void DataGrid::setHeaderLines(int lines) {
+    header_->setFixedLines(lines);
+    updateGeometries();
+}
+
 double DataGrid::RowHeight() const {
     return vb::PixelsToTwips(verticalHeader()->defaultSectionSize());
 }
@@ -146,9 +151,20 @@ int DataGrid::lastVisibleColumn() const {
 }
 
 int DataGrid::firstDataColumn(int row) const {
-    for (int c = 0; c < columns_.Count(); ++c)
+    const int c = editableColumnFrom(row, 0);
+    return c >= 0 ? c : firstVisibleColumn();
+}
+
+int DataGrid::editableColumnFrom(int row, int col) const {
+    for (int c = std::max(col, 0); c < columns_.Count(); ++c)
         if (columns_[c].Visible() && canEdit(row, c)) return c;
-    return firstVisibleColumn();
+    return -1;
+}
+
+void DataGrid::goToNewRow() {
+    if (!model_->newLine() || model_->columnCount() == 0) return;
+    const int row = model_->records();
+    setCurrentCell(row, firstDataColumn(row));
 }
 
 // ---------------------------------------------------------------------------
@@ -157,6 +173,8 @@ int DataGrid::firstDataColumn(int row) const {
 void DataGrid::reload() {
     ++generation_;
     dao::Recordset* rs = source_ ? source_->Recordset() : nullptr;
+    const int wasCol = Col();
+    const bool wasNewLine = Row() >= 0 && model_->isNewLine(Row());
     if (rs && (columns_.cols_.empty() || columns_.automatic_)) {
         // No columns of its own: every field under its name.
         columns_.cols_.clear();
@@ -198,12 +216,22 @@ void DataGrid::reload() {
     int row = rs ? rs->AbsolutePosition() : -1;
     if (row < 0 && model_->newLine() && (model_->records() == 0 || (rs && rs->Eof())))
         row = model_->records();
+    int col = firstVisibleColumn();
+    // The same rows read again (a paste, another window's change) leave a cursor that
+    // waits on the new-row line there: the run typed next must not land in run 1.
+    const bool keep =
+        sameQuery && rs && wasNewLine && model_->newLine() && model_->columnCount() > 0;
+    if (keep) {
+        row = model_->records();
+        col = std::clamp(wasCol, 0, model_->columnCount() - 1);
+    }
     // What a reset leaves: no selection but the current cell, and a current cell only
     // where the data is. Already so, it is left alone: selecting it again repaints the
     // cell and its row and column headers, in every open grid at every change.
     const QModelIndex current = row >= 0 && row < model_->rowCount() && model_->columnCount() > 0
-                                    ? model_->index(row, firstVisibleColumn())
+                                    ? model_->index(row, col)
                                     : QModelIndex();
+    if (keep) syncPosition(row);
     const QItemSelectionModel* selection = selectionModel();
     const bool asLeft = selection && currentIndex() == current &&
                         (current.isValid() ? selection->selectedIndexes() == QModelIndexList{current}

@@ -10,15 +10,19 @@
 //     connect(dbGrid, &forms::DataGrid::AfterUpdate, this, [this] { frame::Announce(frame::Cause::Vectors, this); });
 //
 // Editing is row-buffered: typed cells are held until the row is left or Enter is
-// pressed, then written in one Update. At that moment the recordset is in its edit
-// buffer (AddNew for the new-row line, Edit otherwise) with the typed cells already
-// converted, so BeforeUpdate reads and sets fields through DataSource()->Recordset().
+// pressed on an existing row, then written in one Update. On the new-row line Enter
+// moves on to the next cell as Tab does, so a new row is written after its last cell
+// or when it is left, never with cells the user has not reached. At the write the
+// recordset is in its edit buffer (AddNew for the new-row line, Edit otherwise) with the
+// typed cells already converted, so BeforeUpdate reads and sets fields through
+// DataSource()->Recordset().
 // A row that cannot be written (a text that is no number for a numeric field, an
 // engine error, a cancel in BeforeUpdate) keeps its typed cells, the error goes to
 // Error at once, and the cursor returns to that row, onto the cell that failed; Escape
 // abandons the row's edits. Tab past a row's last cell writes
 // the row as Enter does, and either leaves the cursor on the next row's first data
-// column (below a written new row, the new-row line).
+// column (below a written new row, the new-row line). A key typed on a locked cell goes
+// to the row's first cell that takes typing (a beep where none does).
 //
 // The grid's rows are read from the recordset at each Refresh of the data control;
 // after writing through the recordset directly, call DataControl::UpdateControls().
@@ -169,6 +173,10 @@ public:
     void setFirstColumnFrozen(bool frozen);
     bool FirstColumnFrozen() const { return frozen_ != nullptr; }
 
+    // The header as high as `lines` caption lines whatever its captions say, for
+    // captions that change with the current row (0: as high as they need).
+    void setHeaderLines(int lines);
+
     // Row height in twips, the same for every row.
     double RowHeight() const;
     void setRowHeight(double twips);
@@ -185,6 +193,9 @@ public:
     int Row() const;
     int Col() const;
     void setCurrentCell(int row, int col);
+    // The new-row line, on its first cell that takes typing: where a table that has just
+    // been read waits for keys. Without a new-row line the cursor stays where it is.
+    void goToNewRow();
     int RecordCount() const;  // rows shown, without the new-row line
     bool isNewRowLine(int row) const;
     // The floating editor is open on the current cell.
@@ -285,6 +296,13 @@ private:
     int lastVisibleColumn() const;  // -1 when none is shown
     // The first shown column a user can type into on that row.
     int firstDataColumn(int row) const;
+    // The first shown column from `col` on that takes typing on that row; -1 when none.
+    int editableColumnFrom(int row, int col) const;
+    // Enter on the new-row line: on to its next cell that takes typing, the row written
+    // only after its last one.
+    void enterInNewRow();
+    // A key typed on a cell that takes none: true when it was dealt with.
+    bool redirectTyping(QKeyEvent* event);
     void placeFrozen();
     // The kept column's rows follow the grid's.
     void keepFrozenRows();

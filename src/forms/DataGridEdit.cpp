@@ -330,10 +330,29 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
         if (commitRow()) startNextRow();
         return;
     }
+    if (hint == QAbstractItemDelegate::SubmitModelCache && !changingRow_ && !writing_ &&
+        model_->isNewLine(Row())) {
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        enterInNewRow();
+        return;
+    }
     QTableView::closeEditor(editor, hint);
     if (hint == QAbstractItemDelegate::SubmitModelCache && !changingRow_ && pendingRow() >= 0 &&
         commitRow())
         startNextRow();
+}
+
+// A run is typed value, Enter, value, Enter as often as with Tab: a new row written at
+// each Enter would be a run per value, with 0 in every cell not reached yet.
+void DataGrid::enterInNewRow() {
+    const int row = Row();
+    const int next = row >= 0 ? editableColumnFrom(row, Col() + 1) : -1;
+    if (next < 0) {
+        if (commitRow()) startNextRow();
+        return;
+    }
+    setCurrentCell(row, next);
+    edit(currentIndex(), AllEditTriggers, nullptr);
 }
 
 // A row typed across a wide grid ends far to the right: the next one is typed from

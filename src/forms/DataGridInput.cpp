@@ -1,4 +1,5 @@
 // How a grid answers the keyboard, the mouse and the focus.
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -33,6 +34,11 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (model_->isNewLine(Row())) {
+                enterInNewRow();
+                event->accept();
+                return;
+            }
             if (model_->pendingRow() >= 0) {
                 if (commitRow()) startNextRow();
                 event->accept();
@@ -51,9 +57,31 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             }
             break;
         default:
+            if (redirectTyping(event)) return;
             break;
     }
     QTableView::keyPressEvent(event);
+}
+
+// A locked cell (the run number numbered by itself) must not swallow the first key of a
+// row, nor send the next ones a column off: typing goes on in the row's first cell that
+// takes it, and where none does the grid says so.
+bool DataGrid::redirectTyping(QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event->text();
+    const QModelIndex current = currentIndex();
+    if (text.trimmed().isEmpty() || !text.at(0).isPrint() || !current.isValid() ||
+        (model_->flags(current) & Qt::ItemIsEditable))
+        return false;
+    const int col = editableColumnFrom(current.row(), 0);
+    if (col < 0) {
+        QApplication::beep();
+        event->accept();
+        return true;
+    }
+    setCurrentCell(current.row(), col);
+    return false;
 }
 
 // The focus moves between the grid and its cell editor at every cell typed, and only

@@ -33,9 +33,10 @@ public:
         QSize size = QHeaderView::sizeHint();
         size.rheight() += titleHeight_;
         if (!model()) return size;
-        int lines = 1;
-        for (int i = 0; i < count() && lines < 2; ++i)
-            if (!isSectionHidden(i)) lines = std::max<int>(lines, captionLines(i).size());
+        int lines = fixedLines_;
+        for (int i = 0; i < count() && lines < 1; ++i)
+            if (!isSectionHidden(i) && captionLines(i).size() > 1) lines = 2;
+        lines = std::max(lines, 1);
         if (lines > 1) size.rheight() += QFontMetrics(boldFont(0)).lineSpacing() * (lines - 1);
         return size;
     }
@@ -51,6 +52,14 @@ public:
     }
     int titleHeight() const { return titleHeight_; }
 
+    // Captions that change with the current row must not move the rows: the header is
+    // then as high as `lines` lines whatever they hold (0: as its captions need).
+    void setFixedLines(int lines) {
+        if (lines == fixedLines_) return;
+        fixedLines_ = lines;
+        updateGeometry();
+    }
+
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
         QHeaderView::initStyleOptionForIndex(option, logicalIndex);
@@ -61,6 +70,7 @@ protected:
 
 private:
     int titleHeight_ = 0;
+    int fixedLines_ = 0;
 
     QFont boldFont(int logicalIndex) const {
         QFont font = this->font();

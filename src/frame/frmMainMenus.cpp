@@ -10,6 +10,7 @@
 #include "dao/Recordset.h"
 #include "forms/Dialogs.h"
 #include "forms/MsgBox.h"
+#include "forms/WindowRegistry.h"
 #include "frame/Commands.h"
 #include "state/Follow.h"
 #include "state/Job.h"
@@ -469,7 +470,11 @@ void frmMain::mnuFilePrinter_Click() {
 }
 
 void frmMain::mnuEditPaste_Click() {
-    if (gViewPictureLoaded) P().frmViewPicture.PastePicture();
+    // The picture takes a paste only in its own window: cells pasted into a table while
+    // the picture lies open behind it are the table's, asked nothing about a picture.
+    QWidget* child = CurrentChild();
+    if (gViewPictureLoaded && child && child == forms::openFormOf(&gViewPictureLoaded))
+        P().frmViewPicture.PastePicture();
     P().PasteData();
 }
 

@@ -175,6 +175,8 @@ void SetVectorsEditMode() {
     if (!readOnly && cols.Count() > 0) cols[0].setLocked(gAutoN);
     for (int c = 1; c < cols.Count(); ++c) cols[c].setLocked(readOnly);
     if (forms::DataControl* data = window->Data()) data->Refresh();
+    // Editable again: what is typed next is a new run, not run 1.
+    if (!readOnly) g->goToNewRow();
 }
 
 int FilterKey(int keyAscii) {

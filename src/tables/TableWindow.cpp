@@ -84,6 +84,8 @@ void TableWindow::InitGrid() {
     PointAtShownRows();
     datData->Refresh();
     AfterRefresh();
+    // Keys typed as the rows appear start a new run: never over run 1.
+    dbGrid->goToNewRow();
 }
 
 void TableWindow::PointAtShownRows() {
@@ -181,8 +183,9 @@ PointTableWindow::PointTableWindow(const Definition& def) : TableWindow(def) {}
 
 void PointTableWindow::Form_Load() {
     datData->setDatabase(gDB);
-    InitGrid();
+    // Locked first, so the cursor InitGrid places is on the first cell typed into.
     LockRunNumber();
+    InitGrid();
 }
 
 }  // namespace tables

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "calc/Sensitivity.h"
+#include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/MsgBox.h"
 #include "shell/MainWindow.h"
@@ -198,6 +199,7 @@ void frmEditDataChuv::cmdRecord_Click() {
         cmbDirection->setFocus();
         return;
     }
+    if (!fitsItsField()) return;
     try {
         dao::Database::Transaction t(*gDB);
         const int stancia = frame::ReferenceCode(QStringLiteral("Stancia"), info_.stancia);
@@ -233,6 +235,31 @@ void frmEditDataChuv::cmdRecord_Click() {
     if (frmTableChuv* table = forms::existing<frmTableChuv>()) table->datData->Refresh();
     forms::MsgBox(QStringLiteral("Данные благополучно записаны."), forms::vbInformation, kTitle);
     clearForNextSet();
+}
+
+bool frmEditDataChuv::fitsItsField() {
+    // The amplitudes are stored as Singles and the phases as Longs: a value beyond them
+    // is refused as the grid refuses it, by its field, before anything is written.
+    for (int i = 1; i <= 8; ++i) {
+        const std::pair<QLineEdit*, dao::FieldType> fields[] = {{txtA[i], dao::FieldType::Single},
+                                                                {txtF[i], dao::FieldType::Long}};
+        for (const auto& [edit, type] : fields) {
+            const QString text = edit->text().trimmed();
+            try {
+                dao::ToStorage(type, *vb::ParseNumber(text));
+            } catch (const dao::Error& e) {
+                const QString caption = txtPodsch[i]->text().trimmed() +
+                                        (type == dao::FieldType::Single ? QStringLiteral(" (A)")
+                                                                        : QStringLiteral(" (Ф)"));
+                forms::MsgBox(QStringLiteral("Поле «%1»: значение «%2» не подходит (%3).")
+                                  .arg(caption, text, e.message()),
+                              forms::vbExclamation, kTitle);
+                edit->setFocus();
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 void frmEditDataChuv::clearForNextSet() {

@@ -40,5 +40,7 @@ protected:
 private:
     void fillFromSensitivityRow();
     void clearForNextSet();
+    // False, with the message and the focus on the field, when a value does not fit it.
+    bool fitsItsField();
     frame::JobHeader info_;
 };

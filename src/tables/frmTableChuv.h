@@ -43,6 +43,8 @@ protected:
         return c == frame::Cause::JobShown || c == frame::Cause::Forecast;
     }
     void Reinit() override { ShowRows(false); }
+    // After the saved layout is restored: its widths may be too narrow for these rows.
+    void showEvent(QShowEvent* e) override;
 
 private:
     // InitGrid; `compute` false when the rows were computed before (Reinit).
@@ -51,6 +53,8 @@ private:
     void datData_Reposition();
     // The extended view's point columns named after the current row's job.
     void nameColumns();
+    // The extended view's point and description columns wide enough for every row.
+    void fitToEveryRow();
     void dbGrid_MouseUp(Qt::MouseButton button, const QPoint& pos);
     bool currentRowIsComputed() const;
     void showColumns(bool mainView);

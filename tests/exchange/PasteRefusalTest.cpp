@@ -68,6 +68,20 @@ const RefusalCase kRefusals[] = {
      "Данные не вставлены: в буфере обмена не ячейки таблицы: в тексте нет ни одного знака "
      "табуляции между "
      "ячейками, а «Вибрация выросла после ремонта.» (прогон № 1, столбец «<A1>») — не число."},
+    // All or nothing: a cell that is no number refuses the rows before it as well.
+    {"LettersAmongNumbers", kVectors, "77\t77\t77\t77\r\nabc\t78\txyz\t78\r\n",
+     "Данные не вставлены: прогон № 2, столбец «<A1>»: «abc» — не число."},
+    {"NotANumberWord", kVectors, "1\t2\r\n3\tnan\r\n",
+     "Данные не вставлены: прогон № 2, столбец «<F1>»: «nan» — не число."},
+    {"InfinityAsAMass", kGruz, "А\t500\t30\tх\r\nБ\tinf\t30\tх\r\n",
+     "Данные не вставлены: груз № 2, столбец «<Massa>»: «inf» — не число."},
+    {"NarrowerLastRow", kVectors, "1\t2\t3\t4\r\n5\t6\r\n",
+     "Данные не вставлены: в строках блока разное число ячеек: в строке 1 — 4, в строке 2 — 2. "
+     "Скопируйте прямоугольную область ячеек и повторите."},
+    {"WiderLaterRow", kSpeed, "1\t2\r\n3\t4\r\n5\t6\t7\r\n",
+     "Данные не вставлены: в строках блока разное число ячеек: в строке 1 — 2, в строке 3 — 3. "
+     "Скопируйте прямоугольную область ячеек и повторите."},
+    {"EmptyCellsAreZeros", kVectors, "1\t\r\n\t2\r\n", ""},
     {"OneColumnOfNumbersIsTaken", kVectors, "1,5\r\n2,5\r\n\r\n", ""},
     {"OneColumnOfNumbersIntoRegimes", kMode, "900\r\n950\r\n", ""},
 };
@@ -82,7 +96,10 @@ TEST_P(PasteRefusalTest, NamesWhatItRefusesAndStoresNothing) {
     tables::TableWindow* w = open(c.table);
     ASSERT_NE(w, nullptr);
     const QStringList before = column(c.table.table, "N") + column(c.table.table, c.table.field);
+    ASSERT_TRUE(w->dbGrid->isNewRowLine(w->dbGrid->Row())) << "opened ready for a new run";
     paste(c.text);
+    // The rows read again, what is typed next is still a new run, never run 1.
+    EXPECT_TRUE(w->dbGrid->isNewRowLine(w->dbGrid->Row()));
 
     if (c.message.isEmpty()) {
         EXPECT_TRUE(messages().isEmpty());

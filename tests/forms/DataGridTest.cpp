@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -116,6 +117,16 @@ protected:
         QCoreApplication::processEvents();
     }
     void enter() { key(Qt::Key_Return); }
+    // Enter on through a new row's cells to its end, which writes it; stops where the
+    // cursor stays or goes back (a row that could not be written).
+    void enterToRowEnd() {
+        const int row = grid_.Row();
+        for (int guard = grid_.Columns().Count() + 1; guard > 0; --guard) {
+            const int col = grid_.Col();
+            enter();
+            if (grid_.Row() != row || grid_.Col() <= col || !grid_.DataChanged()) return;
+        }
+    }
 
     QString shown(int row, int col) const {
         return grid_.model()->index(row, col).data().toString();
@@ -232,7 +243,14 @@ TEST_F(DataGridTest, NewRowLineAddsARowWithTheTableDefaultsAndTheStampedFields) 
     ASSERT_TRUE(grid_.isNewRowLine(3));
     type(3, 1, "5");
     type(3, 1, "5");  // a second edit of the same line asks BeforeInsert no more
+    // Enter on the new-row line goes on to the next cell, as Tab does: a row is never
+    // written with cells the user has not reached.
     enter();
+    EXPECT_EQ(writes("insert"), 0);
+    EXPECT_EQ(grid_.Row(), 3);
+    EXPECT_EQ(grid_.Col(), 2);
+    EXPECT_TRUE(grid_.EditActive());
+    enterToRowEnd();
 
     EXPECT_EQ(inserts, 1);
     EXPECT_EQ(writes("insert"), 1);
@@ -288,7 +306,7 @@ TEST_F(DataGridTest, TextThatIsNoNumberNeverReachesANumericField) {
     // A new row with a bad date is not stored at all.
     type(3, 0, "4");
     type(3, 2, "xyz");
-    enter();
+    enterToRowEnd();
     EXPECT_EQ(errors_.size(), 2);
     EXPECT_EQ(scalar("SELECT count(*) FROM Mode").toInt(), 3);
     key(Qt::Key_Escape);
@@ -323,7 +341,7 @@ TEST_F(DataGridTest, ARowThatCannotBeWrittenSaysSoAtOnceAndWaitsOnTheBadCell) {
 
         // The next keys replace the bad text.
         type(line, 1, "12");
-        if (end == Qt::Key_Tab) key(Qt::Key_Tab);
+        key(end);  // on to the phase, Enter as Tab
         key(end);
         EXPECT_EQ(errors_.size(), 1) << errors_.join('\n').toStdString();
         EXPECT_EQ(scalar("SELECT count(*) FROM Vectors").toInt(), stored + 1);
@@ -353,15 +371,17 @@ TEST_F(DataGridTest, AllowAndLockDecideWhatCanBeTyped) {
         bool allowAddNew;
         bool lockA;
         int row;
-        bool editable;
+        // The cell the key is typed into: the amplitude, or with it locked the row's
+        // first cell that takes typing; -1 when the row takes none (a beep).
+        int editCol;
     };
     const Case cases[] = {
-        {"open grid, existing row", true, true, false, 0, true},
-        {"open grid, new-row line", true, true, false, 3, true},
-        {"locked column", true, true, true, 0, false},
-        {"locked column on the new-row line", true, true, true, 3, false},
-        {"no update, existing row", false, true, false, 1, false},
-        {"no update, new-row line", false, true, false, 3, true},
+        {"open grid, existing row", true, true, false, 0, 1},
+        {"open grid, new-row line", true, true, false, 3, 1},
+        {"locked column", true, true, true, 0, 0},
+        {"locked column on the new-row line", true, true, true, 3, 0},
+        {"no update, existing row", false, true, false, 1, -1},
+        {"no update, new-row line", false, true, false, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -369,11 +389,15 @@ TEST_F(DataGridTest, AllowAndLockDecideWhatCanBeTyped) {
         grid_.setAllowAddNew(c.allowAddNew);
         grid_.Columns()[1].setLocked(c.lockA);
         type(c.row, 1, "77");
-        EXPECT_EQ(grid_.EditActive(), c.editable);
+        EXPECT_EQ(grid_.EditActive(), c.editCol >= 0);
+        EXPECT_EQ(grid_.Row(), c.row) << "a key never moves the cursor to another row";
+        EXPECT_EQ(grid_.Col(), c.editCol >= 0 ? c.editCol : 1);
+        if (c.editCol >= 0) {
+            EXPECT_EQ(static_cast<QLineEdit*>(editor())->text(), "77");
+        }
         key(Qt::Key_Escape);
         key(Qt::Key_Escape);
         EXPECT_EQ(grid_.pendingRow(), -1);
-        EXPECT_EQ(grid_.Row(), c.row) << "a refused key does not move the cursor";
     }
     EXPECT_EQ(scalar("SELECT count(*) FROM Vectors WHERE A1=77").toInt(), 0);
     EXPECT_EQ(writes("update") + writes("insert"), 0);

@@ -464,16 +464,18 @@ TEST_F(MainWindowMenus, ServiceAndPopupCommandsHandOverWhatTheirWindowsRead) {
     EXPECT_EQ(runs_.count("DrawShaftLine:0"), 2);
 }
 
-TEST_F(MainWindowMenus, PasteGoesToThePictureFirstAndDirectionChangeNeedsVectors) {
+TEST_F(MainWindowMenus, PasteGoesToThePictureOnlyFromItsWindowAndDirectionChangeNeedsVectors) {
     start();
     installAll();
     frame::EnablePaste(true);
     runs_.clear();
     main_->mnuEditPaste->trigger();
+    // Open behind the window in front, the picture is left alone (its own window: the
+    // views' tests).
     gViewPictureLoaded = true;
     main_->mnuEditPaste->trigger();
     gViewPictureLoaded = false;
-    EXPECT_EQ(runs_, QStringList({"PasteData:0", "PastePicture:0", "PasteData:0"}));
+    EXPECT_EQ(runs_, QStringList({"PasteData:0", "PasteData:0"}));
 
     runs_.clear();
     main_->mnuEditDirection->trigger();

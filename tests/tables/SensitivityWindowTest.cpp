@@ -1,4 +1,6 @@
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 
 #include "../frame/JobListSupport.h"
@@ -78,7 +80,13 @@ TEST_F(SensitivityWindowTest, MainViewProtectsComputedRowsAndStampsHandRows) {
     // A new row with the plane and one amplitude: a hand row of this job and direction.
     type(g, 1, 7, "Q");
     type(g, 1, 9, "x");
-    enter(g);
+    pressEnter(g);
+    EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE P='Q'").toInt(), 0)
+        << "Enter goes on to the next cell";
+    // Left for the row above, the new row is written.
+    QTest::keyClick(editor(g), Qt::Key_Escape);
+    QTest::keyClick(g, Qt::Key_Up);
+    QApplication::processEvents();
     auto rs = gDB->OpenRecordset("SELECT * FROM Chuv WHERE P='Q'");
     ASSERT_EQ(rs->RecordCount(), 1);
     EXPECT_EQ(rs->Value("Status").toString(), "Ручной ввод");
@@ -187,6 +195,81 @@ TEST_F(SensitivityWindowTest, ExtendedViewDeletesExactlyTheRowShown) {
     EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE rowid=?", {second}).toInt(), 0);
     EXPECT_EQ(scalar("SELECT count(*) FROM Chuv").toInt(), 2);
     EXPECT_EQ(w->dbGrid->RecordCount(), 2);
+}
+
+// The point captions follow the current row's job; a click that brings longer names must
+// not move the rows, so a right-click on the same spot acts on the row under the pointer,
+// and the question says which set goes.
+TEST_F(SensitivityWindowTest, ARightClickDeletesTheRowUnderThePointer) {
+    const int a = job("Кольская АЭС", "2026-01-01");
+    const int b = job("Рязанская ГРЭС", "2026-02-01", "Балансировка после ремонта");
+    const int c = job("Ёлкинская ТЭЦ", "2026-03-01");
+    for (int i = 1; i <= 8; ++i)
+        prepare(QString("UPDATE Config SET Name%1='Подшипник генератора передний %1' WHERE Key=?")
+                    .arg(i),
+                {b});
+    hand(a, "А", 1);
+    hand(b, "Б", 2);
+    hand(c, "В", 3);
+    start();
+    frmTableChuv* w = openView("mnuViewTableChuvAll");
+    ASSERT_NE(w, nullptr);
+    forms::DataGrid* g = w->dbGrid;
+    g->window()->resize(1024, 600);
+    g->resize(1000, 400);
+    // Widths as a saved layout restores them: the long names need two lines there.
+    for (int i = 1; i <= 8; ++i) {
+        g->Columns().Find(QString("A%1").arg(i))->setWidth(1500);
+        g->Columns().Find(QString("F%1").arg(i))->setWidth(1500);
+    }
+    settle();
+    ASSERT_EQ(column(w, "P"), (QStringList{"А", "Б", "В"}));
+    const int header = g->horizontalHeader()->height();
+    const int planeCol = g->Columns().Find("P")->ColIndex();
+
+    struct Click {
+        int row;         // the row clicked
+        bool leftFirst;  // a left click on the spot before the right one
+        QString plane;   // the set that goes
+    };
+    const Click clicks[] = {{1, true, "Б"}, {1, false, "В"}};
+    for (const Click& k : clicks) {
+        SCOPED_TRACE(k.plane.toStdString());
+        const QPoint spot = g->visualRect(g->model()->index(k.row, planeCol)).center();
+        if (k.leftFirst) {
+            QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, spot);
+            settle();
+            EXPECT_EQ(g->horizontalHeader()->height(), header) << "the rows stay where they were";
+        }
+        QTest::mouseClick(g->viewport(), Qt::RightButton, {}, spot);
+        settle();
+        ASSERT_EQ(g->Row(), k.row);
+        user_->answerMessage(forms::vbYes);
+        ASSERT_TRUE(main_->mnuTCDel->isEnabled());
+        main_->mnuTCDel->trigger();
+        main_->mnuTC->close();
+        settle();
+        ASSERT_FALSE(messages().isEmpty());
+        EXPECT_TRUE(messages().last().text.contains("плоскость «" + k.plane + "»"))
+            << messages().last().text.toStdString();
+        EXPECT_EQ(scalar("SELECT count(*) FROM Chuv WHERE P=?", {k.plane}).toInt(), 0);
+    }
+    EXPECT_EQ(column(w, "P"), (QStringList{"А"}));
+    EXPECT_TRUE(messages().first().text.contains("Балансировка после ремонта"));
+
+    // Shown again (a filter, another job), the narrow layout gives way to what the rows
+    // need: the longest point name on the header's two lines, the whole description.
+    hand(b, "Б", 2);
+    w->InitGrid();
+    settle();
+    QFont bold = g->horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics captions(bold);
+    const int name = std::max(captions.horizontalAdvance("Подшипник генератора"),
+                              captions.horizontalAdvance("передний 1 (A)"));
+    EXPECT_GT(g->columnWidth(g->Columns().Find("A1")->ColIndex()), name);
+    EXPECT_GT(g->columnWidth(g->Columns().Find("Remark")->ColIndex()),
+              g->fontMetrics().horizontalAdvance("Балансировка после ремонта"));
 }
 
 TEST_F(SensitivityWindowTest, AHandEnteredSetRoundTripsThroughTheExtendedView) {
@@ -358,5 +441,45 @@ TEST_P(SensitivityViewSwitch, RebuildsTheViewAndItsCaptionAndTheProgramGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Positions, SensitivityViewSwitch, ::testing::ValuesIn(kSwitches),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// An amplitude is stored as a Single and a phase as a Long: a value beyond them is
+// refused by its field, as the grid refuses it, and nothing is written.
+TEST_F(SensitivityWindowTest, ManualEntryRefusesValuesBeyondTheirFields) {
+    const int a = job("Кольская АЭС", "2026-03-01");
+    hand(a, "Б", 12.5, 2);
+    start();
+    openView("mnuViewTableChuvAll");
+    struct Case {
+        int point;
+        bool phase;
+        const char* text;
+    };
+    const Case cases[] = {{2, false, "1e40"}, {5, false, "-3,5e38"}, {3, true, "3000000000"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        main_->mnuTCEdit->trigger();
+        QApplication::processEvents();
+        frmEditDataChuv* e = forms::existing<frmEditDataChuv>();
+        ASSERT_NE(e, nullptr);
+        QLineEdit* field = c.phase ? e->txtF[c.point] : e->txtA[c.point];
+        field->setText(c.text);
+        e->txtPloskost->setText("Новая");
+        e->show();
+        QApplication::setActiveWindow(e);
+        const qsizetype before = messages().size();
+        e->cmdRecord_Click();
+        ASSERT_EQ(messages().size(), before + 1);
+        const QString caption = e->txtPodsch[c.point]->text() + (c.phase ? " (Ф)" : " (A)");
+        EXPECT_EQ(
+            messages().last().text,
+            QString("Поле «%1»: значение «%2» не подходит (Переполнение).").arg(caption, c.text));
+        EXPECT_EQ(messages().last().title, "Ручной ввод");
+        EXPECT_TRUE(field->hasFocus() || QApplication::focusWidget() == field);
+        EXPECT_EQ(scalar("SELECT count(*) FROM Chuv").toInt(), 1) << "nothing written";
+        EXPECT_EQ(scalar("SELECT count(*) FROM Config WHERE Remark='Ручной ввод КБЧ'").toInt(), 0);
+        e->close();
+        settle();
+    }
+}
 
 }  // namespace

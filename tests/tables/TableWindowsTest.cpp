@@ -204,7 +204,8 @@ TEST_F(TableWindowsTest, SwitchingDirectionShowsTheNewDirectionAndKeepsWhatWasTy
         tables::TableWindow* w = window(c);
         EXPECT_TRUE(w->datData->RecordSource().contains("Direction=2"));
         ASSERT_EQ(w->dbGrid->RecordCount(), 1);
-        EXPECT_EQ(w->datData->Recordset()->Value("N").toInt(), 5);
+        EXPECT_EQ(w->dbGrid->model()->index(0, 0).data(Qt::EditRole).toInt(), 5);
+        EXPECT_TRUE(w->dbGrid->isNewRowLine(w->dbGrid->Row())) << "what is typed next is a new run";
         EXPECT_EQ(w->ShownDirection(), 2);
         EXPECT_DOUBLE_EQ(scalar(QString("SELECT %1 FROM %2 WHERE Key=? AND Direction=1 AND N=1")
                                     .arg(c.field, c.table),

@@ -114,10 +114,22 @@ protected:
     static QWidget* editor(forms::DataGrid* g) {
         return g->EditActive() ? g->indexWidget(g->currentIndex()) : nullptr;
     }
-    static void enter(forms::DataGrid* g) {
+    static void pressEnter(forms::DataGrid* g) {
         QWidget* e = editor(g);
         QTest::keyClick(e ? e : g, Qt::Key_Return);
         QApplication::processEvents();
+    }
+    // Enter as a user ends a row: once on an existing row; on the new-row line, where
+    // Enter goes on to the next cell, on through the cells left to the row's end, which
+    // writes it. Stops where the cursor stays or goes back (a refused cell or row).
+    static void enter(forms::DataGrid* g) {
+        const int row = g->Row();
+        const bool newRow = g->isNewRowLine(row);
+        for (int guard = g->Columns().Count() + 1; guard > 0; --guard) {
+            const int col = g->Col();
+            pressEnter(g);
+            if (!newRow || g->Row() != row || g->Col() <= col || !g->DataChanged()) return;
+        }
     }
 
     static void settle() {

@@ -3,6 +3,8 @@
 // Every run lands in a row of its own, in order, and the run already there is left as
 // it was; the cursor waits on the new-row line, in its first data column.
 
+#include <numeric>
+
 #include "TablesFixture.h"
 
 namespace {
@@ -92,9 +94,35 @@ const TypingCase kTyping[] = {
 
 enum class RowEnd { Tab, Enter };
 
-class TypingRuns : public TablesFixture,
-                   public ::testing::WithParamInterface<std::tuple<TypingCase, RowEnd>> {
+class TypingFixture : public TablesFixture {
 protected:
+    // Runs in the vectors for the weights to stand on, in the first two directions.
+    void vectorsForWeights(const TypingCase& c) {
+        if (QString(c.table) == "Vectors") return;
+        for (int direction = 1; direction <= 2; ++direction)
+            for (int n = 1; n <= 5; ++n)
+                prepare("INSERT INTO Vectors (N, A1, F1, View, Direction, Key) "
+                        "VALUES (?, 5, 5, 1, ?, ?)",
+                        {n, direction, key_});
+    }
+    forms::DataGrid* openGrid(const TypingCase& c) {
+        QAction* a = main_->findChild<QAction*>(c.action);
+        if (!a) return nullptr;
+        a->trigger();
+        QApplication::processEvents();
+        QWidget* w = nullptr;
+        for (const QPointer<QWidget>& f : forms::openForms())
+            if (f && f->objectName() == c.window) w = f;
+        return w ? w->findChild<forms::DataGrid*>("dbGrid") : nullptr;
+    }
+    // Shown columns after the second: Tab or Enter crosses each, then the row's end.
+    static int columnsAfter(forms::DataGrid* g, int secondCol) {
+        int after = 0;
+        for (int col = secondCol + 1; col < g->Columns().Count(); ++col)
+            if (g->Columns()[col].Visible()) ++after;
+        return after;
+    }
+
     // A key to whatever has it: the open editor, else the grid.
     static void key(forms::DataGrid* g, Qt::Key k) {
         QWidget* e = editor(g);
@@ -133,25 +161,15 @@ protected:
     }
 };
 
+class TypingRuns : public TypingFixture,
+                   public ::testing::WithParamInterface<std::tuple<TypingCase, RowEnd>> {};
+
 TEST_P(TypingRuns, LeaveExactlyTheRunsTypedInOrderAndRunOneAsItWas) {
     const auto& [c, end] = GetParam();
-    // Runs in the vectors for the weights to stand on.
-    for (int n = 1; n <= 5; ++n)
-        if (QString(c.table) != "Vectors")
-            prepare(
-                "INSERT INTO Vectors (N, A1, F1, View, Direction, Key) VALUES (?, 5, 5, 1, 1, ?)",
-                {n, key_});
+    vectorsForWeights(c);
     prepare(c.existing, {key_});
     start();
-    QAction* a = main_->findChild<QAction*>(c.action);
-    ASSERT_NE(a, nullptr);
-    a->trigger();
-    QApplication::processEvents();
-    QWidget* w = nullptr;
-    for (const QPointer<QWidget>& f : forms::openForms())
-        if (f && f->objectName() == c.window) w = f;
-    ASSERT_NE(w, nullptr);
-    auto* g = w->findChild<forms::DataGrid*>("dbGrid");
+    forms::DataGrid* g = openGrid(c);
     ASSERT_NE(g, nullptr);
     // Keys typed as soon as the window shows go to its grid, not to the window around it.
     EXPECT_EQ(main_->focusWidget(), g);
@@ -159,9 +177,7 @@ TEST_P(TypingRuns, LeaveExactlyTheRunsTypedInOrderAndRunOneAsItWas) {
     const int firstCol = columnOf(g, c.first), secondCol = columnOf(g, c.second);
     ASSERT_GE(firstCol, 0);
     ASSERT_EQ(secondCol, firstCol + 1);
-    int after = 0;  // shown columns after the second: Tab crosses each, then the row's end
-    for (int col = secondCol + 1; col < g->Columns().Count(); ++col)
-        if (g->Columns()[col].Visible()) ++after;
+    const int after = columnsAfter(g, secondCol);
 
     // The one click of the user: the new-row line, in the first column typed.
     g->setCurrentCell(g->RecordCount(), firstCol);
@@ -169,15 +185,13 @@ TEST_P(TypingRuns, LeaveExactlyTheRunsTypedInOrderAndRunOneAsItWas) {
         SCOPED_TRACE(run);
         ASSERT_TRUE(g->isNewRowLine(g->Row())) << "the cursor waits on the new-row line";
         ASSERT_EQ(g->Col(), firstCol) << "in its first data column";
+        // Enter on a new row goes on to its next cell as Tab does.
+        const Qt::Key next = end == RowEnd::Enter ? Qt::Key_Return : Qt::Key_Tab;
         typeHere(g, c.firsts[run]);
-        key(g, Qt::Key_Tab);
+        key(g, next);
         typeHere(g, c.seconds[run]);
-        if (end == RowEnd::Enter) {
-            key(g, Qt::Key_Return);
-        } else {
-            for (int i = 0; i < after; ++i) key(g, Qt::Key_Tab);
-            key(g, Qt::Key_Tab);
-        }
+        for (int i = 0; i < after; ++i) key(g, next);
+        key(g, next);
         settle();
     }
 
@@ -200,5 +214,157 @@ INSTANTIATE_TEST_SUITE_P(Tables, TypingRuns,
                              return std::string(std::get<0>(info.param).name) +
                                     (std::get<1>(info.param) == RowEnd::Tab ? "_Tab" : "_Enter");
                          });
+
+enum class Opening { WithRuns, Empty, AfterDirectionSwitch };
+
+// Keys typed as the window appears, before any click: a new run, exactly as typed, and
+// the runs already there untouched.
+class TypingAtOnce : public TypingFixture,
+                     public ::testing::WithParamInterface<std::tuple<TypingCase, Opening>> {
+protected:
+    QList<QStringList> allRows(const TypingCase& c) {
+        QList<QStringList> rows;
+        auto rs = gDB->OpenRecordset(QString("SELECT * FROM %1 ORDER BY rowid").arg(c.table));
+        for (; !rs->Eof(); rs->MoveNext()) {
+            QStringList values;
+            for (int i = 0; i < rs->FieldCount(); ++i) values << rs->Value(i).toString();
+            rows << values;
+        }
+        return rows;
+    }
+};
+
+TEST_P(TypingAtOnce, StartsANewRunWithTheValuesInTheirColumns) {
+    const auto& [c, opening] = GetParam();
+    vectorsForWeights(c);
+    if (opening != Opening::Empty) prepare(c.existing, {key_});
+    start();
+    forms::DataGrid* g = openGrid(c);
+    ASSERT_NE(g, nullptr);
+    int direction = 1;
+    if (opening == Opening::AfterDirectionSwitch) {
+        g->setCurrentCell(0, 0);  // the cursor left on the run there
+        main_->mnuViewDirect[2]->trigger();
+        settle();
+        direction = 2;
+    }
+    const QList<QStringList> before = allRows(c);
+    const int secondCol = columnOf(g, c.second);
+    ASSERT_GE(secondCol, 0);
+
+    typeHere(g, c.firsts[0]);
+    key(g, Qt::Key_Tab);
+    typeHere(g, c.seconds[0]);
+    for (int i = columnsAfter(g, secondCol); i > 0; --i) key(g, Qt::Key_Tab);
+    key(g, Qt::Key_Tab);
+    settle();
+
+    EXPECT_TRUE(messages().isEmpty())
+        << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
+    const QList<QStringList> after = allRows(c);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.mid(0, before.size()), before) << "the runs already there are untouched";
+    auto added = gDB->OpenRecordset(QString("SELECT %1, %2 FROM %3 ORDER BY rowid DESC LIMIT 1")
+                                        .arg(c.first, c.second, c.table));
+    EXPECT_EQ(added->Value(0).toString(), c.firsts[0]);
+    EXPECT_EQ(added->Value(1).toString(), c.seconds[0]);
+    if (QString(c.table) != "Mode" && QString(c.table) != "Gruz") {
+        EXPECT_EQ(
+            scalar(QString("SELECT Direction FROM %1 ORDER BY rowid DESC LIMIT 1").arg(c.table))
+                .toInt(),
+            direction);
+    }
+}
+
+const char* const kOpenings[] = {"WithRuns", "Empty", "AfterDirectionSwitch"};
+
+INSTANTIATE_TEST_SUITE_P(Tables, TypingAtOnce,
+                         ::testing::Combine(::testing::ValuesIn(kTyping),
+                                            ::testing::Values(Opening::WithRuns, Opening::Empty,
+                                                              Opening::AfterDirectionSwitch)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    kOpenings[static_cast<int>(std::get<1>(info.param))];
+                         });
+
+// Value, Enter, value, Enter on the new-row line: one run, written when the row is left,
+// never a run per value with 0 in the cells not reached.
+TEST_F(TypingFixture, EnterAfterEachValueOfANewRowGivesOneRun) {
+    const TypingCase* cases[] = {&kTyping[0], &kTyping[5]};  // vectors, weights
+    for (const TypingCase* c : cases) {
+        vectorsForWeights(*c);
+        prepare(c->existing, {key_});
+    }
+    start();
+    for (const TypingCase* c : cases) {
+        SCOPED_TRACE(c->name);
+        forms::DataGrid* g = openGrid(*c);
+        ASSERT_NE(g, nullptr);
+        const int rowsBefore = scalar(QString("SELECT count(*) FROM %1").arg(c->table)).toInt();
+        typeHere(g, c->firsts[0]);
+        key(g, Qt::Key_Return);
+        EXPECT_EQ(g->Col(), columnOf(g, c->second)) << "on to the next cell";
+        EXPECT_EQ(scalar(QString("SELECT count(*) FROM %1").arg(c->table)).toInt(), rowsBefore)
+            << "nothing written yet";
+        typeHere(g, c->seconds[0]);
+        key(g, Qt::Key_Return);
+        EXPECT_EQ(scalar(QString("SELECT count(*) FROM %1").arg(c->table)).toInt(), rowsBefore);
+        // The user leaves the row for the runs above it: now it is written, once.
+        key(g, Qt::Key_Escape);
+        if (g->EditActive()) key(g, Qt::Key_Escape);
+        ASSERT_TRUE(g->DataChanged());
+        key(g, Qt::Key_Up);
+        settle();
+        EXPECT_TRUE(messages().isEmpty())
+            << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
+        auto rs = gDB->OpenRecordset(QString("SELECT %1, %2 FROM %3 ORDER BY rowid DESC LIMIT 1")
+                                         .arg(c->first, c->second, c->table));
+        EXPECT_EQ(scalar(QString("SELECT count(*) FROM %1").arg(c->table)).toInt(), rowsBefore + 1);
+        EXPECT_EQ(rs->Value(0).toString(), c->firsts[0]);
+        EXPECT_EQ(rs->Value(1).toString(), c->seconds[0]);
+    }
+}
+
+// A table emptied by deleting its rows shows the runs typed next at once, with their
+// values, not as empty rows until the table is read again.
+TEST_F(TypingFixture, RunsTypedIntoAnEmptiedTableShowAtOnce) {
+    for (const TypingCase& c : kTyping) vectorsForWeights(c);
+    for (const TypingCase& c : kTyping) prepare(c.existing, {key_});
+    start();
+    // The vectors last: the weights stand on them.
+    for (auto it = std::rbegin(kTyping); it != std::rend(kTyping); ++it) {
+        const TypingCase& c = *it;
+        // The sensitivities computed from the weight are not the user's to delete.
+        if (QString(c.table) == "Chuv") continue;
+        SCOPED_TRACE(c.name);
+        forms::DataGrid* g = openGrid(c);
+        ASSERT_NE(g, nullptr);
+        std::vector<int> rows(static_cast<std::size_t>(g->RecordCount()));
+        std::iota(rows.begin(), rows.end(), 0);
+        g->deleteRows(rows);
+        settle();
+        ASSERT_EQ(g->RecordCount(), 0);
+        const int firstCol = columnOf(g, c.first), secondCol = columnOf(g, c.second);
+        for (int run = 0; run < 2; ++run) {
+            typeHere(g, c.firsts[run]);
+            key(g, Qt::Key_Tab);
+            typeHere(g, c.seconds[run]);
+            for (int i = columnsAfter(g, secondCol); i > 0; --i) key(g, Qt::Key_Tab);
+            key(g, Qt::Key_Tab);
+            settle();
+        }
+        ASSERT_EQ(g->RecordCount(), 2)
+            << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
+        for (int run = 0; run < 2; ++run) {
+            EXPECT_EQ(g->model()->index(run, firstCol).data(Qt::EditRole).toString(), c.firsts[run])
+                << run;
+            EXPECT_EQ(g->model()->index(run, secondCol).data(Qt::EditRole).toString(),
+                      c.seconds[run])
+                << run;
+        }
+        EXPECT_TRUE(messages().isEmpty())
+            << (messages().isEmpty() ? std::string() : messages()[0].text.toStdString());
+    }
+}
 
 }  // namespace

@@ -89,13 +89,19 @@ TEST_F(ViewWindowsTest, UnitPictureBelongsToTheTypeAndStays) {
     openJob(other);
     EXPECT_TRUE(w->Picture().isNull());
 
-    // Paste reaches the picture whenever its window is open, another window active or
-    // not: the paste-special dialog asks, and Cancel keeps the picture.
+    // Paste reaches the picture only from its own window: with a table in front, the
+    // clipboard is the table's and nothing asks about a picture. In the picture's window
+    // the paste-special dialog asks, and Cancel keeps the picture.
     using Paste = forms::PasteSpecialChoice;
     using Kind = forms::ScriptedInteraction::Kind;
     openJob(key_);
     clipboard_->SetImage(QImage(pictureFile("blue.png", Qt::blue)));
     forms::bringToFront(open(kVectors));
+    QApplication::processEvents();
+    main_->mnuEditPaste_Click();
+    EXPECT_TRUE(user_->calls(Kind::PasteSpecial).isEmpty());
+    EXPECT_EQ(w->Picture().pixelColor(5, 5), QColor(Qt::red));
+    forms::bringToFront(w);
     QApplication::processEvents();
     user_->answerPasteSpecial(Paste::Cancel);
     main_->mnuEditPaste_Click();
