@@ -140,6 +140,11 @@ void DiagramRedraw::Follow(const frame::Announcement& a) {
     case Cause::JobShown:
     case Cause::Vectors:
     case Cause::RunsShown: break;
+    // A pasted block is in the file: a picture left as it was would show runs it no
+    // longer holds.
+    case Cause::Pasted:
+        if (!a.Wrote(QStringLiteral("Vectors"))) return;
+        break;
     default: return;
     }
     keepScale_ = pending_.Pending() ? keepScale_ && keep : keep;

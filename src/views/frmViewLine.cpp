@@ -67,6 +67,9 @@ void frmViewLine::Follow(const frame::Announcement& a) {
     case Cause::ForecastStep: CheckMenus(); break;
     case Cause::Vectors:
     case Cause::RunsShown: break;
+    case Cause::Pasted:
+        if (!a.Wrote(QStringLiteral("Vectors"))) return;
+        break;
     default: return;
     }
     // Another job shown is drawn anew; a change that leaves what the line is drawn

@@ -8,6 +8,8 @@
 #include <QScreen>
 
 #include "../tables/TablesFixture.h"
+#include "exchange/ExchangeCommands.h"
+#include "forms/Clipboard.h"
 #include "state/Follow.h"
 #include "views/Redraws.h"
 #include "views/ViewCommands.h"
@@ -67,6 +69,12 @@ const Change kChanges[] = {
          gScaleWidth[0] = 2;
          views::RedrawDiagramWindows();
      }},
+    {"a block pasted over the first runs", true,
+     [](frmMain* m, forms::DataGrid*) {
+         forms::ScopedMemoryClipboard clip;
+         clip->SetText(QStringLiteral("900\t10\t30\t200\r\n20\t300\t1000\t90\r\n"));
+         m->mnuEditPaste->trigger();
+     }},
     {"a point hidden", true,
      [](frmMain*, forms::DataGrid*) {
          frmViewVector* w = frmViewVector::ShowTool();
@@ -102,6 +110,7 @@ protected:
     void SetUp() override {
         TablesFixture::SetUp();
         views::RegisterCommands();
+        exchange::RegisterCommands();
         prepare("UPDATE Type SET L1=4000, L2=5000, L3=3000, L4=6000, L5=4500, L6=3500, L7=2500, PZ=1, Direction=0, SpicaN=12, SpicaF=0, SpicaD=0");
         const QString fields = QStringLiteral("INSERT INTO Vectors (N, View, A1, F1, A2, F2, A3, F3, A4, F4, Direction, Key) "
                                               "VALUES (%1, %2, %3)");
@@ -117,7 +126,7 @@ protected:
     void TearDown() override {
         shell::WindowProcedures& p = shell::Procedures();
         clear({&p.frmDiagram.Show, &p.frmFullView.Show, &p.DrawDiagram, &p.frmViewLine.Show, &p.DrawShaftLine,
-               &p.frmViewMode.Show, &p.frmViewVector.Show});
+               &p.frmViewMode.Show, &p.frmViewVector.Show, &p.mnuEditCopy_Click, &p.PasteData});
         TablesFixture::TearDown();
     }
 
