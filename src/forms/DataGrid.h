@@ -303,6 +303,7 @@ private:
     void enterInNewRow();
     // A key typed on a cell that takes none: true when it was dealt with.
     bool redirectTyping(QKeyEvent* event);
+    bool leaveNewRowDown(QKeyEvent* event);
     void placeFrozen();
     // The kept column's rows follow the grid's.
     void keepFrozenRows();

@@ -9,6 +9,7 @@
 namespace forms {
 
 void DataGrid::keyPressEvent(QKeyEvent* event) {
+    if (leaveNewRowDown(event)) return;
     if (state() == EditingState) {
         QTableView::keyPressEvent(event);
         return;
@@ -61,6 +62,27 @@ void DataGrid::keyPressEvent(QKeyEvent* event) {
             break;
     }
     QTableView::keyPressEvent(event);
+}
+
+// The new-row line has nothing below it: Down there leaves the run being typed, as Up
+// or a click does, so that a run of a few points needs no Enter through all the rest
+// (in an empty table there is no other row to leave it for).
+bool DataGrid::leaveNewRowDown(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Down || (event->modifiers() & ~Qt::KeypadModifier) || writing_)
+        return false;
+    const int row = Row();
+    if (row < 0 || !model_->isNewLine(row)) return false;
+    event->accept();
+    if (state() == EditingState) {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            const bool refused = refused_.has_value();
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+            if (refused) return true;
+        }
+    }
+    if (model_->pendingRow() == row && commitRow()) startNextRow();
+    return true;
 }
 
 // A locked cell (the run number numbered by itself) must not swallow the first key of a

@@ -325,6 +325,34 @@ TEST_F(TypingFixture, EnterAfterEachValueOfANewRowGivesOneRun) {
     }
 }
 
+// Down from the new-row line of an empty table writes the run typed so far, the
+// value still in its cell editor included, and the next run starts on a fresh line.
+TEST_F(TypingFixture, DownLeavesANewRowWithNothingAboveIt) {
+    start();
+    const TypingCase& c = kTyping[0];  // vectors
+    forms::DataGrid* g = openGrid(c);
+    ASSERT_NE(g, nullptr);
+    for (const bool entered : {false, true}) {
+        SCOPED_TRACE(entered ? "after Enter" : "in the editor");
+        const int rowsBefore = scalar("SELECT count(*) FROM Vectors").toInt();
+        typeHere(g, c.firsts[0]);
+        key(g, Qt::Key_Return);
+        typeHere(g, c.seconds[0]);
+        if (entered) key(g, Qt::Key_Return);
+        key(g, Qt::Key_Down);
+        settle();
+        EXPECT_TRUE(messages().isEmpty());
+        EXPECT_EQ(scalar("SELECT count(*) FROM Vectors").toInt(), rowsBefore + 1);
+        auto rs = gDB->OpenRecordset(QString("SELECT N, %1, %2 FROM Vectors ORDER BY rowid DESC LIMIT 1")
+                                         .arg(c.first, c.second));
+        EXPECT_EQ(rs->Value(0).toInt(), rowsBefore + 1);
+        EXPECT_EQ(rs->Value(1).toString(), c.firsts[0]);
+        EXPECT_EQ(rs->Value(2).toString(), c.seconds[0]);
+        EXPECT_EQ(g->Row(), rowsBefore + 1) << "on the fresh new-row line";
+        EXPECT_EQ(g->Col(), columnOf(g, c.first));
+    }
+}
+
 // A table emptied by deleting its rows shows the runs typed next at once, with their
 // values, not as empty rows until the table is read again.
 TEST_F(TypingFixture, RunsTypedIntoAnEmptiedTableShowAtOnce) {
