@@ -34,9 +34,11 @@ public:
         size.rheight() += titleHeight_;
         if (!model()) return size;
         int lines = fixedLines_;
-        for (int i = 0; i < count() && lines < 1; ++i)
-            if (!isSectionHidden(i) && captionLines(i).size() > 1) lines = 2;
-        lines = std::max(lines, 1);
+        if (lines == 0) {
+            lines = 1;
+            for (int i = 0; i < count() && lines < 2; ++i)
+                if (!isSectionHidden(i) && captionLines(i).size() > 1) lines = 2;
+        }
         if (lines > 1) size.rheight() += QFontMetrics(boldFont(0)).lineSpacing() * (lines - 1);
         return size;
     }

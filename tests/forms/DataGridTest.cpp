@@ -5,7 +5,6 @@
 
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include <QTest>
 
 #include "dao/Database.h"
+#include "support/TestSupport.h"
 #include "dao/Recordset.h"
 #include "dao/Vb.h"
 #include "forms/DataControl.h"
@@ -37,12 +37,7 @@ namespace {
 class DataGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString path = dir_.filePath("grid.mdb");
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        db_ = dao::Database::Open(path);
+        db_ = testsupport::OpenEmptyFile(dir_.filePath("grid.mdb"));
         db_->Execute(
             "CREATE TABLE Vectors (N LONG, A1 SINGLE DEFAULT 0, F1 LONG DEFAULT 0, "
             "View BOOLEAN NOT NULL DEFAULT 1, Direction BYTE, Key LONG)");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -13,6 +12,7 @@
 #include <QWheelEvent>
 
 #include "dao/Database.h"
+#include "support/TestSupport.h"
 #include "forms/DataControl.h"
 #include "forms/DataGrid.h"
 
@@ -24,12 +24,7 @@ namespace {
 class DataGridViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString path = dir_.filePath("grid.mdb");
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        db_ = dao::Database::Open(path);
+        db_ = testsupport::OpenEmptyFile(dir_.filePath("grid.mdb"));
         QStringList fields;
         for (int i = 1; i <= 12; ++i) fields << QString("P%1 SINGLE").arg(i);
         db_->Execute("CREATE TABLE Speed (N LONG, " + fields.join(", ") + ")");

@@ -2,12 +2,12 @@
 // rule; what it tells a view when the rows are read again.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QItemSelectionModel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "dao/Database.h"
+#include "support/TestSupport.h"
 #include "dao/Recordset.h"
 #include "forms/RecordsetModel.h"
 
@@ -18,12 +18,7 @@ namespace {
 class RecordsetModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const QString path = dir_.filePath("m.mdb");
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        }
-        db_ = dao::Database::Open(path);
+        db_ = testsupport::OpenEmptyFile(dir_.filePath("m.mdb"));
         db_->Execute("CREATE TABLE Vectors (N LONG, A1 SINGLE, F1 LONG, Key LONG)");
         for (int n = 1; n <= 5; ++n)
             db_->Execute("INSERT INTO Vectors (N, A1, F1, Key) VALUES (?, ?, ?, 7)", {n * 10, 1.5 * n, n});

@@ -10,7 +10,16 @@
 #include <QTemporaryDir>
 #include <stdexcept>
 
+#include "dao/Database.h"
+
 namespace testsupport {
+
+std::shared_ptr<dao::Database> OpenEmptyFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot create " + path.toStdString());
+    f.close();
+    return dao::Database::Open(path);
+}
 
 void isolateUserFiles() {
     static QTemporaryDir home;

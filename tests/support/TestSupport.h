@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <memory>
+
+namespace dao {
+class Database;
+}
 
 namespace testsupport {
 
@@ -13,6 +18,9 @@ void isolateUserFiles();
 // The standard output of a program found on the PATH (the PDF tools pdfinfo,
 // pdftotext, pdftoppm); empty when it is not installed, so the caller can skip.
 QString runTool(const QString& tool, const QStringList& args);
+
+// A database of a test's own, opened in a new empty file at `path`.
+std::shared_ptr<dao::Database> OpenEmptyFile(const QString& path);
 
 // A temporary program folder holding a fresh copy of the delivered database.
 class ProgramDir {
